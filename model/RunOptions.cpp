@@ -1,0 +1,10 @@
+// Storage of the run options records.
+#include "model/RunOptions.h"
+
+namespace kestrin {
+
+TRunOptions CurrentOptions;
+TRunOptions SavedOptions;
+TRunOptions DefaultOptions;
+
+} // namespace kestrin

@@ -1,0 +1,12 @@
+// Storage of the global model state.
+#include "model/stypes.h"
+
+namespace kestrin {
+
+TModelDef ModelDef;
+statearray StateArray;
+processarray ProcessArray;
+paramarray ParamArray;
+drivearray DriverArray;
+
+} // namespace kestrin
