@@ -1,30 +1,108 @@
-// Floating-point faults of the model's arithmetic, read from the status flags.
+// Floating-point faults of the model's arithmetic, read from the status flags and, when the
+// order of several faults matters, from a trapped repetition.
 #include "model/FloatingPointFaults.h"
 
 #include <cfenv>
 #include <cmath>
+#include <csetjmp>
+#include <csignal>
 
 namespace kestrin {
 
 namespace {
+
 constexpr int kFaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+[[noreturn]] void throwFaultOfFlag(int flag)
+{
+    if (flag & FE_DIVBYZERO)
+        throw EDivisionByZero();
+    if (flag & FE_OVERFLOW)
+        throw EFloatOverflow();
+    throw EInvalidOperation();
 }
+
+bool isSingleFlag(int flags)
+{
+    return (flags & (flags - 1)) == 0;
+}
+
+#if defined(__GLIBC__)
+sigjmp_buf* gTrapJump = nullptr;
+volatile std::sig_atomic_t gTrapCode = 0;
+
+void onFloatingPointTrap(int, siginfo_t* info, void*)
+{
+    gTrapCode = info->si_code;
+    siglongjmp(*gTrapJump, 1);
+}
+
+// Runs `repeat` with the faults unmasked and returns the flag of the first one, 0 if none.
+// The evaluations leave nothing behind that a jump out of them could leak.
+int firstTrappedFlag(void (*repeat)(void*), void* context)
+{
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_sigaction = onFloatingPointTrap;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGFPE, &action, &previous);
+
+    sigjmp_buf jump;
+    gTrapJump = &jump;
+    gTrapCode = 0;
+    if (sigsetjmp(jump, 1) == 0) {
+        std::feclearexcept(kFaultFlags);
+        feenableexcept(kFaultFlags);
+        repeat(context);
+    }
+    fedisableexcept(kFaultFlags);
+    std::feclearexcept(kFaultFlags);
+    sigaction(SIGFPE, &previous, nullptr);
+    gTrapJump = nullptr;
+
+    switch (gTrapCode) {
+    case FPE_FLTDIV:
+        return FE_DIVBYZERO;
+    case FPE_FLTOVF:
+        return FE_OVERFLOW;
+    case FPE_FLTINV:
+        return FE_INVALID;
+    default:
+        return 0;
+    }
+}
+#else
+int firstTrappedFlag(void (*)(void*), void*)
+{
+    return 0;
+}
+#endif
+
+} // namespace
 
 void clearFloatingPointFaults()
 {
-    std::feclearexcept(kFaultFlags);
+    // Reading the flags is cheap and clearing them is not, and they are nearly always clear.
+    if (std::fetestexcept(kFaultFlags))
+        std::feclearexcept(kFaultFlags);
 }
 
-void raiseIfFloatingPointFault(const void* /*computed*/)
+int raisedFaultFlags(const void* /*computed*/)
 {
-    const int raised = std::fetestexcept(kFaultFlags);
-    if (raised == 0)
-        return;
-    if (raised & FE_DIVBYZERO)
-        throw EDivisionByZero();
-    if (raised & FE_OVERFLOW)
-        throw EFloatOverflow();
-    throw EInvalidOperation();
+    return std::fetestexcept(kFaultFlags);
+}
+
+void throwFirstFault(int flags, void (*repeat)(void*), void* context)
+{
+    flags &= kFaultFlags;
+    if (!isSingleFlag(flags)) {
+        if (const int first = firstTrappedFlag(repeat, context))
+            flags = first;
+    }
+    // Without a trapped answer, division by zero is named first and overflow before an
+    // invalid operation, since the infinity of either usually causes the later ones.
+    throwFaultOfFlag(flags);
 }
 
 void raiseIfNotFinite(double value)

@@ -25,16 +25,22 @@ public:
     EFloatOverflow() : EFloatingPointFault("Floating point overflow") {}
 };
 
-// Clears the fault flags of the floating-point unit; a fault raised after this is seen by
-// raiseIfFloatingPointFault.
+// Evaluations run with the faults masked and read the status flags at a few checkpoints,
+// which costs next to nothing. Only when a checkpoint finds more than one kind of fault is
+// the computation repeated with the faults unmasked, to learn which came first.
+
+// Clears the fault flags; a fault raised after this is seen by raisedFaultFlags.
 void clearFloatingPointFaults();
 
-// Throws the exception for a fault flagged since the last clear. `computed` must point at
-// the values whose computation is being checked: passing it to a function the compiler
-// cannot see into forces every one of them to be computed before the flags are read.
-// When several faults are flagged, division by zero is reported first and overflow before
-// an invalid operation, since the infinity of either usually causes the later ones.
-void raiseIfFloatingPointFault(const void* computed);
+// The fault flags raised since the last clear, 0 when none. `computed` must point at the
+// values being checked: handing it to a function the compiler cannot see into forces every
+// one of them to be computed before the flags are read.
+int raisedFaultFlags(const void* computed);
+
+// Throws the exception of the first fault among `flags`. When they name more than one kind,
+// `repeat(context)` is run again with the faults unmasked and the first one trapped decides;
+// `repeat` must be free of side effects outside its context.
+[[noreturn]] void throwFirstFault(int flags, void (*repeat)(void*), void* context);
 
 // Throws EFloatOverflow for an infinite value and EInvalidOperation for a NaN.
 void raiseIfNotFinite(double value);

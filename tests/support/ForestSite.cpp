@@ -1,0 +1,73 @@
+// Loads the example site's parameters and initial states into the global model.
+#include "tests/support/ForestSite.h"
+
+#include "model/ModelSymbols.h"
+#include "model/RunOptions.h"
+#include "model/catalogue.h"
+
+#include <charconv>
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace kestrin::testing {
+
+namespace {
+
+// The value field of a parameter-file line: characters 26 to 50.
+double valueField(const std::string& line)
+{
+    std::string_view field = std::string_view(line).substr(26, 25);
+    while (!field.empty() && field.front() == ' ')
+        field.remove_prefix(1);
+    double value = 0;
+    const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (result.ec != std::errc())
+        throw std::runtime_error("bad value in forest.par: " + line);
+    return value;
+}
+
+bool flagField(const std::string& line, std::size_t start)
+{
+    return line.compare(start, 4, "True") == 0;
+}
+
+} // namespace
+
+std::string sourcePath(const std::string& relative)
+{
+    return std::string(KESTRIN_SOURCE_DIR) + "/" + relative;
+}
+
+void loadForestSite()
+{
+    DefineModel();
+    CurrentOptions = TRunOptions{};
+    std::ifstream file(sourcePath("examples/forest.par"));
+    std::string line;
+    std::getline(file, line); // header
+    for (int i = 1; i <= ModelDef.numstate; ++i) {
+        std::getline(file, line);
+        StateArray[i].value = valueField(line);
+        StateArray[i].holdconstant = flagField(line, 78);
+        StateArray[i].reset = flagField(line, 104);
+    }
+    for (int i = 1; i <= ModelDef.numparam; ++i) {
+        std::getline(file, line);
+        ParamArray[i].value = valueField(line);
+    }
+    if (!file)
+        throw std::runtime_error("examples/forest.par is incomplete");
+
+    const double summerDay[] = {380, 26, 15, 18, 0, 22, 0.0011, 0.0011, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0};
+    for (int i = 1; i <= ModelDef.numdrive; ++i)
+        DriverArray[i].value = summerDay[i - 1];
+    // A mid-summer calendar: day 200, leaves out, no senescence yet.
+    StateArray[state::Jday].value = 200;
+    StateArray[state::DDa].value = 1500;
+    StateArray[state::DDs].value = 1500;
+    StateArray[state::Cf].value = 400;
+    StateArray[state::Nf].value = 12;
+}
+
+} // namespace kestrin::testing

@@ -1,0 +1,18 @@
+// Loads the example site's parameters and initial states into the global model, for tests
+// that need a realistic, valid model state without going through the file readers.
+#pragma once
+
+#include "model/stypes.h"
+
+#include <string>
+
+namespace kestrin::testing {
+
+// The path of a file in the source tree.
+std::string sourcePath(const std::string& relative);
+
+// DefineModel, then the values and flags of examples/forest.par, the drivers of a mild
+// summer day, and default run options.
+void loadForestSite();
+
+} // namespace kestrin::testing
