@@ -1,0 +1,237 @@
+// One model run from the start to the stop time, without any window.
+#include "engine/RunController.h"
+
+#include "engine/ModelSystem.h"
+#include "engine/ProgramSettings.h"
+#include "files/DriverFile.h"
+#include "files/OutputFile.h"
+#include "model/FloatingPointFaults.h"
+#include "model/ModelMath.h"
+#include "model/RunOptions.h"
+#include "model/equations.h"
+
+#include <cmath>
+#include <exception>
+
+namespace kestrin {
+
+namespace {
+
+constexpr double kRelativeTolerance = 1e-8;
+constexpr double kMinimumStepFraction = 1e-6;
+constexpr double kDiscreteStepTolerance = 1e-8;
+
+// A period of 0 in a special-run option divides by zero where the option is first used.
+double dividedByPeriod(double value, double period)
+{
+    if (period == 0.0)
+        throw EDivisionByZero();
+    return value / period;
+}
+
+double frac(double x)
+{
+    return x - std::trunc(x);
+}
+
+// The time within the driver repeat period, or the model time itself.
+double driverTimeFor(double time)
+{
+    const TRunOptions& options = CurrentOptions;
+    if (!options.RepeatDrivers)
+        return time;
+    return time - std::trunc(dividedByPeriod(time, options.RepeatDriverTime)) * options.RepeatDriverTime;
+}
+
+void writeOutputLine(double time, RunSummary& summary)
+{
+    WriteOutputLine(ModelDef.numstate, StateArray, ModelDef.numprocess, ProcessArray, time);
+    ++summary.outputLines;
+}
+
+void evaluateProcesses(double driverTime, bool calcDiscrete)
+{
+    ProcessEquations(DriverArray, ParamArray, StateArray, CurrentTime, driverTime, ProcessArray, calcDiscrete);
+}
+
+} // namespace
+
+RunSummary RunController::run(RunFeedback& feedback)
+{
+    mSummary = RunSummary{};
+    try {
+        prepare();
+        while (CurrentTime < StopTime + 1 && !mSteadyStateReached) {
+            takeStep(feedback);
+            feedback.yield();
+            if (feedback.cancelRequested()) {
+                mSummary.cancelled = true;
+                break;
+            }
+        }
+    } catch (...) {
+        finish(true);
+        throw;
+    }
+    finish(false);
+    mSummary.steadyStateReached = mSteadyStateReached;
+    return mSummary;
+}
+
+void RunController::prepare()
+{
+    const TRunOptions& options = CurrentOptions;
+    mStepsPerDay = roundHalfEven(1.0 / options.IntegratorTimeStep);
+    mInitialStates = StateArray;
+    ResetDriverReader();
+    OpenDriverFile(DriverFileName, ModelDef.numdrive, DriverArray, false);
+    OpenOutputFile(OutputFileName, ModelDef.numstate, StateArray, ModelDef.numprocess, ProcessArray, true);
+    mStep = options.IntegratorTimeStep;
+    CurrentTime = StartTime;
+    mDriverTime = options.RepeatDrivers ? driverTimeFor(CurrentTime) : StartTime;
+    mDriverWrapped = false;
+    mSteadyStateReached = false;
+    mOutputStepsCount = roundHalfEven(options.OutputTimeStep / options.IntegratorTimeStep);
+
+    GetDrivers(DriverArray, mDriverTime);
+    evaluateProcesses(mDriverTime, false);
+    // The starting states are written as time 0 whatever the start time, unless this run's
+    // output goes elsewhere in the file or starts later.
+    if (!options.AppendOutput && !options.OutputEndOfRunOnly && options.OutputOffset == DefaultOptions.OutputOffset)
+        writeOutputLine(0.0, mSummary);
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        mSavedStates[i] = StateArray[i].value;
+}
+
+void RunController::takeStep(RunFeedback& feedback)
+{
+    const TRunOptions& options = CurrentOptions;
+    const double dt = options.IntegratorTimeStep;
+    const int numstate = ModelDef.numstate;
+
+    StateVector y{};
+    for (int i = 1; i <= numstate; ++i)
+        y[i] = StateArray[i].value;
+    ModelSystem system(DriverArray, ParamArray, GetDrivers);
+    int stepsOk = 0;
+    int stepsShrunk = 0;
+    ODEIntegrator(system, y, numstate, mStep, CurrentTime, CurrentTime + dt, mDriverTime, kRelativeTolerance,
+                  dt * kMinimumStepFraction, stepsOk, stepsShrunk, mSummary.integrator);
+    for (int i = 1; i <= numstate; ++i)
+        StateArray[i].value = y[i];
+
+    // The discrete step applies when this step ends on a multiple of the discrete time step.
+    const double q = (CurrentTime + dt) / options.DiscreteTimeStep;
+    const bool calcDiscrete = std::fabs(q - roundHalfEven(q)) <= kDiscreteStepTolerance;
+    evaluateProcesses(mDriverTime, calcDiscrete);
+
+    ++CurrentOptions.OutputCounter;
+    writeOutputIfDue();
+    const double runLength = roundHalfEven(StopTime - StartTime);
+    if (runLength > 0)
+        feedback.progress(static_cast<int>(std::trunc(roundHalfEven(CurrentTime - StartTime) * 100 / runLength)));
+    resetStatesIfDue();
+    testSteadyStateIfDue();
+    advanceTime();
+}
+
+void RunController::writeOutputIfDue()
+{
+    TRunOptions& options = CurrentOptions;
+    const double dt = options.IntegratorTimeStep;
+    if (options.OutputEndOfRunOnly) {
+        if (CurrentTime >= StopTime)
+            writeOutputLine(CurrentTime, mSummary);
+        return;
+    }
+    if (CurrentTime < options.OutputOffset) {
+        options.OutputCounter = 0;
+        return;
+    }
+    if (CurrentTime == options.OutputOffset || options.OutputCounter == mOutputStepsCount) {
+        // With several steps a day and coarser output, a line is labelled with the day it
+        // closes: four quarter steps of day d write the line labelled d.
+        const bool labelWithDay = mStepsPerDay != 1 && dt != options.OutputTimeStep;
+        writeOutputLine(labelWithDay ? CurrentTime - (mStepsPerDay - 1) * dt : CurrentTime, mSummary);
+        options.OutputCounter = 0;
+    }
+}
+
+void RunController::resetStatesIfDue()
+{
+    const TRunOptions& options = CurrentOptions;
+    if (!options.ResetStates)
+        return;
+    const double period = options.ResetStateTime;
+    if (dividedByPeriod(options.IntegratorTimeStep, period) > frac(dividedByPeriod(CurrentTime, period))) {
+        for (int i = 1; i <= ModelDef.numstate; ++i)
+            if (StateArray[i].reset)
+                StateArray[i].value = mInitialStates[i].value;
+    }
+}
+
+void RunController::testSteadyStateIfDue()
+{
+    const TRunOptions& options = CurrentOptions;
+    if (!options.RunToSteadyState)
+        return;
+    const double period = options.SteadyStateTime;
+    const double dt = options.IntegratorTimeStep;
+    const double a = dt - roundHalfEven(dividedByPeriod(dt, period)) * period;
+    const double b = CurrentTime - roundHalfEven(dividedByPeriod(CurrentTime, period)) * period;
+    if (!(b >= 0 && b < a))
+        return;
+
+    mSteadyStateReached = true;
+    for (int i = 1; i <= ModelDef.numstate; ++i) {
+        const double value = StateArray[i].value;
+        const double change = value > 0 ? std::fabs(mSavedStates[i] - value) / value : 0.0;
+        if (change > options.SteadyStateCriterion)
+            mSteadyStateReached = false;
+        mSavedStates[i] = value;
+    }
+    if (mSteadyStateReached && options.OutputEndOfRunOnly) {
+        // Go on for one more step so that its end-of-run line is written, then stop.
+        mSteadyStateReached = false;
+        StopTime = CurrentTime + dt;
+    }
+}
+
+void RunController::advanceTime()
+{
+    TRunOptions& options = CurrentOptions;
+    // Times come from the step counter, never from a running sum, so no error accumulates.
+    CurrentTime = StartTime + options.StepCounter * options.IntegratorTimeStep;
+    ++options.StepCounter;
+    if (mDriverWrapped) {
+        ResetDriverReader();
+        mDriverWrapped = false;
+    }
+    mDriverTime = driverTimeFor(CurrentTime);
+    // The last step of a repeat period looks the drivers up at the period's end; the reader
+    // then starts again from the beginning of the file.
+    if (options.RepeatDrivers && mDriverTime == 0.0) {
+        mDriverTime = options.RepeatDriverTime;
+        mDriverWrapped = true;
+    }
+}
+
+void RunController::finish(bool rethrowing)
+{
+    CancelRequested = false;
+    CloseDriverFile();
+    std::exception_ptr closeError;
+    try {
+        CloseOutputFile();
+    } catch (...) {
+        closeError = std::current_exception();
+    }
+    OutputReady = true;
+    CurrentOptions.StepCounter = DefaultOptions.StepCounter;
+    CurrentOptions.OutputCounter = DefaultOptions.OutputCounter;
+    // When an error already ended the run, it is the one to report.
+    if (closeError && !rethrowing)
+        std::rethrow_exception(closeError);
+}
+
+} // namespace kestrin

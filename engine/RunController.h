@@ -1,0 +1,50 @@
+// One model run from the start to the stop time: integration, discrete steps, output lines
+// and the special-run options, without any window.
+#pragma once
+
+#include "engine/RunFeedback.h"
+#include "engine/integrator.h"
+#include "model/stypes.h"
+
+namespace kestrin {
+
+struct RunSummary {
+    bool cancelled = false;
+    bool steadyStateReached = false;
+    int outputLines = 0;
+    IntegratorStatistics integrator;
+};
+
+class RunController {
+public:
+    // Runs the model held in the global arrays from StartTime to StopTime with CurrentOptions,
+    // reading DriverFileName and writing OutputFileName. Whatever ends the run (its end,
+    // steady state, cancel or an error), both files are closed, OutputReady is set and the
+    // run counters are reset; an error is then rethrown to the caller. The output file is
+    // complete up to its last line in every case.
+    RunSummary run(RunFeedback& feedback);
+
+    // The states at the start of the last run, which periodic resets restore.
+    const statearray& initialStates() const { return mInitialStates; }
+
+private:
+    void prepare();
+    void takeStep(RunFeedback& feedback);
+    void writeOutputIfDue();
+    void resetStatesIfDue();
+    void testSteadyStateIfDue();
+    void advanceTime();
+    void finish(bool rethrowing);
+
+    statearray mInitialStates;
+    StateVector mSavedStates{}; // values at the last steady-state check
+    RunSummary mSummary;
+    double mStep = 1.0;         // the integrator's step recommendation, carried from step to step
+    double mDriverTime = 0.0;
+    double mStepsPerDay = 1.0;
+    double mOutputStepsCount = 1.0;
+    bool mSteadyStateReached = false;
+    bool mDriverWrapped = false;
+};
+
+} // namespace kestrin
