@@ -34,7 +34,8 @@ concept IntegrableSystem =
     };
 
 // Counts kept by ODEIntegrator for tests and benchmarks. ODEIntegrator adds to them, so one
-// record can follow a whole run; they are updated even when the call fails.
+// record can follow a whole run. A failing call leaves the counts of the steps it completed
+// and of every derivative evaluation; the rejected trials of the failing step are not added.
 struct IntegratorStatistics {
     std::int64_t steps = 0;                 // accepted steps
     std::int64_t derivativeEvaluations = 0;
