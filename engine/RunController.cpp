@@ -81,7 +81,7 @@ RunSummary RunController::run(RunFeedback& feedback)
 void RunController::prepare()
 {
     const TRunOptions& options = CurrentOptions;
-    mStepsPerDay = roundHalfEven(1.0 / options.IntegratorTimeStep);
+    mStepsPerDay = nint(1.0 / options.IntegratorTimeStep);
     mInitialStates = StateArray;
     ResetDriverReader();
     OpenDriverFile(DriverFileName, ModelDef.numdrive, DriverArray, false);
@@ -91,7 +91,7 @@ void RunController::prepare()
     mDriverTime = options.RepeatDrivers ? driverTimeFor(CurrentTime) : StartTime;
     mDriverWrapped = false;
     mSteadyStateReached = false;
-    mOutputStepsCount = roundHalfEven(options.OutputTimeStep / options.IntegratorTimeStep);
+    mOutputStepsCount = nint(options.OutputTimeStep / options.IntegratorTimeStep);
 
     GetDrivers(DriverArray, mDriverTime);
     evaluateProcesses(mDriverTime, false);
@@ -122,14 +122,14 @@ void RunController::takeStep(RunFeedback& feedback)
 
     // The discrete step applies when this step ends on a multiple of the discrete time step.
     const double q = (CurrentTime + dt) / options.DiscreteTimeStep;
-    const bool calcDiscrete = std::fabs(q - roundHalfEven(q)) <= kDiscreteStepTolerance;
+    const bool calcDiscrete = std::fabs(q - nint(q)) <= kDiscreteStepTolerance;
     evaluateProcesses(mDriverTime, calcDiscrete);
 
     ++CurrentOptions.OutputCounter;
     writeOutputIfDue();
-    const double runLength = roundHalfEven(StopTime - StartTime);
+    const double runLength = nint(StopTime - StartTime);
     if (runLength > 0)
-        feedback.progress(static_cast<int>(std::trunc(roundHalfEven(CurrentTime - StartTime) * 100 / runLength)));
+        feedback.progress(static_cast<int>(std::trunc(nint(CurrentTime - StartTime) * 100 / runLength)));
     resetStatesIfDue();
     testSteadyStateIfDue();
     advanceTime();
@@ -177,8 +177,8 @@ void RunController::testSteadyStateIfDue()
         return;
     const double period = options.SteadyStateTime;
     const double dt = options.IntegratorTimeStep;
-    const double a = dt - roundHalfEven(dividedByPeriod(dt, period)) * period;
-    const double b = CurrentTime - roundHalfEven(dividedByPeriod(CurrentTime, period)) * period;
+    const double a = dt - nint(dividedByPeriod(dt, period)) * period;
+    const double b = CurrentTime - nint(dividedByPeriod(CurrentTime, period)) * period;
     if (!(b >= 0 && b < a))
         return;
 

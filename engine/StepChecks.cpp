@@ -2,7 +2,7 @@
 #include "engine/StepChecks.h"
 
 #include "engine/ProgramSettings.h"
-#include "engine/Rounding.h"
+#include "model/ModelMath.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
 

@@ -6,10 +6,14 @@
 
 namespace kestrin {
 
-// Nearest whole number, halves to the even neighbour (200.5 -> 200, 201.5 -> 202).
-inline double roundHalfEven(double x)
+// Nearest whole number, halves to the even neighbour (200.5 -> 200, 201.5 -> 202), whatever
+// the floating-point rounding mode; a double, so that no value can overflow an integer.
+inline double nint(double x)
 {
-    return std::nearbyint(x); // the default rounding mode rounds halves to even
+    // std::round takes halves away from zero; a tie goes to the even neighbour instead.
+    if (std::fabs(x - std::trunc(x)) == 0.5)
+        return 2.0 * std::round(x / 2.0);
+    return std::round(x);
 }
 
 // a^n by repeated squaring, for a whole exponent; a negative n divides 1 by the product,

@@ -563,7 +563,7 @@ int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDi
                                                        {state::Jdrs, Jdrs, p[param::TacrR]}}};
             for (const SenescenceDate& date : dates)
                 if (date.onEntry == kSenescenceNotBegun && Ta <= date.criticalTemperature)
-                    setState(date.index, roundHalfEven(jd + delta.Jday));
+                    setState(date.index, nint(jd + delta.Jday));
         }
         delta.DnT = Dn * DT;
 

@@ -1,5 +1,5 @@
 // Tests of rounding to the nearest whole number with halves to even.
-#include "engine/Rounding.h"
+#include "model/ModelMath.h"
 
 #include <gtest/gtest.h>
 

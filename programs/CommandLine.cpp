@@ -1,0 +1,205 @@
+// The command-line runner's arguments: parsing, checking and applying them to the model's settings.
+#include "programs/CommandLine.h"
+
+#include "engine/ProgramSettings.h"
+#include "engine/StepChecks.h"
+#include "model/RunOptions.h"
+#include "model/stypes.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace kestrin {
+
+namespace {
+
+double parseDouble(const std::string& option, const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
+        throw UsageError(option + ": \"" + text + "\" is not a number.");
+    return value;
+}
+
+double parseWholeNumber(const std::string& option, const std::string& text)
+{
+    const double value = parseDouble(option, text);
+    if (value != std::trunc(value) || std::fabs(value) > 2147483647.0)
+        throw UsageError(option + ": \"" + text + "\" is not a whole number.");
+    return value;
+}
+
+// A period of a special run: a whole number of time units, at least 1.
+int parsePeriod(const std::string& option, const std::string& text, const std::string& invalidMessage)
+{
+    double value = 0;
+    try {
+        value = parseWholeNumber(option, text);
+    } catch (const UsageError& error) {
+        throw UsageError(invalidMessage + error.what());
+    }
+    if (value < 1)
+        throw UsageError(invalidMessage + option + " must be at least 1.");
+    return static_cast<int>(value);
+}
+
+// Tests a step with one of the dialog's checks. A step the user gave is refused when the
+// check corrects it; a default takes the corrected value, as the dialog would set it.
+double checkedStep(const std::optional<double>& given, double defaultStep, void (*check)(double&),
+                   const std::string& prefix)
+{
+    double step = given.value_or(defaultStep);
+    try {
+        check(step);
+    } catch (const EStepError& error) {
+        if (given)
+            throw UsageError(prefix + error.what());
+    }
+    return step;
+}
+
+} // namespace
+
+std::string usageText()
+{
+    return "Usage: ostrel-cli --params FILE --drivers FILE --output FILE --start S --stop E\n"
+           "                  [--time-step DT] [--discrete-step DT] [--output-step DT] [--output-offset T]\n"
+           "                  [--end-of-run-only] [--append] [--repeat-drivers N] [--reset-states N]\n"
+           "                  [--hold-states] [--steady-state PERCENT --steady-period N] [--quiet]\n"
+           "\n"
+           "Runs the Kestrin Tovara model once, from the parameter file's initial states, and writes\n"
+           "the output file exactly as the Run command of Ostrel does.\n"
+           "\n"
+           "  --params FILE          parameter file (parameters, initial states and their flags)\n"
+           "  --drivers FILE         driver file\n"
+           "  --output FILE          output file (replaced, or appended to with --append)\n"
+           "  --start S, --stop E    start and stop time, whole numbers, E greater than S\n"
+           "  --time-step DT         integrator time step (default 1)\n"
+           "  --discrete-step DT     discrete time step (default 1)\n"
+           "  --output-step DT       output interval (default 1)\n"
+           "  --output-offset T      first output time, a whole number (default 0: a line for time 0 first)\n"
+           "  --end-of-run-only      write output only from the stop time on\n"
+           "  --append               append this run's lines to the existing output file\n"
+           "  --repeat-drivers N     repeat the drivers every N time units\n"
+           "  --reset-states N       reset the states flagged for reset every N time units\n"
+           "  --hold-states          hold the states flagged for holding constant\n"
+           "  --steady-state PERCENT --steady-period N\n"
+           "                         stop when no state changed more than PERCENT % in N time units\n"
+           "  --quiet                no progress bar and no summary\n"
+           "  --help, --version\n"
+           "\n"
+           "Exit status: 0 after a complete or steady-state run, 1 when the run fails, 2 when the\n"
+           "command line or an input file is refused (nothing is written then), 130 when interrupted.\n";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    bool haveStart = false;
+    bool haveStop = false;
+    using Setter = std::function<void(const std::string& option, const std::string& value)>;
+    const std::map<std::string, Setter> valued{
+        {"--params", [&](auto&, auto& v) { line.paramFile = v; }},
+        {"--drivers", [&](auto&, auto& v) { line.driverFile = v; }},
+        {"--output", [&](auto&, auto& v) { line.outputFile = v; }},
+        {"--start", [&](auto& o, auto& v) { line.start = parseWholeNumber(o, v); haveStart = true; }},
+        {"--stop", [&](auto& o, auto& v) { line.stop = parseWholeNumber(o, v); haveStop = true; }},
+        {"--time-step", [&](auto& o, auto& v) { line.timeStep = parseDouble(o, v); }},
+        {"--discrete-step", [&](auto& o, auto& v) { line.discreteStep = parseDouble(o, v); }},
+        {"--output-step", [&](auto& o, auto& v) { line.outputStep = parseDouble(o, v); }},
+        {"--output-offset", [&](auto& o, auto& v) {
+             try {
+                 line.outputOffset = parseWholeNumber(o, v);
+             } catch (const UsageError& error) {
+                 throw UsageError(std::string("Invalid output offset. ") + error.what());
+             }
+         }},
+        {"--repeat-drivers", [&](auto& o, auto& v) { line.repeatDrivers = parsePeriod(o, v, "Invalid driver repeat time. "); }},
+        {"--reset-states", [&](auto& o, auto& v) { line.resetStates = parsePeriod(o, v, "Invalid state variable reset time. "); }},
+        {"--steady-state", [&](auto& o, auto& v) {
+             const double percent = parseDouble(o, v);
+             if (percent <= 0)
+                 throw UsageError("Invalid steady state criteria. " + o + " must be greater than 0.");
+             line.steadyStatePercent = percent;
+         }},
+        {"--steady-period", [&](auto& o, auto& v) { line.steadyPeriod = parsePeriod(o, v, "Invalid steady state time. "); }},
+    };
+    const std::map<std::string, bool*> flags{
+        {"--end-of-run-only", &line.endOfRunOnly}, {"--append", &line.append},  {"--hold-states", &line.holdStates},
+        {"--quiet", &line.quiet},                  {"--help", &line.help},      {"--version", &line.version},
+    };
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (const auto flag = flags.find(option); flag != flags.end()) {
+            *flag->second = true;
+        } else if (const auto setter = valued.find(option); setter != valued.end()) {
+            if (i + 1 >= arguments.size())
+                throw UsageError(option + " needs a value.");
+            setter->second(option, arguments[++i]);
+        } else {
+            throw UsageError("Unknown argument \"" + option + "\".");
+        }
+    }
+    if (line.help || line.version)
+        return line;
+
+    if (line.paramFile.empty() || line.driverFile.empty() || line.outputFile.empty())
+        throw UsageError("--params, --drivers and --output are required.");
+    if (!haveStart || !haveStop)
+        throw UsageError("--start and --stop are required.");
+    if (line.stop <= line.start)
+        throw UsageError("The stop time must be greater than the start time.");
+    if (line.steadyStatePercent.has_value() != line.steadyPeriod.has_value())
+        throw UsageError("--steady-state and --steady-period go together.");
+    return line;
+}
+
+void applyCommandLine(const CommandLine& line)
+{
+    ParamFileName = line.paramFile;
+    DriverFileName = line.driverFile;
+    OutputFileName = line.outputFile;
+    StartTime = line.start;
+    StopTime = line.stop;
+
+    TRunOptions options = DefaultOptions;
+    if (line.timeStep) {
+        try {
+            checkIntegratorTimeStep(*line.timeStep);
+        } catch (const EStepError& error) {
+            throw UsageError(error.what());
+        }
+        options.IntegratorTimeStep = *line.timeStep;
+    }
+    CurrentOptions = options; // the step checks read the integrator time step from here
+    options.OutputTimeStep = checkedStep(line.outputStep, DefaultOptions.OutputTimeStep, CheckOutputStep, "Invalid output time step. ");
+    options.DiscreteTimeStep = checkedStep(line.discreteStep, DefaultOptions.DiscreteTimeStep, CheckDiscreteStep, "");
+    if (line.outputOffset) {
+        try {
+            CheckOutputOffset(*line.outputOffset);
+        } catch (const std::runtime_error& error) {
+            throw UsageError(std::string("Invalid output offset. ") + error.what());
+        }
+        options.OutputOffset = *line.outputOffset;
+    }
+    options.OutputEndOfRunOnly = line.endOfRunOnly;
+    options.AppendOutput = line.append;
+    options.RepeatDrivers = line.repeatDrivers.has_value();
+    options.RepeatDriverTime = line.repeatDrivers.value_or(0);
+    options.ResetStates = line.resetStates.has_value();
+    options.ResetStateTime = line.resetStates.value_or(0);
+    options.HoldStatesConstant = line.holdStates;
+    options.RunToSteadyState = line.steadyStatePercent.has_value();
+    options.SteadyStateCriterion = line.steadyStatePercent.value_or(0) / 100;
+    options.SteadyStateTime = line.steadyPeriod.value_or(0);
+    options.NormalRun = !(options.RepeatDrivers || options.ResetStates || options.HoldStatesConstant
+                          || options.RunToSteadyState);
+    CurrentOptions = options;
+}
+
+} // namespace kestrin

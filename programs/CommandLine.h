@@ -1,0 +1,48 @@
+// The command-line runner's arguments: parsing, checking and applying them to the model's settings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+struct CommandLine {
+    std::string paramFile;
+    std::string driverFile;
+    std::string outputFile;
+    double start = 0;
+    double stop = 0;
+    std::optional<double> timeStep;
+    std::optional<double> discreteStep;
+    std::optional<double> outputStep;
+    std::optional<double> outputOffset;
+    bool endOfRunOnly = false;
+    bool append = false;
+    std::optional<int> repeatDrivers;
+    std::optional<int> resetStates;
+    bool holdStates = false;
+    std::optional<double> steadyStatePercent;
+    std::optional<int> steadyPeriod;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+// A refused command line: the message for standard error.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments (without the program name). Throws UsageError.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// Sets StartTime, StopTime, the file names and CurrentOptions from the command line, checking
+// every value as the run options dialog does. Throws UsageError with the check's message.
+// Nothing is read or written.
+void applyCommandLine(const CommandLine& commandLine);
+
+std::string usageText();
+
+} // namespace kestrin

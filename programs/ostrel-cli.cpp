@@ -1,0 +1,124 @@
+// ostrel-cli: one model run from files, as Ostrel's Run command performs it.
+#include "engine/ProgramSettings.h"
+#include "engine/RunController.h"
+#include "files/ParamFile.h"
+#include "model/catalogue.h"
+#include "model/stypes.h"
+#include "programs/CommandLine.h"
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kestrin;
+
+constexpr int kExitRunFailed = 1;
+constexpr int kExitRefused = 2;
+constexpr int kExitInterrupted = 130;
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void onInterrupt(int)
+{
+    gInterrupted = 1;
+}
+
+// A progress bar on standard error, redrawn only when the percentage changes.
+class TerminalFeedback final : public RunFeedback {
+public:
+    explicit TerminalFeedback(bool showBar) : mShowBar(showBar) {}
+    ~TerminalFeedback() override
+    {
+        if (mShowBar && mLastPercent >= 0)
+            std::cerr << '\n';
+    }
+    void progress(int percent) override
+    {
+        if (!mShowBar || percent == mLastPercent)
+            return;
+        mLastPercent = percent;
+        constexpr int kWidth = 40;
+        const int filled = percent * kWidth / 100;
+        std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+                  << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << percent << " %"
+                  << std::flush;
+    }
+    void yield() override {}
+    bool cancelRequested() override { return gInterrupted != 0; }
+
+private:
+    bool mShowBar;
+    int mLastPercent = -1;
+};
+
+int runFromFiles(const CommandLine& line)
+{
+    if (!std::filesystem::exists(line.driverFile)) {
+        std::cerr << line.driverFile << ": Cannot read driver file. File does not exist.\n";
+        return kExitRefused;
+    }
+    if (line.append && !std::filesystem::exists(line.outputFile)) {
+        std::cerr << line.outputFile << ": cannot append: the output file does not exist.\n";
+        return kExitRefused;
+    }
+    DefineModel();
+    double totalResidual = 0;
+    try {
+        ReadParamFile(line.paramFile, ModelDef.numparam, ParamArray, totalResidual, StateArray, ModelDef.numstate);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return kExitRefused;
+    }
+
+    std::signal(SIGINT, onInterrupt);
+    TerminalFeedback feedback(!line.quiet && isatty(STDERR_FILENO));
+    RunController controller;
+    RunSummary summary;
+    try {
+        summary = controller.run(feedback);
+    } catch (const std::exception& error) {
+        std::cerr << (line.quiet ? "" : "\n") << error.what() << '\n';
+        return kExitRunFailed;
+    }
+    if (summary.cancelled) {
+        std::cerr << "\nRun interrupted; the output file holds the lines written so far.\n";
+        return kExitInterrupted;
+    }
+    if (!line.quiet) {
+        std::cerr << summary.outputLines << " output lines written to " << line.outputFile;
+        if (summary.steadyStateReached)
+            std::cerr << " (steady state reached)";
+        std::cerr << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    CommandLine line;
+    try {
+        line = parseCommandLine(arguments);
+        if (line.help) {
+            std::cout << usageText();
+            return 0;
+        }
+        if (line.version) {
+            std::cout << "ostrel-cli " OSTREL_VERSION " (Kestrin Tovara model 6.4.4.3)\n";
+            return 0;
+        }
+        DefineModel(); // the checks read the model's catalogue and counts
+        applyCommandLine(line);
+    } catch (const UsageError& error) {
+        std::cerr << error.what() << "\nTry ostrel-cli --help.\n";
+        return kExitRefused;
+    }
+    return runFromFiles(line);
+}
