@@ -4,9 +4,9 @@
 #include "files/AtomicFile.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
-#include "files/FileText.h"
 #include "files/MessageService.h"
 #include "files/TextReader.h"
+#include "files/TextSource.h"
 
 #include <cmath>
 #include <filesystem>
@@ -28,9 +28,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The one driver file the program has open.
 struct OpenDriverFileState {
     std::string fileName;
-    std::string text; // the whole file while it is open for reading
+    std::unique_ptr<TextSource> source; // the file while it is open for reading
     TextReader reader;
-    bool readable = false;
     std::unique_ptr<AtomicFileWriter> writer;
     std::string line; // reused for every record written
     // The data have ended: the last record holds for every later time. A flag, not a time
@@ -48,11 +47,19 @@ void appendField(std::string& line, std::string_view text)
 
 void rewindToFirstRecord()
 {
-    if (!gFile.readable)
+    if (!gFile.source)
         throw EFileError(kFileNotOpen, gFile.fileName);
     gFile.reader.rewind();
     gFile.reader.skipLine();
     gFile.reader.skipLine();
+}
+
+void startReading(std::unique_ptr<TextSource> source, std::string fileName)
+{
+    gFile.fileName = std::move(fileName);
+    gFile.source = std::move(source);
+    gFile.reader = TextReader(*gFile.source);
+    rewindToFirstRecord();
 }
 
 } // namespace
@@ -60,9 +67,8 @@ void rewindToFirstRecord()
 void CloseDriverFile()
 {
     std::unique_ptr<AtomicFileWriter> writer = std::move(gFile.writer);
-    gFile.readable = false;
     gFile.reader = TextReader();
-    gFile.text = std::string();
+    gFile.source.reset();
     if (writer)
         writer->commit();
 }
@@ -70,11 +76,7 @@ void CloseDriverFile()
 void openDriverText(std::string text, std::string fileName)
 {
     CloseDriverFile();
-    gFile.fileName = std::move(fileName);
-    gFile.text = std::move(text);
-    gFile.reader = TextReader(gFile.text);
-    gFile.readable = true;
-    rewindToFirstRecord();
+    startReading(std::make_unique<StringTextSource>(std::move(text)), std::move(fileName));
 }
 
 void OpenDriverFile(const std::string& fileName, int numdrive, const drivearray& drivers, bool create)
@@ -87,7 +89,7 @@ void OpenDriverFile(const std::string& fileName, int numdrive, const drivearray&
             messageService().showMessage(MessageKind::Error, kDriverFileMissing, MessageButtons::Ok);
             return;
         }
-        openDriverText(readFileText(fileName), fileName);
+        startReading(std::make_unique<FileTextSource>(fileName), fileName);
         return;
     }
     gFile.writer = std::make_unique<AtomicFileWriter>(fileName);
@@ -106,7 +108,7 @@ void OpenDriverFile(const std::string& fileName, int numdrive, const drivearray&
 
 bool ReadDriverLine(double& time, int numdrive, drivearray& values)
 {
-    if (!gFile.readable)
+    if (!gFile.source)
         throw EFileError(kFileNotOpen, gFile.fileName);
     TextReader& reader = gFile.reader;
     if (reader.atEnd())

@@ -3,14 +3,15 @@
 
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
-#include "files/FileText.h"
 #include "files/OutputTable.h"
 #include "files/TextReader.h"
+#include "files/TextSource.h"
 #include "model/RunOptions.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace kestrin {
 
@@ -26,9 +27,8 @@ struct OpenOutputFileState {
     std::string fileName;
     std::FILE* writer = nullptr;
     std::string line; // reused for every line written
-    std::string text; // the whole file while it is open for reading
+    std::unique_ptr<TextSource> source; // the file while it is open for reading
     TextReader reader;
-    bool readable = false;
     std::array<double, kMaxColumns> record{};
 };
 
@@ -81,15 +81,23 @@ void writeHeader(int numstate, const statearray& states, int numprocess, const p
     writeLine(line);
 }
 
+void startReading(std::unique_ptr<TextSource> source, std::string fileName)
+{
+    gFile.fileName = std::move(fileName);
+    gFile.source = std::move(source);
+    gFile.reader = TextReader(*gFile.source);
+    gFile.reader.skipLine();
+    gFile.reader.skipLine();
+}
+
 } // namespace
 
 void CloseOutputFile()
 {
     std::FILE* writer = gFile.writer;
     gFile.writer = nullptr;
-    gFile.readable = false;
     gFile.reader = TextReader();
-    gFile.text = std::string();
+    gFile.source.reset();
     if (writer && std::fclose(writer) != 0)
         throw systemFileError("Cannot write file", gFile.fileName, errno);
 }
@@ -97,12 +105,7 @@ void CloseOutputFile()
 void openOutputText(std::string text, std::string fileName)
 {
     CloseOutputFile();
-    gFile.fileName = std::move(fileName);
-    gFile.text = std::move(text);
-    gFile.reader = TextReader(gFile.text);
-    gFile.readable = true;
-    gFile.reader.skipLine();
-    gFile.reader.skipLine();
+    startReading(std::make_unique<StringTextSource>(std::move(text)), std::move(fileName));
 }
 
 void OpenOutputFile(const std::string& fileName, int numstate, const statearray& states, int numprocess,
@@ -111,7 +114,7 @@ void OpenOutputFile(const std::string& fileName, int numstate, const statearray&
     CloseOutputFile();
     gFile.fileName = fileName;
     if (!create) {
-        openOutputText(readFileText(fileName), fileName);
+        startReading(std::make_unique<FileTextSource>(fileName), fileName);
         return;
     }
     if (CurrentOptions.AppendOutput) {
@@ -145,13 +148,13 @@ void WriteOutputLine(int numstate, const statearray& states, int numprocess, con
 
 bool OutputFileAtEnd()
 {
-    return !gFile.readable || atOutputEnd(gFile.reader);
+    return !gFile.source || atOutputEnd(gFile.reader);
 }
 
 bool ReadOutputLine(double& time, drivearray& drivers, statearray& states, int numstate, processarray& processes,
                     int numprocess)
 {
-    if (!gFile.readable)
+    if (!gFile.source)
         throw EFileError(kFileNotOpen, gFile.fileName);
     if (atOutputEnd(gFile.reader))
         return false;

@@ -29,7 +29,7 @@ struct OutputTable {
 std::size_t outputColumnCount();
 
 // True when no data line is left: only blanks and line ends remain.
-bool atOutputEnd(const TextReader& reader);
+bool atOutputEnd(TextReader& reader);
 
 // Reads the `count` numbers of one data line, which may run on into the lines that follow, and
 // moves to the next line. Missing numbers at the end of the text read as 0. Throws ParseError.
@@ -39,7 +39,7 @@ void readOutputRecord(TextReader& reader, std::span<double> values);
 // lines. Throws EFileError naming the file, line and offending text.
 OutputTable parseOutputTable(std::string_view text, std::string_view fileName, std::size_t columnCount);
 
-// The data lines of the output file. Throws EFileError.
+// The data lines of the output file, read block by block. Throws EFileError.
 OutputTable readOutputTable(const std::string& fileName, std::size_t columnCount);
 
 } // namespace kestrin

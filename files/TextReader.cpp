@@ -21,8 +21,14 @@ bool isLineEnd(char c)
 
 TextReader::TextReader(std::string_view text) : mText(text) {}
 
+TextReader::TextReader(TextSource& source) : mSource(&source) {}
+
 void TextReader::rewind()
 {
+    if (mSource) {
+        mSource->rewind();
+        mText = {};
+    }
     mPos = 0;
     mLineStart = 0;
     mLine = 1;
@@ -30,13 +36,44 @@ void TextReader::rewind()
     mTokenColumn = 1;
 }
 
-bool TextReader::onlyBlanksRemain() const
+bool TextReader::ensureText()
 {
-    for (std::size_t i = mPos; i < mText.size(); ++i) {
-        if (!isBlank(mText[i]) && !isLineEnd(mText[i]))
-            return false;
+    if (mPos < mText.size())
+        return true;
+    if (!mSource)
+        return false;
+    // Blocks end at line ends, so a new block starts a new line.
+    mText = mSource->nextBlock();
+    mPos = 0;
+    mLineStart = 0;
+    return !mText.empty();
+}
+
+bool TextReader::atEnd()
+{
+    return !ensureText();
+}
+
+void TextReader::skipBlanksAndLineEnds()
+{
+    while (ensureText()) {
+        const char c = mText[mPos];
+        if (c == '\n') {
+            ++mPos;
+            mLineStart = mPos;
+            ++mLine;
+        } else if (isBlank(c) || c == '\r') {
+            ++mPos;
+        } else {
+            return;
+        }
     }
-    return true;
+}
+
+bool TextReader::atEndIgnoringBlanks()
+{
+    skipBlanksAndLineEnds();
+    return atEnd();
 }
 
 void TextReader::markToken()
@@ -47,6 +84,7 @@ void TextReader::markToken()
 
 std::string_view TextReader::readChunk(std::size_t maxLength)
 {
+    ensureText();
     markToken();
     const std::size_t start = mPos;
     while (mPos < mText.size() && mPos - start < maxLength && !isLineEnd(mText[mPos]))
@@ -63,6 +101,8 @@ std::string_view TextReader::readLine()
 
 void TextReader::skipLine()
 {
+    if (!ensureText())
+        return;
     const std::size_t end = mText.find('\n', mPos);
     if (end == std::string_view::npos) {
         mPos = mText.size();
@@ -81,20 +121,9 @@ void TextReader::skipToEnd()
 
 double TextReader::readNumber()
 {
-    while (mPos < mText.size()) {
-        const char c = mText[mPos];
-        if (c == '\n') {
-            ++mPos;
-            mLineStart = mPos;
-            ++mLine;
-        } else if (isBlank(c) || c == '\r') {
-            ++mPos;
-        } else {
-            break;
-        }
-    }
+    skipBlanksAndLineEnds();
     markToken();
-    if (atEnd())
+    if (mPos >= mText.size())
         return 0.0;
     const std::size_t start = mPos;
     while (mPos < mText.size() && !isBlank(mText[mPos]) && !isLineEnd(mText[mPos]))

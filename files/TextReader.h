@@ -3,6 +3,7 @@
 #pragma once
 
 #include "files/FileError.h"
+#include "files/TextSource.h"
 
 #include <cstddef>
 #include <string_view>
@@ -11,16 +12,19 @@ namespace kestrin {
 
 class TextReader {
 public:
+    // Reads a text held by the caller, which must outlive the reader.
     explicit TextReader(std::string_view text = {});
+    // Reads the blocks of `source`, which must outlive the reader.
+    explicit TextReader(TextSource& source);
 
     // Back to the first character of the text.
     void rewind();
 
     // True when no character is left.
-    bool atEnd() const { return mPos >= mText.size(); }
+    bool atEnd();
 
-    // True when nothing but blanks and line ends is left.
-    bool onlyBlanksRemain() const;
+    // Skips blanks and line ends; true when nothing else is left.
+    bool atEndIgnoringBlanks();
 
     // Up to `maxLength` characters of the current line; fewer at the end of the line, none
     // when the line is already exhausted. Does not pass the line end.
@@ -39,16 +43,16 @@ public:
     // blank or line end. At the end of the text a number reads as 0. Throws ParseError.
     double readNumber();
 
-    // Where the most recent chunk or number started (1-based), for error messages.
-    int tokenLine() const { return mTokenLine; }
-    int tokenColumn() const { return mTokenColumn; }
-
     // The located error for a parse failure of the most recent chunk or number.
     EFileError located(const ParseError& error, std::string_view fileName) const;
 
 private:
+    // Moves on to the source's next block when the current one is used up; false at the end.
+    bool ensureText();
+    void skipBlanksAndLineEnds();
     void markToken();
 
+    TextSource* mSource = nullptr;
     std::string_view mText;
     std::size_t mPos = 0;
     std::size_t mLineStart = 0;
