@@ -59,14 +59,11 @@ bool formatNonFinite(double value, FormattedNumber& out)
     return true;
 }
 
-void appendExponent(FormattedNumber& out, int exponent, int minimumDigits)
+void appendExponent(FormattedNumber& out, int exponent)
 {
     std::array<char, 8> digits{};
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), std::abs(exponent));
-    const auto length = static_cast<int>(result.ptr - digits.data());
-    for (int i = length; i < minimumDigits; ++i)
-        out.append('0');
-    out.append(std::string_view(digits.data(), static_cast<std::size_t>(length)));
+    out.append(std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data())));
 }
 
 bool isDigit(char c)
@@ -109,17 +106,21 @@ FormattedNumber formatExponent(double value, int significantDigits)
         out.append("E+000");
         return out;
     }
-    const DecimalDigits decimal = roundToDigits(value, significantDigits);
-    if (decimal.negative)
-        out.append('-');
-    out.append(decimal.digits[0]);
-    if (decimal.count > 1) {
-        out.append('.');
-        out.append(std::string_view(decimal.digits.data() + 1, static_cast<std::size_t>(decimal.count - 1)));
-    }
+    // The output file writes 200 numbers a line: the mantissa of to_chars is taken as it
+    // stands and only the exponent is rewritten (2.5e-07 becomes 2.5E-007).
+    std::array<char, 40> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
+                                      std::chars_format::scientific, significantDigits - 1);
+    assert(result.ec == std::errc());
+    const std::string_view scientific(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
+    const std::size_t e = scientific.find('e');
+    out.append(scientific.substr(0, e));
     out.append('E');
-    out.append(decimal.exponent < 0 ? '-' : '+');
-    appendExponent(out, decimal.exponent, 3);
+    out.append(scientific[e + 1]);
+    const std::string_view exponent = scientific.substr(e + 2);
+    for (std::size_t i = exponent.size(); i < 3; ++i)
+        out.append('0');
+    out.append(exponent);
     return out;
 }
 
@@ -168,7 +169,7 @@ FormattedNumber formatGeneral(double value, int significantDigits)
     out.append('E');
     if (decimal.exponent < 0)
         out.append('-');
-    appendExponent(out, decimal.exponent, 1);
+    appendExponent(out, decimal.exponent);
     return out;
 }
 
