@@ -1,0 +1,40 @@
+// Writing a file whole: into a temporary file beside it, renamed over the old one only when
+// complete, so a failure never leaves a half-written file in its place.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+
+class AtomicFileWriter {
+public:
+    // Creates the temporary file beside `fileName`. Throws EFileError.
+    explicit AtomicFileWriter(std::string fileName);
+    // Removes the temporary file unless it was committed.
+    ~AtomicFileWriter();
+
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    const std::string& fileName() const { return mFileName; }
+
+    // Throws EFileError when the text cannot be written.
+    void write(std::string_view text);
+
+    // Completes the temporary file and renames it over `fileName`. Throws EFileError.
+    void commit();
+
+private:
+    void discard();
+
+    std::string mFileName;
+    std::string mTempName;
+    std::FILE* mFile = nullptr;
+};
+
+// Replaces (or creates) `fileName` with `contents` in one step.
+void writeFileAtomically(const std::string& fileName, std::string_view contents);
+
+} // namespace kestrin

@@ -1,0 +1,51 @@
+// The driver file: the time series of the drivers, read forward record by record during a run
+// and looked up by time, with step changes or linear interpolation between records.
+#pragma once
+
+#include "model/stypes.h"
+
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+
+inline constexpr std::string_view kDriverFileMissing = "Cannot read driver file. File does not exist.";
+
+// The reader's state, one driver file at a time. Lookups copy whole records into the caller's
+// array, so the two value arrays are made copies of DriverArray once the catalogue is built.
+// The state is fresh, and the next lookup starts again from the first record, when both times
+// are exactly 0.
+extern double PrevDriverTime; // signed time of the record in force
+extern double NextDriverTime; // signed time of the next record
+extern drivearray PrevDriverValues;
+extern drivearray NextDriverValues;
+
+// With `create` false, opens the file for reading past its two header lines; a file that does
+// not exist is reported through the message service and left unopened, so the next read throws.
+// With `create` true, starts a new file (it replaces any old one when closed) with the header
+// lines from the names and units of drivers[1..numdrive] and ModelDef's time unit.
+void OpenDriverFile(const std::string& fileName, int numdrive, const drivearray& drivers, bool create);
+
+// Reads `text` as the contents of a driver file named `fileName`, as OpenDriverFile does.
+void openDriverText(std::string text, std::string fileName);
+
+// Reads the next record into `time` and the values of values[1..numdrive]. Returns false, and
+// changes nothing, at the end of the data: the end of the file or a record of zeros only.
+// Throws EFileError for a file not open or a value that is not a number.
+bool ReadDriverLine(double& time, int numdrive, drivearray& values);
+
+// Appends one record to a file opened with `create`. Throws EFileError.
+void WriteDriverLine(double time, int numdrive, const drivearray& values);
+
+// Sets the values of drivers[1..ModelDef.numdrive] to the driver values at `time`. Before the
+// first record the first record's values hold; after the last, the last record's values.
+void GetDrivers(drivearray& drivers, double time);
+
+// Closes the file; a file being written replaces the old one now. Throws EFileError when it
+// cannot be written.
+void CloseDriverFile();
+
+// Makes the reader state fresh, so the next lookup starts again from the first record.
+void ResetDriverReader();
+
+} // namespace kestrin

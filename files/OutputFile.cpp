@@ -1,0 +1,180 @@
+// Writing and reading output files.
+#include "files/OutputFile.h"
+
+#include "files/FieldFormats.h"
+#include "files/FileError.h"
+#include "files/OutputTable.h"
+#include "files/TextReader.h"
+#include "files/TextSource.h"
+#include "model/RunOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace kestrin {
+
+namespace {
+
+constexpr std::string_view kFileNotOpen = "File not open";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kWriteBufferSize = 1 << 20;
+constexpr std::size_t kMaxColumns = 1 + MaxDrivers + MaxProcesses;
+
+// The one output file the program has open.
+struct OpenOutputFileState {
+    std::string fileName;
+    std::FILE* writer = nullptr;
+    std::string line; // reused for every line written
+    std::unique_ptr<TextSource> source; // the file while it is open for reading
+    TextReader reader;
+    std::array<double, kMaxColumns> record{};
+};
+
+OpenOutputFileState gFile;
+
+void appendField(std::string& line, std::string_view text)
+{
+    appendR25(line, text);
+    line += ' ';
+}
+
+void writeLine(const std::string& line)
+{
+    if (std::fwrite(line.data(), 1, line.size(), gFile.writer) != line.size())
+        throw systemFileError("Cannot write file", gFile.fileName, errno);
+}
+
+void openForWriting(const std::string& fileName, const char* mode)
+{
+    gFile.writer = std::fopen(fileName.c_str(), mode);
+    if (!gFile.writer)
+        throw systemFileError("Cannot create file", fileName, errno);
+    std::setvbuf(gFile.writer, nullptr, _IOFBF, kWriteBufferSize);
+    gFile.line.reserve(kMaxColumns * (FieldWidth + 1) + kLineEnd.size());
+}
+
+void writeHeader(int numstate, const statearray& states, int numprocess, const processarray& processes)
+{
+    std::string& line = gFile.line;
+    line.clear();
+    appendField(line, "Time");
+    for (int i = 1; i <= ModelDef.numdrive; ++i)
+        appendField(line, DriverArray[i].name);
+    for (int i = 1; i <= numstate; ++i)
+        appendField(line, states[i].name);
+    for (int i = numstate + 1; i <= numprocess; ++i)
+        appendField(line, processes[i].name);
+    line += kLineEnd;
+    writeLine(line);
+
+    line.clear();
+    appendField(line, ModelDef.timeunit);
+    for (int i = 1; i <= ModelDef.numdrive; ++i)
+        appendField(line, DriverArray[i].units);
+    for (int i = 1; i <= numstate; ++i)
+        appendField(line, states[i].units);
+    for (int i = numstate + 1; i <= numprocess; ++i)
+        appendField(line, processes[i].units);
+    line += kLineEnd;
+    writeLine(line);
+}
+
+void startReading(std::unique_ptr<TextSource> source, std::string fileName)
+{
+    gFile.fileName = std::move(fileName);
+    gFile.source = std::move(source);
+    gFile.reader = TextReader(*gFile.source);
+    gFile.reader.skipLine();
+    gFile.reader.skipLine();
+}
+
+} // namespace
+
+void CloseOutputFile()
+{
+    std::FILE* writer = gFile.writer;
+    gFile.writer = nullptr;
+    gFile.reader = TextReader();
+    gFile.source.reset();
+    if (writer && std::fclose(writer) != 0)
+        throw systemFileError("Cannot write file", gFile.fileName, errno);
+}
+
+void openOutputText(std::string text, std::string fileName)
+{
+    CloseOutputFile();
+    startReading(std::make_unique<StringTextSource>(std::move(text)), std::move(fileName));
+}
+
+void OpenOutputFile(const std::string& fileName, int numstate, const statearray& states, int numprocess,
+                    const processarray& processes, bool create)
+{
+    CloseOutputFile();
+    gFile.fileName = fileName;
+    if (!create) {
+        startReading(std::make_unique<FileTextSource>(fileName), fileName);
+        return;
+    }
+    if (CurrentOptions.AppendOutput) {
+        std::error_code error;
+        if (!std::filesystem::exists(fileName, error))
+            throw EFileError(kFileNotFound, fileName);
+        openForWriting(fileName, "ab");
+        return;
+    }
+    openForWriting(fileName, "wb");
+    writeHeader(numstate, states, numprocess, processes);
+}
+
+void WriteOutputLine(int numstate, const statearray& states, int numprocess, const processarray& processes,
+                     double time)
+{
+    if (!gFile.writer)
+        throw EFileError(kFileNotOpen, gFile.fileName);
+    std::string& line = gFile.line;
+    line.clear();
+    appendField(line, G15(time));
+    for (int i = 1; i <= ModelDef.numdrive; ++i)
+        appendField(line, E13(DriverArray[i].value));
+    for (int i = 1; i <= numstate; ++i)
+        appendField(line, E13(states[i].value));
+    for (int i = numstate + 1; i <= numprocess; ++i)
+        appendField(line, E13(processes[i].value));
+    line += kLineEnd;
+    writeLine(line);
+}
+
+bool OutputFileAtEnd()
+{
+    return !gFile.source || atOutputEnd(gFile.reader);
+}
+
+bool ReadOutputLine(double& time, drivearray& drivers, statearray& states, int numstate, processarray& processes,
+                    int numprocess)
+{
+    if (!gFile.source)
+        throw EFileError(kFileNotOpen, gFile.fileName);
+    if (atOutputEnd(gFile.reader))
+        return false;
+    const int numdrive = ModelDef.numdrive;
+    const auto count = static_cast<std::size_t>(1 + numdrive + numprocess);
+    const std::span<double> record(gFile.record.data(), count);
+    try {
+        readOutputRecord(gFile.reader, record);
+    } catch (const ParseError& error) {
+        throw gFile.reader.located(error, gFile.fileName);
+    }
+    std::size_t column = 0;
+    time = record[column++];
+    for (int i = 1; i <= numdrive; ++i)
+        drivers[i].value = record[column++];
+    for (int i = 1; i <= numstate; ++i)
+        states[i].value = record[column++];
+    for (int i = numstate + 1; i <= numprocess; ++i)
+        processes[i].value = record[column++];
+    return true;
+}
+
+} // namespace kestrin

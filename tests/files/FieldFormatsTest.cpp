@@ -1,0 +1,176 @@
+// The field formats, their boundary values and their round trips through the number reader.
+#include "files/FieldFormats.h"
+#include "files/FileError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace kestrin {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNan = std::nan("");
+
+struct FormatCase {
+    double value;
+    const char* text;
+};
+
+TEST(FieldFormats, E15)
+{
+    const FormatCase cases[] = {
+        {150.0, "1.50000000000000E+002"},
+        {-150.0, "-1.50000000000000E+002"},
+        {0.0, "0.00000000000000E+000"},
+        {-0.0, "0.00000000000000E+000"},
+        {1.0, "1.00000000000000E+000"},
+        {0.1, "1.00000000000000E-001"},
+        {2.0 / 3.0, "6.66666666666667E-001"},
+        {1e100, "1.00000000000000E+100"},
+        {1e-100, "1.00000000000000E-100"},
+        {-1e-100, "-1.00000000000000E-100"},
+        {9.9999999999999999e99, "1.00000000000000E+100"},
+        {std::numeric_limits<double>::max(), "1.79769313486232E+308"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+        {kInf, "INF"},
+        {-kInf, "-INF"},
+        {kNan, "NAN"},
+        {-kNan, "-NAN"},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(E15(c.value).view(), c.text) << c.text;
+}
+
+TEST(FieldFormats, E13)
+{
+    const FormatCase cases[] = {
+        {150.0, "1.500000000000E+002"},
+        {0.0, "0.000000000000E+000"},
+        {-2.5e-7, "-2.500000000000E-007"},
+        {2.0 / 3.0, "6.666666666667E-001"},
+        {1e100, "1.000000000000E+100"},
+        {1e-100, "1.000000000000E-100"},
+        {kInf, "INF"},
+        {kNan, "NAN"},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(E13(c.value).view(), c.text) << c.text;
+}
+
+TEST(FieldFormats, G15SwitchesNotationAtItsBounds)
+{
+    const FormatCase cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1.0, "1"},
+        {1.25, "1.25"},
+        {-1.25, "-1.25"},
+        {100.0, "100"},
+        {36500.0, "36500"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {1234567.25, "1234567.25"},
+        {0.0001, "0.0001"},
+        {-0.0001, "-0.0001"},
+        {0.00009, "9E-5"},
+        {0.000015, "1.5E-5"},
+        {-0.000015, "-1.5E-5"},
+        {999999999999999.0, "999999999999999"},
+        {999999999999999.9, "1E15"}, // rounds up to 15 digits, so takes the exponent form
+        {1e15, "1E15"},
+        {-1e15, "-1E15"},
+        {1e20, "1E20"},
+        {123456789012345678.0, "1.23456789012346E17"},
+        {1e100, "1E100"},
+        {1e-100, "1E-100"},
+        {kInf, "INF"},
+        {-kInf, "-INF"},
+        {kNan, "NAN"},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(G15(c.value).view(), c.text) << c.text;
+}
+
+TEST(FieldFormats, GeneralFormWithFewerDigitsSwitchesAtTheirPower)
+{
+    EXPECT_EQ(formatGeneral(99999.0, 5).view(), "99999");
+    EXPECT_EQ(formatGeneral(123456.0, 5).view(), "1.2346E5");
+    EXPECT_EQ(formatGeneral(99999.5, 5).view(), "1E5");
+    EXPECT_EQ(formatGeneral(12.345678, 5).view(), "12.346");
+}
+
+TEST(FieldFormats, TextFieldsAreCutAndPaddedTo25)
+{
+    EXPECT_EQ(L25("abc"), "abc" + std::string(22, ' '));
+    EXPECT_EQ(R25("abc"), std::string(22, ' ') + "abc");
+    EXPECT_EQ(L25(""), std::string(25, ' '));
+    EXPECT_EQ(L25("1234567890123456789012345"), "1234567890123456789012345");
+    EXPECT_EQ(L25("1234567890123456789012345678"), "1234567890123456789012345");
+    EXPECT_EQ(R25("1234567890123456789012345678"), "1234567890123456789012345");
+
+    std::string line = "x";
+    appendR25(line, E13(150.0));
+    EXPECT_EQ(line, "x      1.500000000000E+002");
+}
+
+TEST(FieldFormats, ParseNumberAcceptsTheFilesNotation)
+{
+    const FormatCase cases[] = {
+        {1.5, "1.5"},
+        {-1.5, "-1.5"},
+        {1.5, "+1.5"},
+        {150.0, "1.50000000000000E+002"},
+        {-1e-100, "-1.00000000000000E-100"},
+        {1e5, "1e5"},
+        {0.5, ".5"},
+        {5.0, "5."},
+        {0.0, "0"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
+    EXPECT_TRUE(std::signbit(parseNumber("-0.0")));
+}
+
+// The message of the ParseError for `text`, or "accepted"; the error must name the text.
+std::string parseFailure(const char* text)
+{
+    try {
+        parseNumber(text);
+    } catch (const ParseError& error) {
+        EXPECT_EQ(error.text(), text);
+        return error.what();
+    }
+    return "accepted";
+}
+
+TEST(FieldFormats, ParseNumberRefusesEverythingElse)
+{
+    for (const char* text : {"abc", "INF", "-INF", "NAN", "inf", "nan", "infinity", "1.5x", "0x10", "1,5", "+-1",
+                             "--1", "+", "-", ".", "E5", "1e", "1 5"})
+        EXPECT_EQ(parseFailure(text), kInvalidNumber) << text;
+    EXPECT_EQ(parseFailure(""), kMissingNumber);
+    EXPECT_EQ(parseFailure("1e999"), kNumberOutOfRange);
+}
+
+// What a format writes reads back as the value rounded to its digits; G15 and E15 keep the
+// same 15 digits.
+TEST(FieldFormats, RoundTripsKeepTheirSignificantDigits)
+{
+    const double values[] = {1.0 / 3.0, -2.0 / 3.0, 1e100, 1e-100, 123456.789012345678, 0.000015, 1e15,
+                             1.7976931348623e308, std::numeric_limits<double>::denorm_min(), -98765.4321e-200};
+    for (const double value : values) {
+        const double viaE15 = parseNumber(E15(value));
+        EXPECT_NEAR(viaE15, value, std::abs(value) * 5e-15) << value;
+        EXPECT_EQ(parseNumber(E15(viaE15)), viaE15) << value;
+        EXPECT_EQ(parseNumber(G15(value)), viaE15) << value;
+        EXPECT_NEAR(parseNumber(E13(value)), value, std::abs(value) * 5e-13) << value;
+    }
+}
+
+} // namespace
+} // namespace kestrin

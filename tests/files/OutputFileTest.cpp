@@ -1,0 +1,201 @@
+// Output files: the header, the fixed line length, the numbers read back, appending, and the
+// failures of reading.
+#include "files/OutputFile.h"
+
+#include "AllocationCounter.h"
+#include "FilesTestSupport.h"
+#include "files/FieldFormats.h"
+#include "files/FileError.h"
+#include "files/OutputTable.h"
+#include "model/RunOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kestrin {
+namespace {
+
+constexpr std::size_t kColumns = 227;
+constexpr std::size_t kLineLength = 26 * kColumns;
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::defineModelOnce();
+        numstate = ModelDef.numstate;
+        numprocess = ModelDef.numprocess;
+        CurrentOptions.AppendOutput = false;
+        fileName = dir.path("run.out");
+        setValues(1.0);
+    }
+    void TearDown() override
+    {
+        CloseOutputFile();
+        CurrentOptions = DefaultOptions;
+    }
+
+    // Distinct values in every column, scaled by `scale`; derivatives get a value that must
+    // never appear in the file.
+    void setValues(double scale)
+    {
+        for (int i = 1; i <= ModelDef.numdrive; ++i)
+            DriverArray[i].value = scale * (i + 1.0 / 3.0);
+        for (int i = 1; i <= numstate; ++i)
+            StateArray[i].value = -scale * i * 1e-5;
+        for (int i = 1; i <= numprocess; ++i)
+            ProcessArray[i].value = i <= numstate ? 777.0 : scale * i * 1e100;
+    }
+
+    void writeRun(std::initializer_list<double> times)
+    {
+        OpenOutputFile(fileName, numstate, StateArray, numprocess, ProcessArray, true);
+        for (const double time : times)
+            WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, time);
+        CloseOutputFile();
+    }
+
+    int numstate = 0;
+    int numprocess = 0;
+    test::TempDir dir;
+    std::string fileName;
+};
+
+TEST_F(OutputFileTest, LinesHaveTheHeaderAndFixedColumns)
+{
+    ASSERT_EQ(outputColumnCount(), kColumns);
+    writeRun({0, 1, 1.25});
+    const std::vector<std::string> lines = test::crlfLines(test::readBytes(fileName));
+    ASSERT_EQ(lines.size(), 5u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.size(), kLineLength);
+
+    EXPECT_EQ(lines[0].substr(0, 52), R25("Time") + " " + R25(DriverArray[1].name) + " ");
+    EXPECT_EQ(lines[1].substr(0, 52), R25("days") + " " + R25(DriverArray[1].units) + " ");
+    const std::size_t firstProcess = 26 * (1 + 18 + 61);
+    EXPECT_EQ(lines[0].substr(firstProcess, 26), R25(ProcessArray[numstate + 1].name) + " ");
+    EXPECT_EQ(lines[1].substr(kLineLength - 26), R25(ProcessArray[numprocess].units) + " ");
+
+    EXPECT_EQ(lines[2].substr(0, 26), std::string(24, ' ') + "0 ");
+    EXPECT_EQ(lines[3].substr(0, 26), std::string(24, ' ') + "1 ");
+    EXPECT_EQ(lines[4].substr(0, 26), std::string(21, ' ') + "1.25 ");
+    EXPECT_EQ(lines[2].substr(26, 26), R25(E13(DriverArray[1].value)) + " ");
+    EXPECT_EQ(lines[2].find("7.770000000000E+002"), std::string::npos);
+}
+
+TEST_F(OutputFileTest, DataReadBackTo13DigitsLineByLineAndAsATable)
+{
+    writeRun({0, 1.25, 36500});
+    OpenOutputFile(fileName, numstate, StateArray, numprocess, ProcessArray, false);
+    drivearray drivers = DriverArray;
+    statearray states = StateArray;
+    processarray processes = ProcessArray;
+    std::vector<double> times;
+    double time = -1;
+    while (ReadOutputLine(time, drivers, states, numstate, processes, numprocess)) {
+        times.push_back(time);
+        for (int i = 1; i <= ModelDef.numdrive; ++i)
+            EXPECT_EQ(drivers[i].value, parseNumber(E13(DriverArray[i].value)));
+        for (int i = 1; i <= numstate; ++i)
+            EXPECT_EQ(states[i].value, parseNumber(E13(StateArray[i].value)));
+        for (int i = numstate + 1; i <= numprocess; ++i)
+            EXPECT_EQ(processes[i].value, parseNumber(E13(ProcessArray[i].value)));
+    }
+    EXPECT_TRUE(OutputFileAtEnd());
+    EXPECT_EQ(times, (std::vector<double>{0, 1.25, 36500}));
+    EXPECT_EQ(processes[1].value, 777.0); // derivatives are not in the file, so untouched
+
+    const OutputTable table = readOutputTable(fileName, kColumns);
+    ASSERT_EQ(table.rowCount(), 3u);
+    EXPECT_EQ(table.value(1, 0), 1.25);
+    EXPECT_EQ(table.value(2, 1), parseNumber(E13(DriverArray[1].value)));
+    EXPECT_EQ(table.row(2).back(), parseNumber(E13(ProcessArray[numprocess].value)));
+}
+
+TEST_F(OutputFileTest, HeaderOnlyFileHasNoDataLines)
+{
+    writeRun({});
+    EXPECT_EQ(readOutputTable(fileName, kColumns).rowCount(), 0u);
+    OpenOutputFile(fileName, numstate, StateArray, numprocess, ProcessArray, false);
+    EXPECT_TRUE(OutputFileAtEnd());
+    double time = 0;
+    EXPECT_FALSE(ReadOutputLine(time, DriverArray, StateArray, numstate, ProcessArray, numprocess));
+}
+
+TEST_F(OutputFileTest, AppendedRunsFollowOneHeader)
+{
+    writeRun({0, 1});
+    CurrentOptions.AppendOutput = true;
+    setValues(2.0);
+    writeRun({2, 3});
+
+    const std::vector<std::string> lines = test::crlfLines(test::readBytes(fileName));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[2].substr(0, 25), R25("0"));
+    EXPECT_EQ(lines[5].substr(0, 25), R25("3"));
+    const OutputTable table = readOutputTable(fileName, kColumns);
+    ASSERT_EQ(table.rowCount(), 4u);
+    EXPECT_EQ(table.value(1, 1), parseNumber(E13(1 + 1.0 / 3.0)));
+    EXPECT_EQ(table.value(2, 1), parseNumber(E13(2 * (1 + 1.0 / 3.0))));
+}
+
+TEST_F(OutputFileTest, AppendingToAMissingFileFails)
+{
+    CurrentOptions.AppendOutput = true;
+    try {
+        OpenOutputFile(fileName, numstate, StateArray, numprocess, ProcessArray, true);
+        ADD_FAILURE() << "opened";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(error.message(), kFileNotFound);
+        EXPECT_EQ(error.fileName(), fileName);
+    }
+    EXPECT_THROW(OpenOutputFile(dir.path("none.out"), numstate, StateArray, numprocess, ProcessArray, false),
+                 EFileError);
+}
+
+// The writer writes INF and NAN so that nothing is hidden, but no reader takes them.
+TEST_F(OutputFileTest, NonFiniteValuesAreWrittenButRefusedWhenRead)
+{
+    StateArray[3].value = std::numeric_limits<double>::infinity();
+    writeRun({0, 1});
+    const std::string text = test::readBytes(fileName);
+    try {
+        parseOutputTable(text, "run.out", kColumns);
+        ADD_FAILURE() << "read";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(error.message(), kInvalidNumber);
+        EXPECT_EQ(error.line(), 3);
+        EXPECT_EQ(error.column(), static_cast<int>(26 * (1 + 18 + 2) + 23));
+        EXPECT_EQ(error.text(), "INF");
+    }
+}
+
+TEST_F(OutputFileTest, ShortLinesContinueOnTheNextAndATrailingBlankLineIsNoData)
+{
+    std::string text = "names\r\nunits\r\n1 2\r\n3\r\n4 5 6 extra\r\n   \r\n";
+    const OutputTable table = parseOutputTable(text, "short.out", 3);
+    ASSERT_EQ(table.rowCount(), 2u);
+    EXPECT_EQ(std::vector<double>(table.row(0).begin(), table.row(0).end()), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(std::vector<double>(table.row(1).begin(), table.row(1).end()), (std::vector<double>{4, 5, 6}));
+
+    const OutputTable cut = parseOutputTable("names\r\nunits\r\n1 2 3\r\n4", "cut.out", 3);
+    ASSERT_EQ(cut.rowCount(), 2u);
+    EXPECT_EQ(cut.value(1, 0), 4);
+    EXPECT_EQ(cut.value(1, 2), 0);
+}
+
+TEST_F(OutputFileTest, WritingLinesAllocatesNothing)
+{
+    OpenOutputFile(fileName, numstate, StateArray, numprocess, ProcessArray, true);
+    WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, 0);
+    const std::size_t before = test::allocationCount();
+    for (int day = 1; day <= 100; ++day)
+        WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, day);
+    EXPECT_EQ(test::allocationCount(), before);
+    CloseOutputFile();
+}
+
+} // namespace
+} // namespace kestrin
