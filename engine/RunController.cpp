@@ -29,9 +29,15 @@ double dividedByPeriod(double value, double period)
     return value / period;
 }
 
-double frac(double x)
+// True in the step that starts at a multiple of `period` (or less than one step after it).
+// The remainder is exact, where comparing step / period with frac(time / period) would round
+// and reset some periods (3, for one) a second time in the step after.
+bool inFirstStepOfPeriod(double time, double step, double period)
 {
-    return x - std::trunc(x);
+    if (period == 0.0)
+        throw EDivisionByZero();
+    const double remainder = std::fmod(time, period); // time - trunc(time / period) * period
+    return period > 0 ? step > remainder : step < remainder;
 }
 
 // The time within the driver repeat period, or the model time itself.
@@ -162,8 +168,7 @@ void RunController::resetStatesIfDue()
     const TRunOptions& options = CurrentOptions;
     if (!options.ResetStates)
         return;
-    const double period = options.ResetStateTime;
-    if (dividedByPeriod(options.IntegratorTimeStep, period) > frac(dividedByPeriod(CurrentTime, period))) {
+    if (inFirstStepOfPeriod(CurrentTime, options.IntegratorTimeStep, options.ResetStateTime)) {
         for (int i = 1; i <= ModelDef.numstate; ++i)
             if (StateArray[i].reset)
                 StateArray[i].value = mInitialStates[i].value;
