@@ -11,15 +11,19 @@ ModelSystem::ModelSystem(drivearray& drivers, const paramarray& params, DriverLo
     assert(lookUpDrivers != nullptr);
 }
 
+// The drivers change only here, so the inputs that all derivative evaluations of a step
+// share are gathered here too.
 void ModelSystem::lookUpDrivers(double driverTime)
 {
     mLookUpDrivers(mDrivers, driverTime);
+    mEvaluator.prepare(mDrivers, mParams);
 }
 
-// The model time goes in as `time`, the interval's driver time as `time2`.
-void ModelSystem::derivs(const StateVector& y, double x, double driverTime, StateVector& dydx) const
+// As Derivs(drivers, params, y, x, driverTime, dydx) with the drivers last looked up: neither
+// time is read by the equations.
+void ModelSystem::derivs(const StateVector& y, double /*x*/, double /*driverTime*/, StateVector& dydx)
 {
-    Derivs(mDrivers, mParams, y, x, driverTime, dydx);
+    mEvaluator.derivatives(y, dydx);
 }
 
 const std::string& ModelSystem::stateName(int i) const

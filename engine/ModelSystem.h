@@ -18,13 +18,14 @@ public:
     ModelSystem(drivearray& drivers, const paramarray& params, DriverLookup lookUpDrivers);
 
     void lookUpDrivers(double driverTime);
-    void derivs(const StateVector& y, double x, double driverTime, StateVector& dydx) const;
+    void derivs(const StateVector& y, double x, double driverTime, StateVector& dydx);
     const std::string& stateName(int i) const;
 
 private:
     drivearray& mDrivers;
     const paramarray& mParams;
     DriverLookup mLookUpDrivers;
+    DerivativeEvaluator mEvaluator; // the drivers, parameters and hold flags of the current step
 };
 
 } // namespace kestrin

@@ -26,15 +26,6 @@ constexpr double kSenescenceNotBegun = 999.0;
 
 // Everything one evaluation reads, gathered into plain numbers so that the derivative routine
 // never copies a record (and with it a string).
-// Entries from 1 are filled before every use; they are not zeroed, since that would cost
-// more than the gathering itself.
-struct EvaluationInputs {
-    std::array<double, kStates + 1> states;
-    std::array<bool, kStates + 1> hold;
-    std::array<double, kDrivers + 1> drivers;
-    std::array<double, kParams + 1> params;
-};
-
 using ProcessValues = std::array<double, kProcesses + 1>;
 
 // The increments of the discrete step, kept in memory so that the fault check before the
@@ -78,6 +69,12 @@ void raiseIfAnyInputNotFinite(const EvaluationInputs& in)
     raiseIfAnyNotFinite(in.states);
     raiseIfAnyNotFinite(in.drivers);
     raiseIfAnyNotFinite(in.params);
+}
+
+void raiseIfAnyStateNotFinite(const EvaluationInputs& in)
+{
+    if (!allFinite(in.states))
+        raiseIfAnyNotFinite(in.states);
 }
 
 // Temperature response shared by respiration and uptake: 0 at and above the maximum.
@@ -735,16 +732,29 @@ void ProcessEquations(const drivearray& drivers, const paramarray& params, state
 void Derivs(const drivearray& drivers, const paramarray& params, const StateVector& y,
             double /*time*/, double /*time2*/, StateVector& dydt)
 {
-    EvaluationInputs in;
-    for (int i = 1; i <= kStates; ++i) {
-        in.states[i] = y[i];
-        in.hold[i] = StateArray[i].holdconstant;
-    }
-    gatherDriversAndParams(drivers, params, in);
-    raiseIfAnyInputNotFinite(in);
+    DerivativeEvaluator evaluator;
+    evaluator.prepare(drivers, params);
+    evaluator.derivatives(y, dydt);
+}
 
+void DerivativeEvaluator::prepare(const drivearray& drivers, const paramarray& params)
+{
+    for (int i = 1; i <= kStates; ++i)
+        mInputs.hold[i] = StateArray[i].holdconstant;
+    gatherDriversAndParams(drivers, params, mInputs);
+    if (!allFinite(mInputs.drivers) || !allFinite(mInputs.params)) {
+        raiseIfAnyNotFinite(mInputs.drivers);
+        raiseIfAnyNotFinite(mInputs.params);
+    }
+}
+
+void DerivativeEvaluator::derivatives(const StateVector& y, StateVector& dydt)
+{
+    for (int i = 1; i <= kStates; ++i)
+        mInputs.states[i] = y[i];
+    raiseIfAnyStateNotFinite(mInputs);
     ProcessValues pv;
-    evaluateOrThrow(in, false, nullptr, pv);
+    evaluateOrThrow(mInputs, false, nullptr, pv);
     for (int i = 1; i <= kStates; ++i)
         dydt[i] = pv[i];
 }

@@ -22,4 +22,29 @@ void ProcessEquations(const drivearray& drivers, const paramarray& params, state
 void Derivs(const drivearray& drivers, const paramarray& params, const StateVector& y,
             double time, double time2, StateVector& dydt);
 
+// Everything one evaluation reads, gathered into plain numbers so that the derivative routine
+// never copies a record (and with it a string). Entries from 1 are filled before every use;
+// they are not zeroed, since that would cost more than the gathering itself.
+struct EvaluationInputs {
+    std::array<double, MaxStates + 1> states;
+    std::array<bool, MaxStates + 1> hold;
+    std::array<double, MaxDrivers + 1> drivers;
+    std::array<double, MaxParams + 1> params;
+};
+
+// Derivs for many state vectors under the same drivers, parameters and hold flags, as the
+// integrator evaluates them within one step: those inputs are gathered and checked once by
+// prepare(), instead of on every call.
+class DerivativeEvaluator {
+public:
+    // Takes the values of `drivers` and `params` and the hold flags of StateArray. Throws a
+    // floating-point fault when one of the values is infinite or not a number.
+    void prepare(const drivearray& drivers, const paramarray& params);
+    // The same results as Derivs with the prepared drivers and parameters.
+    void derivatives(const StateVector& y, StateVector& dydt);
+
+private:
+    EvaluationInputs mInputs;
+};
+
 } // namespace kestrin
