@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,7 +24,11 @@ public:
     operator std::string_view() const { return view(); }
     std::string str() const { return std::string(view()); }
 
-    void append(char c) { mChars[mSize++] = c; }
+    void append(char c)
+    {
+        assert(mSize < capacity);
+        mChars[mSize++] = c;
+    }
     void append(std::string_view text);
 
 private:

@@ -4,6 +4,7 @@
 
 #include "model/stypes.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 

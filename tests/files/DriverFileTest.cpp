@@ -263,6 +263,53 @@ TEST_F(DriverFileTest, TemplateReplacesTheOldFileWhenClosedAndHasNoRecords)
     EXPECT_FALSE(ReadDriverLine(time, numdrive, drivers));
 }
 
+// The first lines of the sample site's driver file: they read as written, and the writer
+// gives them back byte for byte.
+const char* const kSampleLines[] = {
+    "Time                      CO2 Atm                   Temp. Air Max daily       Temp. Air Min daily       Temp. Soil mean daily     H2O: precip               Incid Shortwave           NH4: deposition           NO3: deposition           Driver: Fol Litter C      Driver: Sapwood Litter    Driver: Heartwood Litte   Driver: Root Litter C     Driver: Fol Litter N      Driver: Sapwood Litter    Driver: Heartwood Litte   Driver: Root Litter N     Driver: Soil NH4          Driver: Soil NO3",
+    "days                      ml m-3                    oC                        oC                        oC                        mm H2O day-1              MJ m-2 day-1              g N m-2 day-1             g N m-2 day-1             g C m-2 day-1             g C m-2 day-1             g C m-2 day-1             g C m-2 day-1             g N m-2 day-1             g N m-2 day-1             g N m-2 day-1             g N m-2 day-1             g N m-2                   g N m-2",
+    "1.000000000000E+000       3.496009558804E+002       5.447653134074E+000       -2.043996308581E+000      2.559370267257E+000       1.904649665569E+001       5.779859933597E+000       1.095890410959E-003       1.095890410959E-003       -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      0.000000000000E+000       0.000000000000E+000",
+    "2.000000000000E+000       3.496541140094E+002       2.186994531684E+000       -4.585056026738E+000      2.593301866436E+000       8.961044554377E-003       4.388543474531E+000       1.095890410959E-003       1.095890410959E-003       -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      0.000000000000E+000       0.000000000000E+000",
+    "3.000000000000E+000       3.497073752002E+002       -6.989734994287E-001      -6.842502064356E+000      2.520104170118E+000       1.363347741840E+001       3.964772971557E+000       1.095890410959E-003       1.095890410959E-003       -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      -1.000000000000E+000      0.000000000000E+000       0.000000000000E+000",
+};
+
+std::string sampleText()
+{
+    std::string text;
+    for (const char* line : kSampleLines) {
+        std::string padded(line);
+        padded.resize(26 * 19, ' ');
+        text += padded + "\r\n";
+    }
+    return text;
+}
+
+TEST_F(DriverFileTest, SampleSiteLinesReadAndWriteBackUnchanged)
+{
+    openDriverText(sampleText(), "forest.drr");
+    GetDrivers(drivers, 2.5);
+    EXPECT_EQ(drivers[1].value, 349.6541140094);
+    EXPECT_EQ(drivers[3].value, -4.585056026738);
+    EXPECT_EQ(drivers[10].value, -1.0);
+    GetDrivers(drivers, 3);
+    EXPECT_EQ(drivers[2].value, -0.6989734994287);
+
+    openDriverText(sampleText(), "forest.drr");
+    std::vector<std::pair<double, drivearray>> records;
+    double time = 0;
+    while (ReadDriverLine(time, numdrive, drivers))
+        records.emplace_back(time, drivers);
+    ASSERT_EQ(records.size(), 3u);
+
+    test::TempDir dir;
+    const std::string fileName = dir.path("copy.drr");
+    OpenDriverFile(fileName, numdrive, DriverArray, true);
+    for (const auto& [recordTime, values] : records)
+        WriteDriverLine(recordTime, numdrive, values);
+    CloseDriverFile();
+    EXPECT_EQ(test::readBytes(fileName), sampleText());
+}
+
 TEST_F(DriverFileTest, LookupsDuringARunAllocateNothing)
 {
     std::string records;

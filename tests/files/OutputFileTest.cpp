@@ -114,6 +114,31 @@ TEST_F(OutputFileTest, DataReadBackTo13DigitsLineByLineAndAsATable)
     EXPECT_EQ(table.row(2).back(), parseNumber(E13(ProcessArray[numprocess].value)));
 }
 
+// A file of a few megabytes is read in several blocks; no line may be lost or split.
+TEST_F(OutputFileTest, LargeFileReadsWholeAcrossBlocks)
+{
+    OpenOutputFile(fileName, numstate, StateArray, numprocess, ProcessArray, true);
+    for (int day = 0; day <= 500; ++day) {
+        StateArray[1].value = day * 0.5;
+        WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, day);
+    }
+    CloseOutputFile();
+
+    const OutputTable table = readOutputTable(fileName, kColumns);
+    ASSERT_EQ(table.rowCount(), 501u);
+    OpenOutputFile(fileName, numstate, StateArray, numprocess, ProcessArray, false);
+    statearray states = StateArray;
+    double time = -1;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        ASSERT_TRUE(ReadOutputLine(time, DriverArray, states, numstate, ProcessArray, numprocess));
+        EXPECT_EQ(time, static_cast<double>(row));
+        EXPECT_EQ(table.value(row, 0), time);
+        EXPECT_EQ(table.value(row, 1 + 18), row * 0.5);
+        EXPECT_EQ(states[1].value, row * 0.5);
+    }
+    EXPECT_FALSE(ReadOutputLine(time, DriverArray, states, numstate, ProcessArray, numprocess));
+}
+
 TEST_F(OutputFileTest, HeaderOnlyFileHasNoDataLines)
 {
     writeRun({});
