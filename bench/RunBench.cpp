@@ -1,6 +1,6 @@
 // Cost of a century of the example site, with and without daily output, and of writing and
 // reading its output file. Prints the integrator's statistics beside the times.
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "engine/RunController.h"
 #include "files/OutputFile.h"
 #include "files/OutputTable.h"

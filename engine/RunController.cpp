@@ -2,7 +2,7 @@
 #include "engine/RunController.h"
 
 #include "engine/ModelSystem.h"
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "files/DriverFile.h"
 #include "files/OutputFile.h"
 #include "model/FloatingPointFaults.h"

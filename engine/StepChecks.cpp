@@ -1,7 +1,7 @@
 // Checks of the run's time steps and first output time.
 #include "engine/StepChecks.h"
 
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "model/ModelMath.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"

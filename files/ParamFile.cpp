@@ -1,7 +1,7 @@
 // Reading and writing parameter files.
 #include "files/ParamFile.h"
 
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "files/AtomicFile.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"

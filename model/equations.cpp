@@ -45,36 +45,36 @@ void gatherDriversAndParams(const drivearray& drivers, const paramarray& params,
 
 // Tests the exponent bits directly, which the compiler turns into a few vector instructions.
 template <std::size_t N>
-bool allFinite(const std::array<double, N>& values)
+bool allFinite(const std::array<double, N>& values, int count)
 {
     constexpr std::uint64_t kExponentBits = 0x7FF0000000000000ull;
     std::uint64_t nonFinite = 0;
-    for (std::size_t i = 1; i < N; ++i)
+    for (int i = 1; i <= count; ++i)
         nonFinite |= static_cast<std::uint64_t>((std::bit_cast<std::uint64_t>(values[i]) & kExponentBits) == kExponentBits);
     return nonFinite == 0;
 }
 
 template <std::size_t N>
-void raiseIfAnyNotFinite(const std::array<double, N>& values)
+void raiseIfAnyNotFinite(const std::array<double, N>& values, int count)
 {
-    for (std::size_t i = 1; i < N; ++i)
+    for (int i = 1; i <= count; ++i)
         raiseIfNotFinite(values[i]);
 }
 
 // NaN and infinity arrive without raising a flag, so inputs are checked before use.
 void raiseIfAnyInputNotFinite(const EvaluationInputs& in)
 {
-    if (allFinite(in.states) && allFinite(in.drivers) && allFinite(in.params))
+    if (allFinite(in.states, kStates) && allFinite(in.drivers, kDrivers) && allFinite(in.params, kParams))
         return;
-    raiseIfAnyNotFinite(in.states);
-    raiseIfAnyNotFinite(in.drivers);
-    raiseIfAnyNotFinite(in.params);
+    raiseIfAnyNotFinite(in.states, kStates);
+    raiseIfAnyNotFinite(in.drivers, kDrivers);
+    raiseIfAnyNotFinite(in.params, kParams);
 }
 
 void raiseIfAnyStateNotFinite(const EvaluationInputs& in)
 {
-    if (!allFinite(in.states))
-        raiseIfAnyNotFinite(in.states);
+    if (!allFinite(in.states, kStates))
+        raiseIfAnyNotFinite(in.states, kStates);
 }
 
 // Temperature response shared by respiration and uptake: 0 at and above the maximum.
@@ -742,9 +742,9 @@ void DerivativeEvaluator::prepare(const drivearray& drivers, const paramarray& p
     for (int i = 1; i <= kStates; ++i)
         mInputs.hold[i] = StateArray[i].holdconstant;
     gatherDriversAndParams(drivers, params, mInputs);
-    if (!allFinite(mInputs.drivers) || !allFinite(mInputs.params)) {
-        raiseIfAnyNotFinite(mInputs.drivers);
-        raiseIfAnyNotFinite(mInputs.params);
+    if (!allFinite(mInputs.drivers, kDrivers) || !allFinite(mInputs.params, kParams)) {
+        raiseIfAnyNotFinite(mInputs.drivers, kDrivers);
+        raiseIfAnyNotFinite(mInputs.params, kParams);
     }
 }
 

@@ -1,7 +1,7 @@
 // The command-line runner's arguments: parsing, checking and applying them to the model's settings.
 #include "programs/CommandLine.h"
 
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "engine/StepChecks.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"

@@ -1,5 +1,5 @@
 // ostrel-cli: one model run from files, as Ostrel's Run command performs it.
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "engine/RunController.h"
 #include "files/ParamFile.h"
 #include "model/catalogue.h"

@@ -1,7 +1,7 @@
 // A century of the example site, run as its README says: it completes, its seasons come and
 // go, its annual figures agree with those of an independent implementation, and its carbon,
 // nitrogen and water budgets close year by year.
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "engine/RunController.h"
 #include "files/OutputTable.h"
 #include "files/ParamFile.h"

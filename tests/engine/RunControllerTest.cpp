@@ -1,6 +1,6 @@
 // The run controller: which lines a run writes and how it labels them, the special-run
 // options, cancel and failures.
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "engine/RunController.h"
 #include "files/DriverFile.h"
 #include "files/OutputTable.h"

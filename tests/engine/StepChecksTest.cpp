@@ -2,7 +2,7 @@
 // integrator time step.
 #include "engine/StepChecks.h"
 
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
 

@@ -4,7 +4,7 @@
 
 #include "AllocationCounter.h"
 #include "FilesTestSupport.h"
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/MessageService.h"

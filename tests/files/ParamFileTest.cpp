@@ -3,7 +3,7 @@
 #include "files/ParamFile.h"
 
 #include "FilesTestSupport.h"
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "model/calculate.h"

@@ -1,5 +1,5 @@
 // Storage of the program-wide settings and status flags.
-#include "engine/ProgramSettings.h"
+#include "model/ProgramSettings.h"
 
 namespace kestrin {
 

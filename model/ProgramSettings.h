@@ -1,4 +1,4 @@
-// Program-wide settings and status flags shared by the run, the windows and the calibrator.
+// Program-wide settings and status flags shared by the files, the run, the windows and the calibrator.
 #pragma once
 
 #include <string>
