@@ -161,8 +161,9 @@ int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDi
 
     const double gammaPsy = std::exp(0.00097 * Tamax) * 6.46e-05;
     const double rhoA = 353.0 / (273.2 + Tamax);
-    const double slopeSat = std::exp(17.269 * Tamax / (237.3 + Tamax)) * 2.5029 / ((237.3 + Tamax) * (237.3 + Tamax));
-    const double VPD = (std::exp(17.269 * Tamax / (237.3 + Tamax)) - std::exp(17.269 * Tamin / (237.3 + Tamin))) * 0.00061078;
+    const double saturationTamax = std::exp(17.269 * Tamax / (237.3 + Tamax));
+    const double slopeSat = saturationTamax * 2.5029 / ((237.3 + Tamax) * (237.3 + Tamax));
+    const double VPD = (saturationTamax - std::exp(17.269 * Tamin / (237.3 + Tamin))) * 0.00061078;
     const double latentH = 2.501 - 0.00237 * Tamax;
 
     double& gcW = pv[process::gcW];
@@ -322,11 +323,12 @@ int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDi
     const double thetaU = p[param::thetaU], UNH4max = p[param::UNH4max], UNO3max = p[param::UNO3max];
     const double kNH4 = p[param::kNH4], kNO3 = p[param::kNO3];
     const double labileUptakeBrake = power(Nl / p[param::Nlmid], p[param::epsilonUn]) + 1.0;
+    const double rootAccess = 1.0 - std::exp((-thetaU) * Cr);
     double& UNH4 = pv[process::UNH4];
-    UNH4 = (1.0 - std::exp((-thetaU) * Cr)) * (HU * Aw * UNH4max) * Nnh4aq / (kNH4 + Nnh4aq);
+    UNH4 = rootAccess * (HU * Aw * UNH4max) * Nnh4aq / (kNH4 + Nnh4aq);
     UNH4 = UNH4 / labileUptakeBrake;
     double& UNO3 = pv[process::UNO3];
-    UNO3 = (1.0 - std::exp((-thetaU) * Cr)) * (HU * Aw * UNO3max) * Nno3aq / (kNO3 + Nno3aq);
+    UNO3 = rootAccess * (HU * Aw * UNO3max) * Nno3aq / (kNO3 + Nno3aq);
     UNO3 = UNO3 / labileUptakeBrake;
     double& Uni = pv[process::Uni];
     Uni = UNH4 + UNO3;
@@ -376,16 +378,21 @@ int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDi
                     : overwinterFactor(Cf, Cfo, sigmaF) * (FFall * p[param::alambdaF] * Cf);
     double& lambdaCF = pv[process::lambdaCF];
     lambdaCF = lambdaCFs + lambdaCFD;
+    // Sapwood and heartwood share the overwinter term of the whole wood, computed once.
+    double woodOverwinter = 0.0;
+    const bool woodLitterComputed = d[driver::DlambdaCSW] == kComputedLitter || d[driver::DlambdaCHW] == kComputedLitter;
+    if (woodLitterComputed)
+        woodOverwinter = overwinterFactor(Cw, Cwo, sigmaW);
     double& lambdaCSWs = pv[process::lambdaCSWs];
     lambdaCSWs = d[driver::DlambdaCSW] != kComputedLitter
                      ? d[driver::DlambdaCSW]
-                     : overwinterFactor(Cw, Cwo, sigmaW) * (WFall * alambdaW * (Csw / Cw) * Cw);
+                     : woodOverwinter * (WFall * alambdaW * (Csw / Cw) * Cw);
     double& lambdaCSW = pv[process::lambdaCSW];
     lambdaCSW = lambdaCSWs;
     double& lambdaCHWs = pv[process::lambdaCHWs];
     lambdaCHWs = d[driver::DlambdaCHW] != kComputedLitter
                      ? d[driver::DlambdaCHW]
-                     : overwinterFactor(Cw, Cwo, sigmaW) * (WFall * alambdaW * (Chw / Cw) * Cw);
+                     : woodOverwinter * (WFall * alambdaW * (Chw / Cw) * Cw);
     double& lambdaCHW = pv[process::lambdaCHW];
     lambdaCHW = lambdaCHWs;
     double& lambdaCRs = pv[process::lambdaCRs];

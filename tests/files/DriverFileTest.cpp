@@ -22,9 +22,12 @@ constexpr std::string_view kHeader = "Time  names\r\ndays  units\r\n";
 std::string record(std::string_view time, double value)
 {
     std::string line(time);
-    for (int i = 1; i <= ModelDef.numdrive; ++i)
-        line += " " + G15(value * i).str();
-    return line + "\r\n";
+    for (int i = 1; i <= ModelDef.numdrive; ++i) {
+        line += ' ';
+        line += G15(value * i).view();
+    }
+    line += "\r\n";
+    return line;
 }
 
 class RecordingMessageService final : public MessageService {
