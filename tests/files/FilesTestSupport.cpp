@@ -77,9 +77,9 @@ void defineModelOnce()
     (void)defined;
 }
 
-std::string testDataPath(std::string_view name)
+std::string examplePath(std::string_view name)
 {
-    return std::string(KESTRIN_SOURCE_DIR) + "/tests/files/data/" + std::string(name);
+    return std::string(KESTRIN_SOURCE_DIR) + "/examples/" + std::string(name);
 }
 
 } // namespace kestrin::test

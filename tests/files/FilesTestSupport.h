@@ -32,7 +32,7 @@ std::vector<std::string> crlfLines(std::string_view text);
 // Fills the catalogue once per test program.
 void defineModelOnce();
 
-// The file of the test data folder.
-std::string testDataPath(std::string_view name);
+// A file of the example site.
+std::string examplePath(std::string_view name);
 
 } // namespace kestrin::test

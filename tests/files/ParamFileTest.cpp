@@ -82,12 +82,12 @@ protected:
 // 999, which is how a zero residual reads.
 TEST_F(ParamFileTest, SampleFileRoundTripsByteForByte)
 {
-    const std::string original = test::readBytes(test::testDataPath("forest.par"));
+    const std::string original = test::readBytes(test::examplePath("forest.par"));
     std::vector<std::string> lines = crlfLines(original);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(1 + numstate + numparam + 1));
 
     double residual = 0.0;
-    ASSERT_TRUE(ReadParamFile(test::testDataPath("forest.par"), numparam, params, residual, states, numstate));
+    ASSERT_TRUE(ReadParamFile(test::examplePath("forest.par"), numparam, params, residual, states, numstate));
     EXPECT_EQ(residual, kMissingResidual);
     EXPECT_EQ(states[1].value, 4.0);
     EXPECT_TRUE(states[GetArrayIndex(TArrayKind::akState, "Jday")].reset);
