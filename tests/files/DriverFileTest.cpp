@@ -2,7 +2,7 @@
 // free-format records, the failures, and writing.
 #include "files/DriverFile.h"
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "FilesTestSupport.h"
 #include "model/ProgramSettings.h"
 #include "files/FieldFormats.h"

@@ -2,7 +2,7 @@
 // failures of reading.
 #include "files/OutputFile.h"
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "FilesTestSupport.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"

@@ -1,5 +1,5 @@
 // Replacement of the global operator new that counts every allocation.
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
