@@ -9,7 +9,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -31,21 +31,16 @@ TDlgReload::TDlgReload(double& totalResidual, QWidget* parent)
     connect(mCbState, &QCheckBox::toggled, this, &TDlgReload::reloadsStatesChanged);
 
     auto* frame = new QGroupBox(this);
-    auto* explanation = new QPlainTextEdit(frame);
-    explanation->setReadOnly(true);
-    explanation->setFocusPolicy(Qt::NoFocus);
-    explanation->setPlainText("Choose which items to reload from the parameter file.  \n"
-                              "Changes to parameters or state variables which \n"
-                              "haven't been saved will be lost when you reload.");
-    explanation->setLineWrapMode(QPlainTextEdit::NoWrap);
-    explanation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    explanation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* explanation = new QLabel("Choose which items to reload from the parameter file.  \n"
+                                   "Changes to parameters or state variables which \n"
+                                   "haven't been saved will be lost when you reload.",
+                                   frame);
+    explanation->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    explanation->setMargin(6);
+    explanation->setAutoFillBackground(true);
     QPalette palette = explanation->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     explanation->setPalette(palette);
-    const QFontMetrics metrics(explanation->font());
-    explanation->setFixedSize(metrics.horizontalAdvance("haven't been saved will be lost when you reload.  ") + 16,
-                              metrics.lineSpacing() * 3 + 16);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(explanation);
     frameLayout->addWidget(mCbParams);

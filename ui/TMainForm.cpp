@@ -77,7 +77,7 @@ QPushButton* fileButton(const char* caption, const char* name, QWidget* parent)
     button->setFlat(true);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet("QPushButton { text-align: left; font-weight: bold; padding: 2px 4px; }");
+    button->setStyleSheet("QPushButton { text-align: left; font-weight: bold; padding: 2px 0px; }");
     return button;
 }
 
