@@ -12,7 +12,8 @@
 
 namespace kestrin {
 
-OstrelWindows::OstrelWindows(DialogService& dialogs) : mPreviousService(setMessageService(&dialogs))
+OstrelWindows::OstrelWindows(DialogService& dialogs)
+    : mDialogs(dialogs), mPreviousService(setMessageService(&dialogs))
 {
     // The main window comes first: it builds the catalogue that the others read.
     mMain = std::make_unique<TMainForm>(dialogs);
@@ -29,6 +30,7 @@ OstrelWindows::OstrelWindows(DialogService& dialogs) : mPreviousService(setMessa
 OstrelWindows::~OstrelWindows()
 {
     setMessageService(mPreviousService);
+    mDialogs.setParent(nullptr);
 }
 
 } // namespace kestrin

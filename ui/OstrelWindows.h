@@ -32,6 +32,7 @@ public:
     TFmProgress& progress() { return *mProgress; }
 
 private:
+    DialogService& mDialogs;
     MessageService* mPreviousService;
     std::unique_ptr<TMainForm> mMain; // owns the others, which are its children
     TFmOptions* mOptions;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +36,15 @@ QLineEdit* numberEdit(const char* name, QWidget* parent, int characters = 8)
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance('0') * characters + 16);
+    return edit;
+}
+
+// A box of five characters for typing; unlike a length limit, the limit on typing still
+// lets a stored step such as 0.0625 show in full.
+QLineEdit* timeStepEdit(const char* name, QWidget* parent)
+{
+    QLineEdit* edit = numberEdit(name, parent, kTimeStepLength + 1);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString(".{0,%1}").arg(kTimeStepLength)), edit));
     return edit;
 }
 
@@ -189,11 +199,9 @@ QWidget* TFmOptions::buildTimeStepPage()
 {
     auto* page = new QWidget;
     const QString unit = QString::fromStdString(ModelDef.timeunit);
-    mMETimeStep = numberEdit("METimeStep", page, kTimeStepLength);
-    mMETimeStep->setMaxLength(kTimeStepLength);
+    mMETimeStep = timeStepEdit("METimeStep", page);
     mMETimeStep->setText(kInitialTimeStepText);
-    mMEDiscreteStep = numberEdit("MEDiscreteStep", page, kTimeStepLength);
-    mMEDiscreteStep->setMaxLength(kTimeStepLength);
+    mMEDiscreteStep = timeStepEdit("MEDiscreteStep", page);
     auto* stepLabel = new QLabel("&Integrator Time Step", page);
     stepLabel->setBuddy(mMETimeStep);
     auto* discreteLabel = new QLabel("Discrete Time Step", page);

@@ -561,12 +561,11 @@ void TMainForm::cancelRun()
     mPartners.display->setAutoChart(false); // a cancelled run opens no chart
 }
 
-void TMainForm::setRunInProgress(bool running)
+void TMainForm::enableWindows(bool enabled)
 {
-    mRunInProgress = running;
-    centralWidget()->setEnabled(!running);
-    menuBar()->setEnabled(!running);
-    mPartners.display->setRunInProgress(running);
+    centralWidget()->setEnabled(enabled);
+    menuBar()->setEnabled(enabled);
+    mPartners.display->setRunInProgress(!enabled);
 }
 
 void TMainForm::BtnRunClick()
@@ -579,7 +578,7 @@ void TMainForm::BtnRunClick()
         progress.prepare(qText(ModelDef.modelname) + " run progress", g15Text(StartTime), g15Text(StopTime));
         progress.setCancelHook([this] { cancelRun(); });
         progress.show();
-        setRunInProgress(true);
+        enableWindows(false);
         display.setReloadOnShow(true);
     }
     mRunInProgress = true;
@@ -594,16 +593,16 @@ void TMainForm::BtnRunClick()
     } catch (...) {
         failure = std::current_exception();
     }
+    mRunInProgress = false;
 
     if (!mInteractive) {
-        mRunInProgress = false;
         if (failure)
             std::rethrow_exception(failure);
         return;
     }
     display.setDisplayFileName(OutputFileName);
     UpdateMainForm();
-    setRunInProgress(false);
+    enableWindows(true);
     mPresentBox->setText(toQString(formatGeneral(CurrentTime, 5)));
     progress.hide();
     if (display.autoChart() && !display.isShowing())

@@ -81,7 +81,7 @@ private:
     QAction* addItem(QMenu* menu, const char* caption, const char* name, void (TMainForm::*handler)());
     void onBoxLeft(QLineEdit* box, void (TMainForm::*handler)());
     void cancelRun();
-    void setRunInProgress(bool running);
+    void enableWindows(bool enabled);
     std::optional<std::string> askSaveParamFile();
     void writeParamFile(const std::string& fileName);
 

@@ -124,6 +124,20 @@ private slots:
         QVERIFY(OutputReady);
     }
 
+    void answeringNoToTheAbortQuestionLetsTheRunGoOn()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "30");
+        mFixture->dialogs.answers.push_back(MessageAnswer::No);
+        QTimer::singleShot(0, &mFixture->windows->progress(), [this] {
+            mFixture->windows->progress().findChild<QPushButton*>("BtnCancel")->click();
+        });
+        main().findChild<QPushButton*>("BtnRun")->click();
+        QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Do you want to abort this run?"});
+        QCOMPARE(CurrentTime, 31.0);
+        QCOMPARE(readOutputTable("forest.out", outputColumnCount()).rowCount(), 31u);
+    }
+
     void aRunThatCannotCreateItsOutputReportsInTheErrorWindow()
     {
         mFixture->nameExampleFiles("no such folder/forest.out");
