@@ -66,11 +66,9 @@ public:
 
     // Without interaction (the calibrator's runs), a run shows no window and passes its
     // error on, and choosing the named parameter file reads it again.
-    bool interactive() const { return mInteractive; }
     void setInteractive(bool interactive) { mInteractive = interactive; }
-    double totalResidual() const { return mTotalResidual; }
+    // The parameter file's residual, which every read of the file sets.
     double& totalResidualStore() { return mTotalResidual; }
-    const RunController& runController() const { return mRunController; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

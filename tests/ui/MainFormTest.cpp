@@ -8,6 +8,7 @@
 #include "model/RunOptions.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
+#include "ui/PendingOutputDisplay.h"
 #include "ui/TDlgReload.h"
 #include "ui/TFmAbout.h"
 #include "ui/TMainForm.h"
@@ -199,6 +200,48 @@ private slots:
         QCOMPARE(StateArray[1].value, state);
         QCOMPARE(ParamArray[1].value, param + 1);
         QVERIFY(!ParamsChanged);
+    }
+
+    void theSameParameterFileIsReadAgainOnlyWithoutInteraction()
+    {
+        WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
+        const double original = ParamArray[1].value;
+        ParamArray[1].value = original + 1;
+        main().ChooseParamFile(TMainForm::NameSource::Box);
+        QVERIFY(mFixture->dialogs.messages.empty());
+        QCOMPARE(ParamArray[1].value, original + 1);
+
+        main().setInteractive(false);
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        main().ChooseParamFile(TMainForm::NameSource::Dialog);
+        QVERIFY(mFixture->dialogs.dialogTitles.empty()); // no dialog without interaction
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 std::vector<std::string>{"Replace current values with those in file, forest.par ?"});
+        QCOMPARE(ParamArray[1].value, original);
+    }
+
+    void anOutputFileChosenToViewEnablesChartAndTableUntilATimeChanges()
+    {
+        WindowsFixture::typeInto(main(), "OutputBox", "x.out");
+        mFixture->dialogs.fileNames.push_back("old.out");
+        item("MIViewOutFile")->trigger();
+        QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Open Output File"));
+        PendingOutputDisplay& display = mFixture->windows->display();
+        QCOMPARE(display.displayFileName(), std::string("old.out"));
+        QVERIFY(display.reloadOnShow());
+        QVERIFY(item("MIChart")->isEnabled());
+        QVERIFY(item("MITable")->isEnabled());
+        {
+            ModalCloser closer(display);
+            item("MITable")->trigger();
+            QVERIFY(closer.shown());
+            QVERIFY(display.tableMode());
+        }
+        WindowsFixture::typeInto(main(), "MEStartTime", "5");
+        QCOMPARE(StartTime, 5.0);
+        QVERIFY(!item("MIChart")->isEnabled());
+        QVERIFY(!item("MITable")->isEnabled());
+        QCOMPARE(main().findChild<QLineEdit*>("PresentBox")->text(), QString("0"));
     }
 
     void theAboutBoxShowsTheContactLinesOnce()

@@ -22,29 +22,6 @@
 using namespace kestrin;
 using namespace kestrin::testing;
 
-namespace {
-
-// Closes a modal window as soon as it shows, remembering that it did.
-class ModalCloser {
-public:
-    explicit ModalCloser(QDialog& dialog)
-    {
-        QObject::connect(&mTimer, &QTimer::timeout, &dialog, [this, &dialog] {
-            if (dialog.isVisible()) {
-                mShown = true;
-                dialog.done(QDialog::Accepted);
-            }
-        });
-        mTimer.start(5);
-    }
-    bool shown() const { return mShown; }
-
-private:
-    QTimer mTimer;
-    bool mShown = false;
-};
-
-} // namespace
 
 class RunInWindowTest : public QObject {
     Q_OBJECT
@@ -149,6 +126,12 @@ private slots:
         QVERIFY(main().centralWidget()->isEnabled());
         QVERIFY(main().menuBar()->isEnabled());
         QVERIFY(!mFixture->windows->progress().isVisible());
+
+        QWidget* picture = trouble.findChild<QWidget*>("ImgTrouble");
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QCOMPARE(mFixture->dialogs.messageTexts().back(), std::string("Take a break, go get a snack."));
+        QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Confirmation);
+        QCOMPARE(mFixture->dialogs.messages.back().buttons, MessageButtons::Ok);
     }
 };
 

@@ -70,6 +70,17 @@ void WindowsFixture::nameExampleFiles(const std::string& outputName)
     typeInto(main, "OutputBox", QString::fromStdString(outputName));
 }
 
+ModalCloser::ModalCloser(QDialog& dialog)
+{
+    QObject::connect(&mTimer, &QTimer::timeout, &dialog, [this, &dialog] {
+        if (dialog.isVisible()) {
+            mShown = true;
+            dialog.done(QDialog::Accepted);
+        }
+    });
+    mTimer.start(5);
+}
+
 std::string fileText(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

@@ -5,7 +5,9 @@
 #include "tests/ui/ScriptedDialogs.h"
 #include "ui/OstrelWindows.h"
 
+#include <QDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -35,6 +37,17 @@ public:
 private:
     QTemporaryDir mFolder;
     QString mPreviousFolder;
+};
+
+// Closes a modal window as soon as it shows, remembering that it did.
+class ModalCloser {
+public:
+    explicit ModalCloser(QDialog& dialog);
+    bool shown() const { return mShown; }
+
+private:
+    QTimer mTimer;
+    bool mShown = false;
 };
 
 // The text of a whole file.
