@@ -59,13 +59,13 @@ MessageAnswer answerOf(int button)
     }
 }
 
-void prepareDialog(QFileDialog& dialog, const FileDialogSpec& spec, const QString& currentName)
+void prepareDialog(QFileDialog& dialog, const FileDialogSetup& setup, const QString& currentName)
 {
-    using Mode = FileDialogSpec::Mode;
-    dialog.setNameFilters(spec.filters);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    dialog.setAcceptMode(spec.mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(spec.mode == Mode::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    using Mode = FileDialogSetup::Mode;
+    dialog.setNameFilters(setup.filters);
+    dialog.setDefaultSuffix(setup.defaultSuffix);
+    dialog.setAcceptMode(setup.mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(setup.mode == Mode::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (currentName.isEmpty()) {
         dialog.setDirectory(QDir::currentPath());
     } else {
@@ -88,15 +88,15 @@ MessageAnswer DialogService::showMessage(MessageKind kind, std::string_view text
     return answerOf(box.exec());
 }
 
-std::optional<QString> DialogService::chooseFile(const FileDialogSpec& spec, const QString& currentName)
+std::optional<QString> DialogService::chooseFile(const FileDialogSetup& setup, const QString& currentName)
 {
-    QFileDialog dialog(mParent, spec.title);
-    prepareDialog(dialog, spec, currentName);
+    QFileDialog dialog(mParent, setup.title);
+    prepareDialog(dialog, setup, currentName);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         const QString chosen = dialog.selectedFiles().constFirst();
-        if (spec.mode == FileDialogSpec::Mode::OpenOrCreate && !QFileInfo::exists(chosen)) {
+        if (setup.mode == FileDialogSetup::Mode::OpenOrCreate && !QFileInfo::exists(chosen)) {
             const QString question = chosen + "\nThis file does not exist.\nCreate the file?";
             if (showMessage(MessageKind::Confirmation, question.toStdString(), MessageButtons::YesNo)
                 != MessageAnswer::Yes)

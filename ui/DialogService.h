@@ -14,7 +14,7 @@ class QWidget;
 namespace kestrin {
 
 // What a file dialog looks like and what it accepts.
-struct FileDialogSpec {
+struct FileDialogSetup {
     enum class Mode {
         Open,         // the file must exist
         OpenOrCreate, // a name without a file is taken after the user agrees to create it
@@ -39,7 +39,7 @@ public:
     // A modal file dialog pre-set to `currentName`; the chosen file, or nothing when cancelled.
     // Confirming a choice makes its folder the working directory, so that names typed later
     // are found beside it.
-    virtual std::optional<QString> chooseFile(const FileDialogSpec& spec, const QString& currentName);
+    virtual std::optional<QString> chooseFile(const FileDialogSetup& setup, const QString& currentName);
 
 protected:
     QWidget* mParent;

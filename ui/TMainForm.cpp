@@ -37,15 +37,15 @@ namespace kestrin {
 
 namespace {
 
-const FileDialogSpec kOpenParamFile{FileDialogSpec::Mode::OpenOrCreate, "Choose Parameter File", "par",
+const FileDialogSetup kOpenParamFile{FileDialogSetup::Mode::OpenOrCreate, "Choose Parameter File", "par",
                                     {"Parameter FIles (*.par)", "All Files (*)"}};
-const FileDialogSpec kSaveParamFile{FileDialogSpec::Mode::Save, "Save Parameter File", "par",
+const FileDialogSetup kSaveParamFile{FileDialogSetup::Mode::Save, "Save Parameter File", "par",
                                     {"Parameter Files (*.par)", "All Files (*)"}};
-const FileDialogSpec kOpenDriverFile{FileDialogSpec::Mode::OpenOrCreate, "Open Driver File", "drr",
+const FileDialogSetup kOpenDriverFile{FileDialogSetup::Mode::OpenOrCreate, "Open Driver File", "drr",
                                      {"Driver files (*.drr)", "All files (*)"}};
-const FileDialogSpec kSaveOutputFile{FileDialogSpec::Mode::Save, "Save Output File as", "out",
+const FileDialogSetup kSaveOutputFile{FileDialogSetup::Mode::Save, "Save Output File as", "out",
                                      {"Output Files (*.out)", "All Files (*)"}};
-const FileDialogSpec kOpenOutputFile{FileDialogSpec::Mode::Open, "Open Output File", "out",
+const FileDialogSetup kOpenOutputFile{FileDialogSetup::Mode::Open, "Open Output File", "out",
                                      {"Output Files (*.out)", "All Files (*)"}};
 
 QString qText(const std::string& text)

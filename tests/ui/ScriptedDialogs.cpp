@@ -31,9 +31,9 @@ MessageAnswer ScriptedDialogs::showMessage(MessageKind kind, std::string_view te
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::chooseFile(const FileDialogSpec& spec, const QString&)
+std::optional<QString> ScriptedDialogs::chooseFile(const FileDialogSetup& setup, const QString&)
 {
-    dialogTitles.push_back(spec.title);
+    dialogTitles.push_back(setup.title);
     if (fileNames.empty())
         return std::nullopt;
     const QString name = fileNames.front();

@@ -22,7 +22,7 @@ struct RecordedMessage {
 class ScriptedDialogs final : public DialogService {
 public:
     MessageAnswer showMessage(MessageKind kind, std::string_view text, MessageButtons buttons) override;
-    std::optional<QString> chooseFile(const FileDialogSpec& spec, const QString& currentName) override;
+    std::optional<QString> chooseFile(const FileDialogSetup& setup, const QString& currentName) override;
 
     // Answers for the next questions, in order. A message without a scripted answer gets
     // Ok when it offers Ok, else Cancel when it offers Cancel, else No.
