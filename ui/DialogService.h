@@ -1,0 +1,48 @@
+// The one way the windows ask the user something: message boxes and file dialogs. Tests put a
+// subclass in its place that records the questions and gives scripted answers.
+#pragma once
+
+#include "files/MessageService.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace kestrin {
+
+// What a file dialog looks like and what it accepts.
+struct FileDialogSetup {
+    enum class Mode {
+        Open,         // the file must exist
+        OpenOrCreate, // a name without a file is taken after the user agrees to create it
+        Save,         // asks before replacing an existing file
+    };
+    Mode mode = Mode::Open;
+    QString title;
+    QString defaultSuffix; // added to a name typed without one
+    QStringList filters;   // "Parameter Files (*.par)", "All Files (*)"
+};
+
+class DialogService : public MessageService {
+public:
+    // `parent` is the window over which the boxes are centred; it may be null.
+    explicit DialogService(QWidget* parent = nullptr);
+
+    void setParent(QWidget* parent) { mParent = parent; }
+
+    // A modal message box with the icon of `kind` and the given buttons.
+    MessageAnswer showMessage(MessageKind kind, std::string_view text, MessageButtons buttons) override;
+
+    // A modal file dialog pre-set to `currentName`; the chosen file, or nothing when cancelled.
+    // Confirming a choice makes its folder the working directory, so that names typed later
+    // are found beside it.
+    virtual std::optional<QString> chooseFile(const FileDialogSetup& setup, const QString& currentName);
+
+protected:
+    QWidget* mParent;
+};
+
+} // namespace kestrin

@@ -1,0 +1,46 @@
+// The runner's windows, created once in their fixed order and kept for the program's life.
+#pragma once
+
+#include <memory>
+
+namespace kestrin {
+
+class DialogService;
+class MessageService;
+class PendingOutputDisplay;
+class TDlgReload;
+class TFmAbout;
+class TFmOptions;
+class TFmProgress;
+class TFmTrouble;
+class TMainForm;
+
+class OstrelWindows {
+public:
+    // Installs `dialogs` as the message service for as long as the windows exist.
+    explicit OstrelWindows(DialogService& dialogs);
+    ~OstrelWindows();
+    OstrelWindows(const OstrelWindows&) = delete;
+    OstrelWindows& operator=(const OstrelWindows&) = delete;
+
+    TMainForm& main() { return *mMain; }
+    TFmOptions& options() { return *mOptions; }
+    TDlgReload& reload() { return *mReload; }
+    PendingOutputDisplay& display() { return *mDisplay; }
+    TFmAbout& about() { return *mAbout; }
+    TFmTrouble& trouble() { return *mTrouble; }
+    TFmProgress& progress() { return *mProgress; }
+
+private:
+    DialogService& mDialogs;
+    MessageService* mPreviousService;
+    std::unique_ptr<TMainForm> mMain; // owns the others, which are its children
+    TFmOptions* mOptions;
+    TDlgReload* mReload;
+    PendingOutputDisplay* mDisplay;
+    TFmAbout* mAbout;
+    TFmTrouble* mTrouble;
+    TFmProgress* mProgress;
+};
+
+} // namespace kestrin

@@ -1,0 +1,28 @@
+// The about box: the program's own identification beside that of the model it hosts.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace kestrin {
+
+class TFmAbout final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFmAbout(QWidget* parent = nullptr);
+
+    // Shows the hosted model's name, version and contact lines; the contact text is built
+    // anew, so it holds each line once however often the box is filled.
+    void showModel(const QString& modelName, const QString& version, const QStringList& contactLines);
+
+    QString contactText() const;
+
+private:
+    QLabel* mLblModel;
+    QLabel* mLblVersion;
+    QPlainTextEdit* mMoContact;
+};
+
+} // namespace kestrin

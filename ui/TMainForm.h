@@ -1,0 +1,112 @@
+// The runner's main window: names the parameter, driver and output files, takes the start and
+// stop times, runs the model and opens the other windows.
+#pragma once
+
+#include "engine/RunController.h"
+
+#include <QMainWindow>
+
+#include <optional>
+#include <string>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace kestrin {
+
+class DialogService;
+class GradientPanel;
+class OutputDisplay;
+class TDlgReload;
+class TFmAbout;
+class TFmOptions;
+class TFmProgress;
+class TFmTrouble;
+
+// The windows the main window opens; all are created after it, since it builds the catalogue.
+struct MainFormPartners {
+    TFmOptions* options = nullptr;
+    TDlgReload* reload = nullptr;
+    OutputDisplay* display = nullptr;
+    TFmAbout* about = nullptr;
+    TFmTrouble* trouble = nullptr;
+    TFmProgress* progress = nullptr;
+};
+
+class TMainForm final : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the model catalogue (FormCreate).
+    explicit TMainForm(DialogService& dialogs);
+
+    void attachPartners(const MainFormPartners& partners);
+
+    // Where a file command takes its name from: the box beside it or a file dialog.
+    enum class NameSource { Box, Dialog };
+
+    void ChooseParamFile(NameSource source);
+    void ChooseDriver(NameSource source);
+    void ChooseOutputFile(NameSource source);
+    void MISaveParamClick();
+    void MISaveAsParamClick();
+    void MIExitClick();
+    void MeStartTimeExit();
+    void MeStopTimeExit();
+    void DisplayOutput(bool tableMode);
+    void MIViewOutFileClick();
+    void MIOpenOptionsClick(QAction* item);
+    void MINormalRunClick();
+    void MIAutoChartClick();
+    void MIAboutClick();
+    void BtnReloadClick();
+    void BtnRunClick();
+    void UpdateMainForm();
+
+    // Without interaction (the calibrator's runs), a run shows no window and passes its
+    // error on, and choosing the named parameter file reads it again.
+    void setInteractive(bool interactive) { mInteractive = interactive; }
+    // The parameter file's residual, which every read of the file sets.
+    double& totalResidualStore() { return mTotalResidual; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    QAction* addItem(QMenu* menu, const char* caption, const char* name, void (TMainForm::*handler)());
+    void onBoxLeft(QLineEdit* box, void (TMainForm::*handler)());
+    void cancelRun();
+    void enableWindows(bool enabled);
+    std::optional<std::string> askSaveParamFile();
+    void writeParamFile(const std::string& fileName);
+
+    DialogService& mDialogs;
+    MainFormPartners mPartners;
+    RunController mRunController;
+    bool mInteractive = true;
+    bool mRunInProgress = false;
+    double mTotalResidual = 0.0;
+
+    GradientPanel* mBackground = nullptr;
+    QLineEdit* mParamBox = nullptr;
+    QLineEdit* mDriverBox = nullptr;
+    QLineEdit* mOutputBox = nullptr;
+    QLineEdit* mMEStartTime = nullptr;
+    QLineEdit* mMEStopTime = nullptr;
+    QLineEdit* mPresentBox = nullptr;
+    QPushButton* mBtnRun = nullptr;
+    QPushButton* mBtnReload = nullptr;
+    QAction* mMISaveParam = nullptr;
+    QAction* mMITimeSteps = nullptr;
+    QAction* mMINormalRun = nullptr;
+    QAction* mMISpecialRun = nullptr;
+    QAction* mMIOutOptions = nullptr;
+    QAction* mMIChart = nullptr;
+    QAction* mMITable = nullptr;
+    QAction* mMIAutoChart = nullptr;
+};
+
+} // namespace kestrin
