@@ -21,16 +21,10 @@ struct DecimalDigits {
     int exponent = 0;
 };
 
-DecimalDigits roundToDigits(double value, int significantDigits)
+// Splits to_chars' scientific text ("-1.25e-07") into sign, digits and exponent.
+DecimalDigits splitScientific(const char* p, const char* end)
 {
-    // to_chars rounds the exact binary value correctly, which snprintf would too but only
-    // in the locale's notation.
-    std::array<char, 40> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::scientific, significantDigits - 1);
-    assert(result.ec == std::errc());
     DecimalDigits decimal;
-    const char* p = text.data();
     if (*p == '-') {
         decimal.negative = true;
         ++p;
@@ -43,9 +37,62 @@ DecimalDigits roundToDigits(double value, int significantDigits)
     const bool negativeExponent = *p == '-';
     ++p; // sign
     int exponent = 0;
-    std::from_chars(p, result.ptr, exponent);
+    std::from_chars(p, end, exponent);
     decimal.exponent = negativeExponent ? -exponent : exponent;
     return decimal;
+}
+
+// The shortest digits that read back as the value are several times cheaper to get than
+// correctly rounded ones, and rounding them gives the correctly rounded digits unless they end
+// exactly on a tie just past the kept digits: the binary value may then lie on either side of
+// the tie. (Any other decimal between the value and its shortest form would be a shorter or
+// closer form itself.) Padding a shorter form with zeros is only right while the value
+// carries more digits than are kept, which a normal double does for up to 15. Returns false
+// where the shortest form cannot be used.
+bool roundShortestDigits(double value, int significantDigits, DecimalDigits& decimal)
+{
+    if (significantDigits > 15 || std::fpclassify(value) != FP_NORMAL)
+        return false;
+    std::array<char, 40> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
+    assert(result.ec == std::errc());
+    decimal = splitScientific(text.data(), result.ptr);
+    const auto kept = static_cast<std::size_t>(significantDigits);
+    if (decimal.count <= significantDigits) {
+        std::fill(decimal.digits.begin() + decimal.count, decimal.digits.begin() + significantDigits, '0');
+        decimal.count = significantDigits;
+        return true;
+    }
+    const char next = decimal.digits[kept];
+    if (next == '5' && decimal.count == significantDigits + 1) // shortest forms end in a non-zero digit
+        return false;
+    decimal.count = significantDigits;
+    if (next < '5')
+        return true;
+    std::size_t i = kept;
+    while (i > 0 && decimal.digits[i - 1] == '9')
+        decimal.digits[--i] = '0';
+    if (i == 0) { // 9.99...9 rounds up to 1.00...0 with the next exponent
+        decimal.digits[0] = '1';
+        ++decimal.exponent;
+    } else {
+        ++decimal.digits[i - 1];
+    }
+    return true;
+}
+
+DecimalDigits roundToDigits(double value, int significantDigits)
+{
+    DecimalDigits decimal;
+    if (roundShortestDigits(value, significantDigits, decimal))
+        return decimal;
+    // to_chars rounds the exact binary value correctly, which snprintf would too but only
+    // in the locale's notation.
+    std::array<char, 40> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
+                                      std::chars_format::scientific, significantDigits - 1);
+    assert(result.ec == std::errc());
+    return splitScientific(text.data(), result.ptr);
 }
 
 // Writes INF or NAN for a value that is not finite; returns false for a finite one.
@@ -106,21 +153,22 @@ FormattedNumber formatExponent(double value, int significantDigits)
         out.append("E+000");
         return out;
     }
-    // The output file writes 200 numbers a line: the mantissa of to_chars is taken as it
-    // stands and only the exponent is rewritten (2.5e-07 becomes 2.5E-007).
-    std::array<char, 40> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::scientific, significantDigits - 1);
-    assert(result.ec == std::errc());
-    const std::string_view scientific(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
-    const std::size_t e = scientific.find('e');
-    out.append(scientific.substr(0, e));
+    const DecimalDigits decimal = roundToDigits(value, significantDigits);
+    if (decimal.negative)
+        out.append('-');
+    out.append(decimal.digits[0]);
+    if (significantDigits > 1) {
+        out.append('.');
+        out.append(std::string_view(decimal.digits.data() + 1, static_cast<std::size_t>(significantDigits - 1)));
+    }
     out.append('E');
-    out.append(scientific[e + 1]);
-    const std::string_view exponent = scientific.substr(e + 2);
-    for (std::size_t i = exponent.size(); i < 3; ++i)
+    out.append(decimal.exponent < 0 ? '-' : '+');
+    const int magnitude = std::abs(decimal.exponent);
+    if (magnitude < 100)
         out.append('0');
-    out.append(exponent);
+    if (magnitude < 10)
+        out.append('0');
+    appendExponent(out, magnitude);
     return out;
 }
 

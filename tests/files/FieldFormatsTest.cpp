@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <limits>
 #include <string>
 
@@ -169,6 +174,48 @@ TEST(FieldFormats, RoundTripsKeepTheirSignificantDigits)
         EXPECT_EQ(parseNumber(E15(viaE15)), viaE15) << value;
         EXPECT_EQ(parseNumber(G15(value)), viaE15) << value;
         EXPECT_NEAR(parseNumber(E13(value)), value, std::abs(value) * 5e-13) << value;
+    }
+}
+
+
+// The exponent form straight from a correctly rounded conversion, as a reference.
+std::string exactExponentForm(double value, int digits)
+{
+    std::array<char, 64> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific,
+                                      digits - 1);
+    std::string form(text.data(), result.ptr);
+    const std::size_t e = form.find('e');
+    std::string exponent = form.substr(e + 2);
+    exponent.insert(0, 3 - std::min<std::size_t>(3, exponent.size()), '0');
+    return form.substr(0, e) + "E" + form[e + 1] + exponent;
+}
+
+// Values are rounded from their shortest form where that is safe; every kind of value must
+// still come out as the correctly rounded digits, ties just past the last digit included.
+TEST(FieldFormats, ExponentFormsAreCorrectlyRounded)
+{
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-300, 300);
+    std::uniform_int_distribution<std::int64_t> fourteenDigits(10000000000000, 99999999999999);
+    std::vector<double> values;
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(std::bit_cast<double>(random())); // any bit pattern
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+        // A tie on the 14th digit, and its neighbours on either side.
+        const double tie = std::stod(std::to_string(fourteenDigits(random) / 10) + "5e-3");
+        values.push_back(tie);
+        values.push_back(std::nextafter(tie, 0.0));
+        values.push_back(std::nextafter(tie, 1e300));
+    }
+    values.insert(values.end(), {9.9999999999999, 9.99999999999995, 9.999999999999951, 0.5, 1.25, 1e-320,
+                                 std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()});
+    for (double value : values) {
+        if (!std::isfinite(value) || value == 0.0)
+            continue;
+        ASSERT_EQ(std::string(E13(value)), exactExponentForm(value, 13)) << value;
+        ASSERT_EQ(std::string(E15(value)), exactExponentForm(value, 15)) << value;
     }
 }
 
