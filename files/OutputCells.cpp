@@ -66,7 +66,13 @@ FormattedNumber OutputCells::recordText(std::size_t record, std::size_t column) 
 
 double OutputCells::shownValue(std::size_t record, std::size_t column) const
 {
-    return parseNumber(recordText(record, column).view());
+    // The cell text holds exactly the decimal digits of this rounding, only written out
+    // differently; reading them back here spares the chart the text of 365,000 cells.
+    const double value = mTable.value(record, column);
+    char digits[40];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific,
+                                      (column == 0 ? timeDigits : valueDigits) - 1);
+    return parseNumber(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
 int OutputCells::columnOf(std::string_view name) const

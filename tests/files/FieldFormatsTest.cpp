@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace kestrin {
@@ -169,6 +172,31 @@ TEST(FieldFormats, RoundTripsKeepTheirSignificantDigits)
         EXPECT_EQ(parseNumber(E15(viaE15)), viaE15) << value;
         EXPECT_EQ(parseNumber(G15(value)), viaE15) << value;
         EXPECT_NEAR(parseNumber(E13(value)), value, std::abs(value) * 5e-13) << value;
+    }
+}
+
+// Numbers of up to 15 digits take a shortcut; it must give exactly the correctly rounded value,
+// as from_chars does, in every format the files and the output table write.
+TEST(FieldFormats, ParseNumberGivesTheCorrectlyRoundedValue)
+{
+    std::mt19937_64 random(20240611);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        for (const FormattedNumber& text : {E13(value), E15(value), G15(value), formatGeneral(value, 6)}) {
+            const std::string_view view = text.view();
+            const bool negative = view.front() == '-';
+            double expected = 0;
+            std::from_chars(view.data() + (negative ? 1 : 0), view.data() + view.size(), expected);
+            ASSERT_EQ(parseNumber(view), negative ? -expected : expected) << view;
+        }
+    }
+    for (const char* text : {"0.000000000000000000000000123456789012345", "123456789012345678", "1.5E22",
+                             "1.5E23", "9007199254740993", "000000000000000000001.5", "0E999"}) {
+        double expected = 0;
+        std::from_chars(text, text + std::strlen(text), expected);
+        EXPECT_EQ(parseNumber(text), expected) << text;
     }
 }
 
