@@ -35,6 +35,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -485,9 +486,9 @@ void TFmDisplayData::SizeSeriesListColumns(QListWidget& list) const
     const int width = list.objectName() == "LbxSeries" ? this->width() - mRightPanel->width()
                                                        : list.window()->width();
     const int columns = std::max(1, static_cast<int>(std::nearbyint(width / double(seriesColumnWidth))));
-    const int rowHeight = list.fontMetrics().height() + 4;
-    const int viewport = std::max(list.viewport()->width(), seriesColumnWidth);
-    list.setGridSize(QSize(std::max(viewport / columns, 60), rowHeight));
+    // The columns share the list's width, less its frame and a vertical scroll bar's room.
+    const int room = width - 2 * list.frameWidth() - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 16;
+    list.setGridSize(QSize(std::max(room / columns, 60), list.fontMetrics().height() + 4));
 }
 
 void TFmDisplayData::ClearSeriesSelection(QListWidget& list)
@@ -836,7 +837,10 @@ void TFmDisplayData::BtnRunCalibrateClick()
                                      MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return;
-    if (!runReportingErrors([this] { mReload.ReloadFromParameterFile(); }))
+    const bool reloaded = runReportingErrors([this] { mReload.ReloadFromParameterFile(); });
+    // The slots show what the run will use, also when the reload put the file's values back.
+    refreshMeParCalibrate();
+    if (!reloaded)
         return;
     mMain.BtnRunClick();
     runReportingErrors([this] { LoadOutputFile(); });

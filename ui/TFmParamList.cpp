@@ -55,7 +55,8 @@ TFmParamList::TFmParamList(TFmDisplayData& display, QWidget* parent)
     const int rows = (mLbParamNames->count() + listColumns - 1) / listColumns;
     for (QListWidget* list : {mLbParamSymbols, mLbParamNames}) {
         list->setGridSize(QSize(widest, rowHeight));
-        list->setMinimumSize(widest * listColumns + 24, std::min(rows * rowHeight + 8, 560));
+        list->setFixedSize(widest * listColumns + 2 * list->frameWidth() + 4, rows * rowHeight + 2 * list->frameWidth() + 4);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     selectRow(0);
     // Choosing in one list chooses the same position in the other.
