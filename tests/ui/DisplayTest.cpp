@@ -7,6 +7,7 @@
 #include "files/ParamFile.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
+#include "ui/AxisTicker.h"
 #include "ui/NumberText.h"
 #include "ui/TDlgReload.h"
 #include "ui/TDlgScale.h"
@@ -474,6 +475,30 @@ private slots:
         display().BtnRunCalibrateClick();
         QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Error);
         QVERIFY(fileText("rerun.out") == before);
+    }
+
+    void axisLabelsFollowTheirFormatsWhateverTheLocale()
+    {
+        struct Case {
+            double value;
+            AxisLabelFormat format;
+            const char* text;
+        };
+        const Case cases[] = {
+            {36500, AxisLabelFormat::GroupedOneDecimal, "36,500.0"},
+            {-1234567.25, AxisLabelFormat::GroupedOneDecimal, "-1,234,567.2"},
+            {999.96, AxisLabelFormat::GroupedOneDecimal, "1,000.0"},
+            {-0.01, AxisLabelFormat::GroupedOneDecimal, "0.0"},
+            {0.123456, AxisLabelFormat::UpToFiveDecimals, "0.12346"},
+            {1234567.5, AxisLabelFormat::UpToFiveDecimals, "1234567.5"},
+            {250, AxisLabelFormat::UpToFiveDecimals, "250"},
+            {-0.000001, AxisLabelFormat::UpToFiveDecimals, "0"},
+        };
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::German));
+        for (const Case& c : cases)
+            QCOMPARE(axisLabel(c.value, c.format), QString(c.text));
+        QLocale::setDefault(previous);
     }
 
     void picturesPrintingAndExportWriteWholeFiles()
