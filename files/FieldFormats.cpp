@@ -7,6 +7,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace kestrin {
 
@@ -126,6 +127,71 @@ void appendPadded(std::string& line, std::string_view text, bool padLeft)
     line.append(text.substr(0, length));
     if (!padLeft)
         line.append(FieldWidth - length, ' ');
+}
+
+// Clinger's fast path: a decimal of at most 15 significant digits is exact as a double, and so
+// is a power of ten up to 1E22; one multiplication or division of the two is then correctly
+// rounded, giving what from_chars gives at a fraction of its cost. Nearly every number of the
+// model files (13 or 15 digits, small exponents) takes it; false leaves the rest to from_chars.
+bool parseShortDecimal(std::string_view text, double& value)
+{
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int maxDigits = 15;
+    constexpr int maxPower = 22;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    bool anyDigit = false;
+    std::size_t i = 0;
+    const std::size_t size = text.size();
+    const auto takeDigit = [&](char c) {
+        if ((digits > 0 || c != '0') && ++digits > maxDigits)
+            return false;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        anyDigit = true;
+        return true;
+    };
+    for (; i < size && isDigit(text[i]); ++i) {
+        if (!takeDigit(text[i]))
+            return false;
+    }
+    if (i < size && text[i] == '.') {
+        for (++i; i < size && isDigit(text[i]); ++i) {
+            if (!takeDigit(text[i]))
+                return false;
+            --scale;
+        }
+    }
+    if (!anyDigit)
+        return false;
+    if (i < size && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < size && (text[i] == '+' || text[i] == '-'))
+            negativeExponent = text[i++] == '-';
+        if (i == size)
+            return false;
+        int exponent = 0;
+        for (; i < size && isDigit(text[i]); ++i) {
+            exponent = exponent * 10 + (text[i] - '0');
+            if (exponent > 1000)
+                return false;
+        }
+        scale += negativeExponent ? -exponent : exponent;
+    }
+    if (i != size)
+        return false;
+    if (mantissa == 0) {
+        value = 0.0;
+        return true;
+    }
+    if (scale < -maxPower || scale > maxPower)
+        return false;
+    const auto significand = static_cast<double>(mantissa);
+    value = scale < 0 ? significand / powersOfTen[-scale] : significand * powersOfTen[scale];
+    return true;
 }
 
 } // namespace
@@ -273,6 +339,8 @@ double parseNumber(std::string_view text)
     if (body.empty() || !(isDigit(body.front()) || body.front() == '.'))
         throw ParseError(kInvalidNumber, text);
     double value = 0.0;
+    if (parseShortDecimal(body, value))
+        return negative ? -value : value;
     const auto result = std::from_chars(body.data(), body.data() + body.size(), value,
                                         std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)

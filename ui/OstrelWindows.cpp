@@ -2,11 +2,14 @@
 #include "ui/OstrelWindows.h"
 
 #include "ui/DialogService.h"
-#include "ui/PendingOutputDisplay.h"
 #include "ui/TDlgReload.h"
+#include "ui/TDlgScale.h"
 #include "ui/TFmAbout.h"
+#include "ui/TFmDisplayData.h"
 #include "ui/TFmOptions.h"
+#include "ui/TFmParamList.h"
 #include "ui/TFmProgress.h"
+#include "ui/TFmSeries.h"
 #include "ui/TFmTrouble.h"
 #include "ui/TMainForm.h"
 
@@ -19,11 +22,16 @@ OstrelWindows::OstrelWindows(DialogService& dialogs)
     mMain = std::make_unique<TMainForm>(dialogs);
     dialogs.setParent(mMain.get());
     mOptions = new TFmOptions(mMain.get());
+    mScale = new TDlgScale(mMain.get());
     mReload = new TDlgReload(mMain->totalResidualStore(), mMain.get());
-    mDisplay = new PendingOutputDisplay(mMain.get());
+    mDisplay = new TFmDisplayData(dialogs, *mMain, *mReload, mMain.get());
     mAbout = new TFmAbout(mMain.get());
+    mSeries = new TFmSeries(*mDisplay, mMain.get());
     mTrouble = new TFmTrouble(mMain.get());
     mProgress = new TFmProgress(mMain.get());
+    mParamList = new TFmParamList(*mDisplay, mMain.get());
+    mScale->attachDisplay(mDisplay);
+    mDisplay->attachChoosers(mScale, mSeries, mParamList);
     mMain->attachPartners({mOptions, mReload, mDisplay, mAbout, mTrouble, mProgress});
 }
 

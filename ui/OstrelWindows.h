@@ -7,11 +7,14 @@ namespace kestrin {
 
 class DialogService;
 class MessageService;
-class PendingOutputDisplay;
 class TDlgReload;
+class TDlgScale;
+class TFmDisplayData;
 class TFmAbout;
 class TFmOptions;
+class TFmParamList;
 class TFmProgress;
+class TFmSeries;
 class TFmTrouble;
 class TMainForm;
 
@@ -26,21 +29,27 @@ public:
     TMainForm& main() { return *mMain; }
     TFmOptions& options() { return *mOptions; }
     TDlgReload& reload() { return *mReload; }
-    PendingOutputDisplay& display() { return *mDisplay; }
+    TDlgScale& scale() { return *mScale; }
+    TFmDisplayData& display() { return *mDisplay; }
     TFmAbout& about() { return *mAbout; }
     TFmTrouble& trouble() { return *mTrouble; }
     TFmProgress& progress() { return *mProgress; }
+    TFmSeries& series() { return *mSeries; }
+    TFmParamList& paramList() { return *mParamList; }
 
 private:
     DialogService& mDialogs;
     MessageService* mPreviousService;
     std::unique_ptr<TMainForm> mMain; // owns the others, which are its children
     TFmOptions* mOptions;
+    TDlgScale* mScale;
     TDlgReload* mReload;
-    PendingOutputDisplay* mDisplay;
+    TFmDisplayData* mDisplay;
     TFmAbout* mAbout;
     TFmTrouble* mTrouble;
     TFmProgress* mProgress;
+    TFmSeries* mSeries;
+    TFmParamList* mParamList;
 };
 
 } // namespace kestrin

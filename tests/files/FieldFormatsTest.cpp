@@ -9,8 +9,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace kestrin {
@@ -216,6 +218,31 @@ TEST(FieldFormats, ExponentFormsAreCorrectlyRounded)
             continue;
         ASSERT_EQ(std::string(E13(value)), exactExponentForm(value, 13)) << value;
         ASSERT_EQ(std::string(E15(value)), exactExponentForm(value, 15)) << value;
+    }
+}
+
+// Numbers of up to 15 digits take a shortcut; it must give exactly the correctly rounded value,
+// as from_chars does, in every format the files and the output table write.
+TEST(FieldFormats, ParseNumberGivesTheCorrectlyRoundedValue)
+{
+    std::mt19937_64 random(20240611);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        for (const FormattedNumber& text : {E13(value), E15(value), G15(value), formatGeneral(value, 6)}) {
+            const std::string_view view = text.view();
+            const bool negative = view.front() == '-';
+            double expected = 0;
+            std::from_chars(view.data() + (negative ? 1 : 0), view.data() + view.size(), expected);
+            ASSERT_EQ(parseNumber(view), negative ? -expected : expected) << view;
+        }
+    }
+    for (const char* text : {"0.000000000000000000000000123456789012345", "123456789012345678", "1.5E22",
+                             "1.5E23", "9007199254740993", "000000000000000000001.5", "0E999"}) {
+        double expected = 0;
+        std::from_chars(text, text + std::strlen(text), expected);
+        EXPECT_EQ(parseNumber(text), expected) << text;
     }
 }
 

@@ -8,7 +8,7 @@
 #include "model/RunOptions.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
-#include "ui/PendingOutputDisplay.h"
+#include "ui/TFmDisplayData.h"
 #include "ui/TDlgReload.h"
 #include "ui/TFmAbout.h"
 #include "ui/TMainForm.h"
@@ -226,7 +226,7 @@ private slots:
         mFixture->dialogs.fileNames.push_back("old.out");
         item("MIViewOutFile")->trigger();
         QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Open Output File"));
-        PendingOutputDisplay& display = mFixture->windows->display();
+        TFmDisplayData& display = mFixture->windows->display();
         QCOMPARE(display.displayFileName(), std::string("old.out"));
         QVERIFY(display.reloadOnShow());
         QVERIFY(item("MIChart")->isEnabled());

@@ -5,7 +5,7 @@
 #include "model/ProgramSettings.h"
 #include "files/OutputTable.h"
 #include "model/RunOptions.h"
-#include "ui/PendingOutputDisplay.h"
+#include "ui/TFmDisplayData.h"
 #include "ui/TFmOptions.h"
 #include "ui/TFmProgress.h"
 #include "ui/TFmTrouble.h"

@@ -1,0 +1,120 @@
+// Cost of the output display on a century of daily output: loading the file into the table
+// and drawing ten series of 36,500 points.
+#include "files/OutputCells.h"
+#include "tests/support/ForestSite.h"
+#include "ui/DialogService.h"
+#include "ui/OstrelWindows.h"
+#include "ui/TFmDisplayData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <qcustomplot.h>
+#include <QListWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace kestrin {
+namespace {
+
+// The example site run for a century with daily output, written once by the command-line
+// runner and kept in the temporary folder for later runs of the benchmark.
+std::string centuryOutput()
+{
+    static const std::string fileName = (std::filesystem::temp_directory_path() / "ostrel_bench_century.out").string();
+    if (!std::filesystem::exists(fileName)) {
+        const std::string command = std::string("\"") + OSTREL_CLI + "\" --params \""
+                                    + testing::sourcePath("examples/forest.par") + "\" --drivers \""
+                                    + testing::sourcePath("examples/forest.drr") + "\" --output \"" + fileName
+                                    + "\" --start 1 --stop 36500 --reset-states 365 --quiet";
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+    }
+    return fileName;
+}
+
+// The resident memory of the process in megabytes.
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+class BenchDialogs final : public DialogService {
+public:
+    MessageAnswer showMessage(MessageKind, std::string_view, MessageButtons) override { return MessageAnswer::Ok; }
+};
+
+struct Display {
+    BenchDialogs dialogs;
+    OstrelWindows windows{dialogs};
+    TFmDisplayData& display = windows.display();
+};
+
+void BM_LoadCenturyIntoTable(benchmark::State& state)
+{
+    const std::string fileName = centuryOutput();
+    Display shown;
+    shown.display.setDisplayFileName(fileName);
+    const double before = residentMegabytes();
+    for (auto _ : state) {
+        shown.display.LoadOutputFile();
+        benchmark::DoNotOptimize(shown.display.cells().recordCount());
+    }
+    state.counters["records"] = static_cast<double>(shown.display.cells().recordCount());
+    state.counters["table_MB"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_LoadCenturyIntoTable)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_UpdateChartTenSeries(benchmark::State& state)
+{
+    Display shown;
+    shown.display.setDisplayFileName(centuryOutput());
+    shown.display.LoadOutputFile();
+    shown.display.show();
+    QListWidget& list = shown.display.seriesList();
+    for (int row = 1; row <= TFmDisplayData::maxSeries; ++row)
+        list.item(row * 7)->setSelected(true);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        shown.display.UpdateChart(); // ends with a redraw of the chart
+        QApplication::processEvents();
+    }
+    state.counters["points"] = static_cast<double>(shown.display.cells().recordCount() * TFmDisplayData::maxSeries);
+}
+BENCHMARK(BM_UpdateChartTenSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RedrawChartTenSeries(benchmark::State& state)
+{
+    Display shown;
+    shown.display.setDisplayFileName(centuryOutput());
+    shown.display.LoadOutputFile();
+    shown.display.show();
+    QListWidget& list = shown.display.seriesList();
+    for (int row = 1; row <= TFmDisplayData::maxSeries; ++row)
+        list.item(row * 7)->setSelected(true);
+    shown.display.UpdateChart();
+    QApplication::processEvents();
+    for (auto _ : state)
+        shown.display.chart().replot();
+}
+BENCHMARK(BM_RedrawChartTenSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+} // namespace kestrin
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
