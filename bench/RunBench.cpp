@@ -1,10 +1,9 @@
 // Cost of a century of the example site, with and without daily output, and of writing and
 // reading its output file. Prints the integrator's statistics beside the times.
-#include "model/ProgramSettings.h"
 #include "engine/RunController.h"
 #include "files/OutputFile.h"
 #include "files/OutputTable.h"
-#include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/catalogue.h"
 #include "tests/support/ForestSite.h"
@@ -21,21 +20,9 @@ namespace fs = std::filesystem;
 
 const fs::path kOutput = fs::temp_directory_path() / ("bench-" + std::to_string(::getpid()) + ".out");
 
-// The example site as its README says to run it: day 1 to 36500, flagged states reset yearly.
 void prepareCentury(bool dailyOutput)
 {
-    DefineModel();
-    CurrentOptions = TRunOptions{};
-    double residual = 0;
-    ReadParamFile(testing::sourcePath("examples/forest.par"), ModelDef.numparam, ParamArray, residual, StateArray,
-                  ModelDef.numstate);
-    DriverFileName = testing::sourcePath("examples/forest.drr");
-    OutputFileName = kOutput.string();
-    StartTime = 1;
-    StopTime = 36500;
-    CurrentOptions.NormalRun = false;
-    CurrentOptions.ResetStates = true;
-    CurrentOptions.ResetStateTime = 365;
+    testing::prepareExampleCentury(kOutput.string());
     CurrentOptions.OutputEndOfRunOnly = !dailyOutput;
 }
 

@@ -2,11 +2,11 @@
 #include "engine/RunController.h"
 
 #include "engine/ModelSystem.h"
-#include "model/ProgramSettings.h"
 #include "files/DriverFile.h"
 #include "files/OutputFile.h"
 #include "model/FloatingPointFaults.h"
 #include "model/ModelMath.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/equations.h"
 

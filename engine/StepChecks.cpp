@@ -1,8 +1,8 @@
 // Checks of the run's time steps and first output time.
 #include "engine/StepChecks.h"
 
-#include "model/ProgramSettings.h"
 #include "model/ModelMath.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
 

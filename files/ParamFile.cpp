@@ -1,12 +1,12 @@
 // Reading and writing parameter files.
 #include "files/ParamFile.h"
 
-#include "model/ProgramSettings.h"
 #include "files/AtomicFile.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/FileText.h"
 #include "files/TextReader.h"
+#include "model/ProgramSettings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // The command-line runner's arguments: parsing, checking and applying them to the model's settings.
 #include "programs/CommandLine.h"
 
-#include "model/ProgramSettings.h"
 #include "engine/StepChecks.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
 

@@ -1,7 +1,7 @@
 // ostrel-cli: one model run from files, as Ostrel's Run command performs it.
-#include "model/ProgramSettings.h"
 #include "engine/RunController.h"
 #include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
 #include "model/catalogue.h"
 #include "model/stypes.h"
 #include "programs/CommandLine.h"

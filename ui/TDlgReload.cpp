@@ -1,8 +1,8 @@
 // The reload dialog.
 #include "ui/TDlgReload.h"
 
-#include "model/ProgramSettings.h"
 #include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
 #include "model/stypes.h"
 #include "ui/HandlerErrors.h"
 

@@ -1,9 +1,9 @@
 // The output display.
 #include "ui/TFmDisplayData.h"
 
-#include "model/ProgramSettings.h"
 #include "files/AtomicFile.h"
 #include "files/OutputCsv.h"
+#include "model/ProgramSettings.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
 #include "ui/AxisTicker.h"

@@ -1,9 +1,9 @@
 // The run and output options dialog.
 #include "ui/TFmOptions.h"
 
-#include "model/ProgramSettings.h"
 #include "engine/StepChecks.h"
 #include "files/MessageService.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
 #include "ui/HandlerErrors.h"

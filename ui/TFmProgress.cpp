@@ -1,8 +1,8 @@
 // The progress window of an interactive run.
 #include "ui/TFmProgress.h"
 
-#include "model/ProgramSettings.h"
 #include "files/MessageService.h"
+#include "model/ProgramSettings.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

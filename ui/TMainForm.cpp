@@ -1,10 +1,10 @@
 // The runner's main window.
 #include "ui/TMainForm.h"
 
-#include "model/ProgramSettings.h"
 #include "files/DriverFile.h"
 #include "files/FieldFormats.h"
 #include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/catalogue.h"
 #include "model/stypes.h"

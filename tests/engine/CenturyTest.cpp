@@ -1,13 +1,11 @@
 // A century of the example site, run as its README says: it completes, its seasons come and
 // go, its annual figures agree with those of an independent implementation, and its carbon,
 // nitrogen and water budgets close year by year.
-#include "model/ProgramSettings.h"
 #include "engine/RunController.h"
 #include "files/OutputTable.h"
-#include "files/ParamFile.h"
 #include "model/ModelSymbols.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
-#include "model/catalogue.h"
 #include "tests/support/ForestSite.h"
 
 #include <gtest/gtest.h>
@@ -27,23 +25,12 @@ class CenturyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        DefineModel();
-        CurrentOptions = TRunOptions{};
-        double residual = 0;
-        ReadParamFile(testing::sourcePath("examples/forest.par"), ModelDef.numparam, ParamArray, residual,
-                      StateArray, ModelDef.numstate);
+        const fs::path output = fs::temp_directory_path() / ("century-" + std::to_string(::getpid()) + ".out");
+        testing::prepareExampleCentury(output.string());
         for (int i = 1; i <= ModelDef.numstate; ++i)
             sStart[i] = StateArray[i].value;
 
         // One line at the end of every year, after which the flagged states are reset.
-        const fs::path output = fs::temp_directory_path() / ("century-" + std::to_string(::getpid()) + ".out");
-        DriverFileName = testing::sourcePath("examples/forest.drr");
-        OutputFileName = output.string();
-        StartTime = 1;
-        StopTime = 36500;
-        CurrentOptions.NormalRun = false;
-        CurrentOptions.ResetStates = true;
-        CurrentOptions.ResetStateTime = 365;
         CurrentOptions.OutputTimeStep = 365;
         CurrentOptions.OutputOffset = 365;
         SilentRunFeedback feedback;

@@ -1,10 +1,10 @@
 // The run controller: which lines a run writes and how it labels them, the special-run
 // options, cancel and failures.
-#include "model/ProgramSettings.h"
 #include "engine/RunController.h"
 #include "files/DriverFile.h"
 #include "files/OutputTable.h"
 #include "model/ModelSymbols.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "tests/support/ForestSite.h"
 

@@ -2,12 +2,12 @@
 // free-format records, the failures, and writing.
 #include "files/DriverFile.h"
 
-#include "tests/support/AllocationCounter.h"
 #include "FilesTestSupport.h"
-#include "model/ProgramSettings.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/MessageService.h"
+#include "model/ProgramSettings.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

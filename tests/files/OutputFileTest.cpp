@@ -2,12 +2,12 @@
 // failures of reading.
 #include "files/OutputFile.h"
 
-#include "tests/support/AllocationCounter.h"
 #include "FilesTestSupport.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/OutputTable.h"
 #include "model/RunOptions.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "files/ParamFile.h"
 
 #include "FilesTestSupport.h"
-#include "model/ProgramSettings.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
+#include "model/ProgramSettings.h"
 #include "model/calculate.h"
 
 #include <gtest/gtest.h>

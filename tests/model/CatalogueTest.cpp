@@ -1,7 +1,7 @@
 // The catalogue, the parameter blocks and the symbol lookup.
+#include "model/ModelSymbols.h"
 #include "model/calculate.h"
 #include "model/catalogue.h"
-#include "model/ModelSymbols.h"
 #include "model/stypes.h"
 
 #include <gtest/gtest.h>

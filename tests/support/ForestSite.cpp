@@ -1,7 +1,9 @@
 // Loads the example site's parameters and initial states into the global model.
 #include "tests/support/ForestSite.h"
 
+#include "files/ParamFile.h"
 #include "model/ModelSymbols.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/catalogue.h"
 
@@ -68,6 +70,22 @@ void loadForestSite()
     StateArray[state::DDs].value = 1500;
     StateArray[state::Cf].value = 400;
     StateArray[state::Nf].value = 12;
+}
+
+void prepareExampleCentury(const std::string& outputFile)
+{
+    DefineModel();
+    CurrentOptions = TRunOptions{};
+    double residual = 0;
+    ReadParamFile(sourcePath("examples/forest.par"), ModelDef.numparam, ParamArray, residual, StateArray,
+                  ModelDef.numstate);
+    DriverFileName = sourcePath("examples/forest.drr");
+    OutputFileName = outputFile;
+    StartTime = 1;
+    StopTime = 36500;
+    CurrentOptions.NormalRun = false;
+    CurrentOptions.ResetStates = true;
+    CurrentOptions.ResetStateTime = 365;
 }
 
 } // namespace kestrin::testing

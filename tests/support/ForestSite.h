@@ -15,4 +15,9 @@ std::string sourcePath(const std::string& relative);
 // summer day, and default run options.
 void loadForestSite();
 
+// The example century as its README says to run it: examples/forest.par read with the
+// parameter file reader, examples/forest.drr, day 1 to 36500, the flagged states reset every
+// 365 days, output to `outputFile` with otherwise default options.
+void prepareExampleCentury(const std::string& outputFile);
+
 } // namespace kestrin::testing

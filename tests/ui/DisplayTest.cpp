@@ -2,9 +2,9 @@
 // closing and reloading, axis scaling, the parameter slots and the rerun, pictures and export.
 #include "tests/ui/WindowsFixture.h"
 
-#include "model/ProgramSettings.h"
 #include "files/OutputFile.h"
 #include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
 #include "ui/AxisTicker.h"

@@ -2,15 +2,15 @@
 // question, leaving with unsaved changes, reloading and the about box.
 #include "tests/ui/WindowsFixture.h"
 
-#include "model/ProgramSettings.h"
 #include "files/DriverFile.h"
 #include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
-#include "ui/TFmDisplayData.h"
 #include "ui/TDlgReload.h"
 #include "ui/TFmAbout.h"
+#include "ui/TFmDisplayData.h"
 #include "ui/TMainForm.h"
 
 #include <QAction>

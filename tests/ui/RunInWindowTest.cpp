@@ -2,8 +2,8 @@
 // leaving a readable file, and errors reach the error window.
 #include "tests/ui/WindowsFixture.h"
 
-#include "model/ProgramSettings.h"
 #include "files/OutputTable.h"
+#include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "ui/TFmDisplayData.h"
 #include "ui/TFmOptions.h"
