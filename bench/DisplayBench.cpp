@@ -72,9 +72,9 @@ void BM_LoadCenturyIntoTable(benchmark::State& state)
 }
 BENCHMARK(BM_LoadCenturyIntoTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_UpdateChartTenSeries(benchmark::State& state)
+// Shows the century in chart mode with ten series selected, not yet plotted.
+void selectTenSeriesOfTheCentury(Display& shown)
 {
-    Display shown;
     shown.display.setDisplayFileName(centuryOutput());
     shown.display.LoadOutputFile();
     shown.display.show();
@@ -82,6 +82,12 @@ void BM_UpdateChartTenSeries(benchmark::State& state)
     for (int row = 1; row <= TFmDisplayData::maxSeries; ++row)
         list.item(row * 7)->setSelected(true);
     QApplication::processEvents();
+}
+
+void BM_UpdateChartTenSeries(benchmark::State& state)
+{
+    Display shown;
+    selectTenSeriesOfTheCentury(shown);
     for (auto _ : state) {
         shown.display.UpdateChart(); // ends with a redraw of the chart
         QApplication::processEvents();
@@ -93,12 +99,7 @@ BENCHMARK(BM_UpdateChartTenSeries)->Unit(benchmark::kMillisecond)->Iterations(5)
 void BM_RedrawChartTenSeries(benchmark::State& state)
 {
     Display shown;
-    shown.display.setDisplayFileName(centuryOutput());
-    shown.display.LoadOutputFile();
-    shown.display.show();
-    QListWidget& list = shown.display.seriesList();
-    for (int row = 1; row <= TFmDisplayData::maxSeries; ++row)
-        list.item(row * 7)->setSelected(true);
+    selectTenSeriesOfTheCentury(shown);
     shown.display.UpdateChart();
     QApplication::processEvents();
     for (auto _ : state)
