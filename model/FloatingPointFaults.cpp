@@ -7,6 +7,10 @@
 #include <csetjmp>
 #include <csignal>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace kestrin {
 
 namespace {
@@ -21,6 +25,33 @@ constexpr int kFaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
         throw EFloatOverflow();
     throw EInvalidOperation();
 }
+
+#if defined(__x86_64__)
+// Double arithmetic, the model's and the math library's, runs in the SSE unit, whose fault
+// flags sit in MXCSR at the bit positions of FE_INVALID, FE_DIVBYZERO and FE_OVERFLOW.
+// Reading MXCSR alone costs a fraction of fetestexcept, which also reads the x87 unit.
+static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08);
+
+int readFaultFlags()
+{
+    return static_cast<int>(_mm_getcsr()) & kFaultFlags;
+}
+
+void clearFaultFlags()
+{
+    _mm_setcsr(_mm_getcsr() & ~static_cast<unsigned>(kFaultFlags));
+}
+#else
+int readFaultFlags()
+{
+    return std::fetestexcept(kFaultFlags);
+}
+
+void clearFaultFlags()
+{
+    std::feclearexcept(kFaultFlags);
+}
+#endif
 
 bool isSingleFlag(int flags)
 {
@@ -83,14 +114,14 @@ int firstTrappedFlag(void (*)(void*), void*)
 
 void clearFloatingPointFaults()
 {
-    // Reading the flags is cheap and clearing them is not, and they are nearly always clear.
-    if (std::fetestexcept(kFaultFlags))
-        std::feclearexcept(kFaultFlags);
+    // Reading the flags is cheaper than writing them, and they are nearly always clear.
+    if (readFaultFlags())
+        clearFaultFlags();
 }
 
 int raisedFaultFlags(const void* /*computed*/)
 {
-    return std::fetestexcept(kFaultFlags);
+    return readFaultFlags();
 }
 
 void throwFirstFault(int flags, void (*repeat)(void*), void* context)
