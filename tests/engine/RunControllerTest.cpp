@@ -217,6 +217,24 @@ TEST_F(RunControllerTest, SteadyStateStopsTheRun)
     EXPECT_EQ(StopTime, 11);
 }
 
+// A state at or below 0 has no relative change: the calendar day, counting up from -10 to 0 at
+// the check, must not keep the run going however far it moved.
+TEST_F(RunControllerTest, StatesAtOrBelowZeroDoNotCountAgainstSteadyState)
+{
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        StateArray[i].holdconstant = i != state::Jday;
+    StateArray[state::Jday].value = -10;
+    CurrentOptions.HoldStatesConstant = true;
+    CurrentOptions.RunToSteadyState = true;
+    CurrentOptions.SteadyStateCriterion = 0.01;
+    CurrentOptions.SteadyStateTime = 10;
+    CurrentOptions.NormalRun = false;
+    StopTime = 50;
+    EXPECT_TRUE(run().steadyStateReached);
+    EXPECT_EQ(StateArray[state::Jday].value, 0);
+    EXPECT_EQ(CurrentTime, 11);
+}
+
 TEST_F(RunControllerTest, GrowingStatesAreNotSteady)
 {
     CurrentOptions.RunToSteadyState = true;
