@@ -186,6 +186,10 @@ void RunController::testSteadyStateIfDue()
     const double b = CurrentTime - nint(dividedByPeriod(CurrentTime, period)) * period;
     if (!(b >= 0 && b < a))
         return;
+    // A run that starts on a multiple of the period would otherwise be checked after its
+    // first step, comparing states one step apart, and stop at once as "steady".
+    if (CurrentTime + dt - StartTime < period)
+        return;
 
     mSteadyStateReached = true;
     for (int i = 1; i <= ModelDef.numstate; ++i) {

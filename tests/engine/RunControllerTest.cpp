@@ -235,6 +235,23 @@ TEST_F(RunControllerTest, StatesAtOrBelowZeroDoNotCountAgainstSteadyState)
     EXPECT_EQ(CurrentTime, 11);
 }
 
+TEST_F(RunControllerTest, TheFirstSteadyStateCheckComesAPeriodAfterTheStart)
+{
+    // Starting on a multiple of the period, the check in the first step would compare states
+    // one step apart.
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        StateArray[i].holdconstant = true;
+    CurrentOptions.HoldStatesConstant = true;
+    CurrentOptions.RunToSteadyState = true;
+    CurrentOptions.SteadyStateCriterion = 0.01;
+    CurrentOptions.SteadyStateTime = 10;
+    CurrentOptions.NormalRun = false;
+    StartTime = 10;
+    StopTime = 50;
+    EXPECT_TRUE(run().steadyStateReached);
+    EXPECT_EQ(labels().back(), 20);
+}
+
 TEST_F(RunControllerTest, GrowingStatesAreNotSteady)
 {
     CurrentOptions.RunToSteadyState = true;

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <random>
 #include <limits>
-#include <random>
 #include <string>
 
 namespace kestrin {
