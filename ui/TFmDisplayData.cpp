@@ -52,12 +52,12 @@ struct SeriesLook {
     QColor colour;
 };
 
-// The ten point series, used in this order.
+// The ten point series, used in this order. The cross of the fourth stands upright, as a plus.
 const std::array<SeriesLook, TFmDisplayData::maxSeries> seriesLooks = {{
     {QCPScatterStyle::ssSquare, QColor(255, 0, 0)},
     {QCPScatterStyle::ssDisc, QColor(0, 128, 0)},
     {QCPScatterStyle::ssTriangle, QColor(0, 128, 192)},
-    {QCPScatterStyle::ssCross, QColor(0, 0, 255)},
+    {QCPScatterStyle::ssPlus, QColor(0, 0, 255)},
     {QCPScatterStyle::ssTriangleInverted, QColor(128, 0, 64)},
     {QCPScatterStyle::ssTriangle, QColor(128, 255, 128)},
     {QCPScatterStyle::ssDisc, QColor(128, 255, 255)},
@@ -191,7 +191,7 @@ void TFmDisplayData::buildChart()
         const SeriesLook& look = seriesLooks[static_cast<std::size_t>(i)];
         graph->setLineStyle(QCPGraph::lsNone);
         QPen pen(look.colour);
-        pen.setWidthF(look.shape == QCPScatterStyle::ssCross ? 1.5 : 1.0);
+        pen.setWidthF(look.shape == QCPScatterStyle::ssPlus ? 1.5 : 1.0);
         graph->setScatterStyle(QCPScatterStyle(look.shape, pen, QBrush(look.colour), pointSize));
         graph->setPen(pen);
         graph->setVisible(false);

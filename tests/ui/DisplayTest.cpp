@@ -185,6 +185,35 @@ private slots:
         QCOMPARE(chart().legend->itemCount(), 10);
     }
 
+    void theTenSeriesKeepTheirShapesAndColours()
+    {
+        struct Look {
+            QCPScatterStyle::ScatterShape shape;
+            QColor colour;
+        };
+        // The fourth series' cross stands upright; a diagonal one would be named so.
+        const Look looks[] = {
+            {QCPScatterStyle::ssSquare, QColor(255, 0, 0)},
+            {QCPScatterStyle::ssDisc, QColor(0, 128, 0)},
+            {QCPScatterStyle::ssTriangle, QColor(0, 128, 192)},
+            {QCPScatterStyle::ssPlus, QColor(0, 0, 255)},
+            {QCPScatterStyle::ssTriangleInverted, QColor(128, 0, 64)},
+            {QCPScatterStyle::ssTriangle, QColor(128, 255, 128)},
+            {QCPScatterStyle::ssDisc, QColor(128, 255, 255)},
+            {QCPScatterStyle::ssDiamond, QColor(128, 128, 0)},
+            {QCPScatterStyle::ssSquare, QColor(255, 128, 0)},
+            {QCPScatterStyle::ssTriangleInverted, QColor(128, 0, 64)},
+        };
+        QCOMPARE(chart().graphCount(), 10);
+        for (int i = 0; i < 10; ++i) {
+            const QCPScatterStyle& style = graph(i).scatterStyle();
+            QCOMPARE(style.shape(), looks[i].shape);
+            QCOMPARE(style.brush().color(), looks[i].colour);
+            QCOMPARE(style.pen().color(), looks[i].colour);
+            QCOMPARE(graph(i).lineStyle(), QCPGraph::lsNone);
+        }
+    }
+
     void plotAsConvertsAndAFirstValueOfZeroStopsRelativeChange()
     {
         writeOutput("run.out", 4);
