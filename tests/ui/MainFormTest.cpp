@@ -186,6 +186,14 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages.size(), questions);
     }
 
+    void closingByTheTitleBarDoesNotAskEvenWithUnsavedChanges()
+    {
+        main().show();
+        ParamsChanged = true;
+        QVERIFY(main().close());
+        QVERIFY(mFixture->dialogs.messages.empty());
+    }
+
     void reloadWithOnlyStatesKeepsEditedParametersAndClearsTheChangedMark()
     {
         main().findChild<QPushButton*>("BtnReload")->click();
@@ -203,6 +211,12 @@ private slots:
         QCOMPARE(StateArray[1].value, state);
         QCOMPARE(ParamArray[1].value, param + 1);
         QVERIFY(!ParamsChanged);
+        // Nothing is left to save, so leaving asks nothing.
+        main().show();
+        const auto questions = mFixture->dialogs.messages.size();
+        item("MIExit")->trigger();
+        QVERIFY(!main().isVisible());
+        QCOMPARE(mFixture->dialogs.messages.size(), questions);
     }
 
     void theSameParameterFileIsReadAgainOnlyWithoutInteraction()
