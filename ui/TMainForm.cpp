@@ -386,16 +386,12 @@ void TMainForm::ChooseDriver(NameSource source)
 
 void TMainForm::ChooseOutputFile(NameSource source)
 {
-    std::string newName;
-    if (source == NameSource::Box) {
-        newName = mOutputBox->text().toStdString();
-    } else if (const auto chosen = mDialogs.chooseFile(kSaveOutputFile, qText(OutputFileName))) {
-        newName = chosen->toStdString();
-    } else {
-        return;
-    }
-    // The file is created by the next run, not here.
-    OutputFileName = newName;
+    // The file is created by the next run, not here. Asking for the name, even when the
+    // dialog is then cancelled, makes the window re-evaluate what it offers.
+    if (source == NameSource::Box)
+        OutputFileName = mOutputBox->text().toStdString();
+    else if (const auto chosen = mDialogs.chooseFile(kSaveOutputFile, qText(OutputFileName)))
+        OutputFileName = chosen->toStdString();
     OutputReady = false;
     FilesReady = false;
     UpdateMainForm();

@@ -11,6 +11,7 @@
 #include "ui/TDlgReload.h"
 #include "ui/TFmAbout.h"
 #include "ui/TFmDisplayData.h"
+#include "ui/TFmOptions.h"
 #include "ui/TMainForm.h"
 
 #include <QAction>
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 using namespace kestrin;
 using namespace kestrin::testing;
@@ -183,6 +186,14 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages.size(), questions);
     }
 
+    void closingByTheTitleBarDoesNotAskEvenWithUnsavedChanges()
+    {
+        main().show();
+        ParamsChanged = true;
+        QVERIFY(main().close());
+        QVERIFY(mFixture->dialogs.messages.empty());
+    }
+
     void reloadWithOnlyStatesKeepsEditedParametersAndClearsTheChangedMark()
     {
         main().findChild<QPushButton*>("BtnReload")->click();
@@ -200,6 +211,12 @@ private slots:
         QCOMPARE(StateArray[1].value, state);
         QCOMPARE(ParamArray[1].value, param + 1);
         QVERIFY(!ParamsChanged);
+        // Nothing is left to save, so leaving asks nothing.
+        main().show();
+        const auto questions = mFixture->dialogs.messages.size();
+        item("MIExit")->trigger();
+        QVERIFY(!main().isVisible());
+        QCOMPARE(mFixture->dialogs.messages.size(), questions);
     }
 
     void theSameParameterFileIsReadAgainOnlyWithoutInteraction()
@@ -242,6 +259,44 @@ private slots:
         QVERIFY(!item("MIChart")->isEnabled());
         QVERIFY(!item("MITable")->isEnabled());
         QCOMPARE(main().findChild<QLineEdit*>("PresentBox")->text(), QString("0"));
+    }
+
+    void whatMakesAShownOutputStale_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* action : {"parameter file", "driver file", "output file", "cancelled output dialog",
+                                   "stop time", "time step", "reload"})
+            QTest::newRow(action) << QString(action);
+    }
+    void whatMakesAShownOutputStale()
+    {
+        QFETCH(QString, action);
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        main().findChild<QPushButton*>("BtnRun")->click();
+        QLineEdit* present = main().findChild<QLineEdit*>("PresentBox");
+        QCOMPARE(present->text(), QString("4"));
+        QVERIFY(item("MIChart")->isEnabled());
+
+        const std::map<QString, std::function<void()>> actions{
+            {"parameter file", [&] { WindowsFixture::typeInto(main(), "ParamBox", "new.par"); }},
+            {"driver file", [&] { WindowsFixture::typeInto(main(), "DriverBox", "new.drr"); }},
+            {"output file", [&] { WindowsFixture::typeInto(main(), "OutputBox", "new.out"); }},
+            {"cancelled output dialog", [&] { item("MIOutputFile")->trigger(); }},
+            {"stop time", [&] { WindowsFixture::typeInto(main(), "MEStopTime", "5"); }},
+            {"time step", [&] { WindowsFixture::typeInto(mFixture->windows->options(), "METimeStep", "0.5"); }},
+            {"reload", [&] {
+                 TDlgReload& reload = mFixture->windows->reload();
+                 QTimer::singleShot(0, &reload, [&] { reload.findChild<QPushButton*>("BtnOK")->click(); });
+                 main().findChild<QPushButton*>("BtnReload")->click();
+             }},
+        };
+        actions.at(action)();
+        QVERIFY(!item("MIChart")->isEnabled());
+        QVERIFY(!item("MITable")->isEnabled());
+        QCOMPARE(present->text(), QString("0"));
+        QVERIFY(!OutputReady);
+        QVERIFY(mFixture->dialogs.messages.empty());
     }
 
     void theAboutBoxShowsTheContactLinesOnce()
