@@ -185,17 +185,24 @@ TEST_F(RunControllerTest, FlaggedStatesAreResetAfterTheOutputOfEachPeriod)
     EXPECT_EQ(mController.initialStates()[state::Jday].value, 0);
 }
 
-TEST_F(RunControllerTest, SteadyStateStopsTheRun)
+// Holds every state but `moving` (0: none) and tests for steady state (1 %) every 10 days of a
+// run to day 50.
+void holdStatesAndTestSteadyState(int moving = 0)
 {
-    // With every state held, nothing changes: steady at the first check, one period in.
     for (int i = 1; i <= ModelDef.numstate; ++i)
-        StateArray[i].holdconstant = true;
+        StateArray[i].holdconstant = i != moving;
     CurrentOptions.HoldStatesConstant = true;
     CurrentOptions.RunToSteadyState = true;
     CurrentOptions.SteadyStateCriterion = 0.01;
     CurrentOptions.SteadyStateTime = 10;
     CurrentOptions.NormalRun = false;
     StopTime = 50;
+}
+
+TEST_F(RunControllerTest, SteadyStateStopsTheRun)
+{
+    // With every state held, nothing changes: steady at the first check, one period in.
+    holdStatesAndTestSteadyState();
     EXPECT_TRUE(run().steadyStateReached);
     EXPECT_EQ(labels().back(), 10);
     EXPECT_EQ(CurrentTime, 11);
@@ -203,15 +210,8 @@ TEST_F(RunControllerTest, SteadyStateStopsTheRun)
     // With output at the end only, the run goes on one step to write its line, and the
     // stop time moves with it.
     testing::loadForestSite();
-    for (int i = 1; i <= ModelDef.numstate; ++i)
-        StateArray[i].holdconstant = true;
-    CurrentOptions = TRunOptions{};
-    CurrentOptions.HoldStatesConstant = true;
-    CurrentOptions.RunToSteadyState = true;
-    CurrentOptions.SteadyStateCriterion = 0.01;
-    CurrentOptions.SteadyStateTime = 10;
+    holdStatesAndTestSteadyState();
     CurrentOptions.OutputEndOfRunOnly = true;
-    StopTime = 50;
     run();
     EXPECT_EQ(labels(), (std::vector<double>{11}));
     EXPECT_EQ(StopTime, 11);
@@ -221,15 +221,8 @@ TEST_F(RunControllerTest, SteadyStateStopsTheRun)
 // the check, must not keep the run going however far it moved.
 TEST_F(RunControllerTest, StatesAtOrBelowZeroDoNotCountAgainstSteadyState)
 {
-    for (int i = 1; i <= ModelDef.numstate; ++i)
-        StateArray[i].holdconstant = i != state::Jday;
+    holdStatesAndTestSteadyState(state::Jday);
     StateArray[state::Jday].value = -10;
-    CurrentOptions.HoldStatesConstant = true;
-    CurrentOptions.RunToSteadyState = true;
-    CurrentOptions.SteadyStateCriterion = 0.01;
-    CurrentOptions.SteadyStateTime = 10;
-    CurrentOptions.NormalRun = false;
-    StopTime = 50;
     EXPECT_TRUE(run().steadyStateReached);
     EXPECT_EQ(StateArray[state::Jday].value, 0);
     EXPECT_EQ(CurrentTime, 11);
@@ -239,15 +232,8 @@ TEST_F(RunControllerTest, TheFirstSteadyStateCheckComesAPeriodAfterTheStart)
 {
     // Starting on a multiple of the period, the check in the first step would compare states
     // one step apart.
-    for (int i = 1; i <= ModelDef.numstate; ++i)
-        StateArray[i].holdconstant = true;
-    CurrentOptions.HoldStatesConstant = true;
-    CurrentOptions.RunToSteadyState = true;
-    CurrentOptions.SteadyStateCriterion = 0.01;
-    CurrentOptions.SteadyStateTime = 10;
-    CurrentOptions.NormalRun = false;
+    holdStatesAndTestSteadyState();
     StartTime = 10;
-    StopTime = 50;
     EXPECT_TRUE(run().steadyStateReached);
     EXPECT_EQ(labels().back(), 20);
 }
