@@ -35,10 +35,22 @@ inline double wholePower(double a, std::int64_t n)
     return negative ? 1.0 / result : result;
 }
 
+// Makes sure `value` is computed here, on every path. The compiler treats a floating-point
+// operation whose result goes unused, or is used on one branch only, as free to drop or to
+// move into that branch; the model's faults must be raised wherever the formula stands.
+inline void keepComputed(double value)
+{
+#if defined(__GNUC__)
+    asm volatile("" : : "g"(value));
+#endif
+}
+
 // a^b: 1 for b = 0; 0 for a = 0 and b > 0; the repeated product for a whole b (a negative a
-// allowed); exp(b ln a) otherwise, which faults for a negative a.
+// allowed); exp(b ln a) otherwise, which faults for a negative a. The base is computed even
+// when the exponent makes it irrelevant, as the formulas are written.
 inline double power(double a, double b)
 {
+    keepComputed(a);
     if (b == 0.0)
         return 1.0;
     if (a == 0.0 && b > 0.0)

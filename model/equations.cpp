@@ -86,6 +86,41 @@ double temperatureResponse(double t, double tMax, double tOpt, double gamma)
     return power(base, (tMax - tOpt) * gamma) * std::exp((t - tOpt) * gamma);
 }
 
+// The air's terms of the evapotranspiration formula, which depend on the day's temperatures only.
+ClimateTerms climateTerms(double Tamax, double Tamin)
+{
+    ClimateTerms terms;
+    terms.gammaPsy = std::exp(0.00097 * Tamax) * 6.46e-05;
+    terms.rhoA = 353.0 / (273.2 + Tamax);
+    const double saturationTamax = std::exp(17.269 * Tamax / (237.3 + Tamax));
+    terms.slopeSat = saturationTamax * 2.5029 / ((237.3 + Tamax) * (237.3 + Tamax));
+    terms.VPD = (saturationTamax - std::exp(17.269 * Tamin / (237.3 + Tamin))) * 0.00061078;
+    terms.latentH = 2.501 - 0.00237 * Tamax;
+    terms.vpdConductanceFactor = std::exp(-150.0 * terms.VPD);
+    return terms;
+}
+
+// Solar declination and day length at the day number jd and the latitude in degrees.
+DayLengthTerms dayLengthTerms(double jd, double Deltad)
+{
+    DayLengthTerms terms;
+    terms.latRad = kPi * Deltad / 180.0;
+    terms.declin = std::cos((std::trunc(jd) - 171.25) * 2.0 * kPi / 365.25) * 0.40934952276275006;
+    const double x = std::tan(terms.declin) * std::tan(terms.latRad);
+    if (x < -1.0)
+        terms.Hd = 0.0;
+    else if (x > 1.0)
+        terms.Hd = 24.0;
+    else
+        terms.Hd = std::acos(-x) * 24.0 / kPi;
+    return terms;
+}
+
+double decompositionTemperatureFactor(double Q10XI, double Ts)
+{
+    return power(Q10XI, Ts / 10.0);
+}
+
 // Senescence litter of a pool above its overwintering minimum.
 double overwinterFactor(double pool, double minimum, double sigma)
 {
@@ -98,11 +133,12 @@ double windowFlag(bool inside)
 }
 
 // Evaluates the equations, the discrete step (writing into `discreteTarget` unless it is null)
-// and the derivatives into `pv`. Returns the floating-point fault flags of the first checkpoint
+// and the derivatives into `pv`, taking the terms that stay the same through a step from
+// `step` when it is given (they are then bit for bit what the call would compute). Returns the floating-point fault flags of the first checkpoint
 // that found any, 0 when none: a fault in the equations stops the call before the discrete step
 // updates any state, a fault in the discrete step before the ten state updates.
 int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDiscrete,
-             statearray* discreteTarget, ProcessValues& pv)
+             statearray* discreteTarget, const StepTerms* step, ProcessValues& pv)
 {
     const auto& s = in.states;
     const auto& d = in.drivers;
@@ -159,15 +195,12 @@ int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDi
     if (PsiD <= 0.0)
         PsiD = 0.001;
 
-    const double gammaPsy = std::exp(0.00097 * Tamax) * 6.46e-05;
-    const double rhoA = 353.0 / (273.2 + Tamax);
-    const double saturationTamax = std::exp(17.269 * Tamax / (237.3 + Tamax));
-    const double slopeSat = saturationTamax * 2.5029 / ((237.3 + Tamax) * (237.3 + Tamax));
-    const double VPD = (saturationTamax - std::exp(17.269 * Tamin / (237.3 + Tamin))) * 0.00061078;
-    const double latentH = 2.501 - 0.00237 * Tamax;
+    const ClimateTerms climate = step ? step->climate : climateTerms(Tamax, Tamin);
+    const double gammaPsy = climate.gammaPsy, rhoA = climate.rhoA, slopeSat = climate.slopeSat;
+    const double VPD = climate.VPD, latentH = climate.latentH;
 
     double& gcW = pv[process::gcW];
-    gcW = std::exp(-150.0 * VPD) * ((0.1 + LAI) * 0.0004 * PsiD);
+    gcW = climate.vpdConductanceFactor * ((0.1 + LAI) * 0.0004 * PsiD);
     const double alphaT = p[param::alphaT], gAW = p[param::gAW];
     double& ET = pv[process::ET];
     ET = (1.21 * slopeSat * II * (1.0 - alphaT) + 52813036800.0 * rhoA * 1.012e-09 * VPD * gAW)
@@ -198,16 +231,10 @@ int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDi
     double& Qn = pv[process::Qn];
     Qn = QNH4 + QNO3;
 
-    const double latRad = kPi * p[param::Deltad] / 180.0;
-    const double declin = std::cos((std::trunc(jd) - 171.25) * 2.0 * kPi / 365.25) * 0.40934952276275006;
-    const double dayLengthX = std::tan(declin) * std::tan(latRad);
+    const DayLengthTerms day = step ? step->day : dayLengthTerms(jd, p[param::Deltad]);
+    const double latRad = day.latRad, declin = day.declin;
     double& Hd = pv[process::Hd];
-    if (dayLengthX < -1.0)
-        Hd = 0.0;
-    else if (dayLengthX > 1.0)
-        Hd = 24.0;
-    else
-        Hd = std::acos(-dayLengthX) * 24.0 / kPi;
+    Hd = day.Hd;
 
     // ---- Vegetation carbon and nitrogen ----
     const double lightEff = LAI * LAI * 0.161 / power(LAI, 1.146);
@@ -222,6 +249,7 @@ int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDi
     const double Cint = (std::sqrt(bCint * bCint - (-499.832 * Ca - 0.468 * kCarb) * 4.0) + bCint) / 2.0;
     const double PsC = (Ca - Cint) * gcC;
     const double PsCI = PsC * lightEff * II / (lightEff * II + PsC);
+    keepComputed(PsCI); // used only above freezing, computed every day
     double& Ps = pv[process::Ps];
     Ps = Tamax > 0.0 ? (0.125 * Hd + 2.196) * PsCI : 0.0;
     const double aDelta = p[param::aDelta];
@@ -277,14 +305,15 @@ int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDi
     const double TRmax = p[param::TRmax], TRopt = p[param::TRopt], gammaR = p[param::gammaR];
     const double rm = p[param::rm];
     double& HR = pv[process::HR];
-    HR = temperatureResponse(Ta, TRmax, TRopt, gammaR);
+    HR = step ? step->airRespirationResponse : temperatureResponse(Ta, TRmax, TRopt, gammaR);
     const double qFmin = p[param::qFmin];
     double& RFmet = pv[process::RFmet];
     RFmet = Cf / Nf > qFmin ? rm * HR * Nf : rm * HR * Cf / qFmin;
     const double awr = p[param::awr], qWmin = p[param::qWmin];
     double& RWmet = pv[process::RWmet];
     RWmet = Csw / Nsw > qWmin ? rm * awr * HR * Nsw : rm * awr * HR * Csw / qWmin;
-    HR = temperatureResponse(Ts, TRmax, TRopt, gammaR); // roots respire at the soil temperature
+    // Roots respire at the soil temperature.
+    HR = step ? step->soilRespirationResponse : temperatureResponse(Ts, TRmax, TRopt, gammaR);
     const double qRmin = p[param::qRmin];
     double& RRmet = pv[process::RRmet];
     RRmet = Cr / Nr > qRmin ? rm * HR * Nr : rm * HR * Cr / qRmin;
@@ -318,7 +347,7 @@ int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDi
     tauNRr = RrmetS / qR;
 
     double& HU = pv[process::HU];
-    HU = temperatureResponse(Ts, p[param::TUmax], p[param::TUopt], p[param::gammaU]);
+    HU = step ? step->uptakeResponse : temperatureResponse(Ts, p[param::TUmax], p[param::TUopt], p[param::gammaU]);
 
     const double thetaU = p[param::thetaU], UNH4max = p[param::UNH4max], UNO3max = p[param::UNO3max];
     const double kNH4 = p[param::kNH4], kNO3 = p[param::kNO3];
@@ -457,7 +486,7 @@ int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDi
     if (xiW < 0.0)
         xiW = 0.0;
     double& rSm = pv[process::rSm];
-    rSm = power(p[param::Q10XI], Ts / 10.0) * xiW;
+    rSm = (step ? step->decompositionFactor : decompositionTemperatureFactor(p[param::Q10XI], Ts)) * xiW;
 
     const double qShopt = p[param::qShopt], aIE = p[param::aIE], aIH = p[param::aIH], aH = p[param::aH];
     double& FCSE = pv[process::FCSE];
@@ -700,13 +729,14 @@ void repeatEvaluation(void* context)
 {
     const Evaluation& evaluation = *static_cast<const Evaluation*>(context);
     ProcessValues scratch;
-    evaluate(evaluation.in, CurrentOptions, evaluation.calcDiscrete, nullptr, scratch);
+    evaluate(evaluation.in, CurrentOptions, evaluation.calcDiscrete, nullptr, nullptr, scratch);
 }
 
-void evaluateOrThrow(const EvaluationInputs& in, bool calcDiscrete, statearray* discreteTarget, ProcessValues& pv)
+void evaluateOrThrow(const EvaluationInputs& in, bool calcDiscrete, statearray* discreteTarget,
+                     const StepTerms* step, ProcessValues& pv)
 {
     clearFloatingPointFaults();
-    if (const int faults = evaluate(in, CurrentOptions, calcDiscrete, discreteTarget, pv)) {
+    if (const int faults = evaluate(in, CurrentOptions, calcDiscrete, discreteTarget, step, pv)) {
         Evaluation evaluation{in, calcDiscrete};
         throwFirstFault(faults, repeatEvaluation, &evaluation);
     }
@@ -731,7 +761,7 @@ void ProcessEquations(const drivearray& drivers, const paramarray& params, state
             states[i].value = 0.0;
 
     ProcessValues pv;
-    evaluateOrThrow(in, CalcDiscrete, &states, pv);
+    evaluateOrThrow(in, CalcDiscrete, &states, nullptr, pv);
     for (int i = 1; i <= kProcesses; ++i)
         processes[i].value = pv[i];
 }
@@ -753,6 +783,27 @@ void DerivativeEvaluator::prepare(const drivearray& drivers, const paramarray& p
         raiseIfAnyNotFinite(mInputs.drivers, kDrivers);
         raiseIfAnyNotFinite(mInputs.params, kParams);
     }
+    prepareStepTerms();
+}
+
+// The terms are kept only when computing them raised no fault: a fault must come from the
+// evaluation itself, in the order of its equations, so such a step computes them in place.
+void DerivativeEvaluator::prepareStepTerms()
+{
+    const auto& d = mInputs.drivers;
+    const auto& p = mInputs.params;
+    const double Ta = (d[driver::Tamax] + d[driver::Tamin]) / 2.0;
+    const double Ts = d[driver::Ts];
+    StepTerms& step = mStep;
+    step.jday = StateArray[state::Jday].value;
+    clearFloatingPointFaults();
+    step.climate = climateTerms(d[driver::Tamax], d[driver::Tamin]);
+    step.day = dayLengthTerms(step.jday + 1.0 * CurrentOptions.IntegratorTimeStep, p[param::Deltad]);
+    step.airRespirationResponse = temperatureResponse(Ta, p[param::TRmax], p[param::TRopt], p[param::gammaR]);
+    step.soilRespirationResponse = temperatureResponse(Ts, p[param::TRmax], p[param::TRopt], p[param::gammaR]);
+    step.uptakeResponse = temperatureResponse(Ts, p[param::TUmax], p[param::TUopt], p[param::gammaU]);
+    step.decompositionFactor = decompositionTemperatureFactor(p[param::Q10XI], Ts);
+    step.valid = raisedFaultFlags(&step) == 0;
 }
 
 void DerivativeEvaluator::derivatives(const StateVector& y, StateVector& dydt)
@@ -760,8 +811,11 @@ void DerivativeEvaluator::derivatives(const StateVector& y, StateVector& dydt)
     for (int i = 1; i <= kStates; ++i)
         mInputs.states[i] = y[i];
     raiseIfAnyStateNotFinite(mInputs);
+    // The day number comes from the states; it does not move within a step, but a caller may
+    // pass any states.
+    const bool stepTermsApply = mStep.valid && y[state::Jday] == mStep.jday;
     ProcessValues pv;
-    evaluateOrThrow(mInputs, false, nullptr, pv);
+    evaluateOrThrow(mInputs, false, nullptr, stepTermsApply ? &mStep : nullptr, pv);
     for (int i = 1; i <= kStates; ++i)
         dydt[i] = pv[i];
 }

@@ -32,9 +32,25 @@ struct EvaluationInputs {
     std::array<double, MaxParams + 1> params;
 };
 
+// Terms of the equations that depend only on the drivers, the parameters and the day number,
+// and so stay the same through the derivative evaluations of one integrator step.
+struct ClimateTerms {
+    double gammaPsy = 0, rhoA = 0, slopeSat = 0, VPD = 0, latentH = 0, vpdConductanceFactor = 0;
+};
+struct DayLengthTerms {
+    double latRad = 0, declin = 0, Hd = 0;
+};
+struct StepTerms {
+    bool valid = false;
+    double jday = 0; // the Jday state they were computed for
+    ClimateTerms climate;
+    DayLengthTerms day;
+    double airRespirationResponse = 0, soilRespirationResponse = 0, uptakeResponse = 0, decompositionFactor = 0;
+};
+
 // Derivs for many state vectors under the same drivers, parameters and hold flags, as the
 // integrator evaluates them within one step: those inputs are gathered and checked once by
-// prepare(), instead of on every call.
+// prepare(), instead of on every call, and the terms that depend on them alone are computed once.
 class DerivativeEvaluator {
 public:
     // Takes the values of `drivers` and `params` and the hold flags of StateArray. Throws a
@@ -44,7 +60,10 @@ public:
     void derivatives(const StateVector& y, StateVector& dydt);
 
 private:
+    void prepareStepTerms();
+
     EvaluationInputs mInputs;
+    StepTerms mStep;
 };
 
 } // namespace kestrin

@@ -439,6 +439,37 @@ TEST_F(EquationsTest, FloatingPointFaultsRaiseAndLeaveProcessesAlone)
     EXPECT_NO_THROW(evaluate(true));
 }
 
+// The terms computed once per step must not change which fault a call reports first: here the
+// foliar C:N divides by zero before the respiration response, at Ta = TRmax = TRopt, is 0/0.
+TEST_F(EquationsTest, DerivsReportsTheFirstFaultOfTheEquationsOrder)
+{
+    d(driver::Tamax) = 25;
+    d(driver::Tamin) = 25;
+    par(param::TRmax) = 30;
+    par(param::TRopt) = 30;
+    d(driver::Ts) = 30;
+    s(state::Nf) = 0;
+    StateVector y{}, dydt{};
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        y[i] = StateArray[i].value;
+    EXPECT_THROW(Derivs(DriverArray, ParamArray, y, 0, 0, dydt), EDivisionByZero);
+    EXPECT_THROW(evaluate(), EDivisionByZero);
+    s(state::Nf) = 12; // only the response faults now
+    y[state::Nf] = 12;
+    EXPECT_THROW(Derivs(DriverArray, ParamArray, y, 0, 0, dydt), EDivisionByZero);
+}
+
+// Every equation is evaluated, also where its value goes unused: the light response is 0/0 on
+// a day without radiation and a maximum temperature of exactly 0, although photosynthesis is
+// then 0 by its branch.
+TEST_F(EquationsTest, AValueThatGoesUnusedStillFaults)
+{
+    d(driver::Tamax) = 0;
+    d(driver::Tamin) = -6;
+    d(driver::II) = 0;
+    EXPECT_THROW(evaluate(), EInvalidOperation);
+}
+
 TEST_F(EquationsTest, DerivsMatchesProcessEquationsAndChangesNoGlobal)
 {
     StateVector y{}, dydt{};
