@@ -75,6 +75,9 @@ QPushButton* fileButton(const char* caption, const char* name, QWidget* parent)
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setFlat(true);
+    // A label that acts as a button: clicking it leaves the focus, and the box being typed in,
+    // where they are.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet("QPushButton { text-align: left; font-weight: bold; padding: 2px 0px; }");
