@@ -209,16 +209,8 @@ FormattedNumber formatExponent(double value, int significantDigits)
     FormattedNumber out;
     if (formatNonFinite(value, out))
         return out;
-    if (value == 0.0) {
-        out.append('0');
-        if (significantDigits > 1) {
-            out.append('.');
-            for (int i = 1; i < significantDigits; ++i)
-                out.append('0');
-        }
-        out.append("E+000");
-        return out;
-    }
+    if (value == 0.0)
+        value = 0.0; // a negative zero is written as zero: 0.000E+000
     const DecimalDigits decimal = roundToDigits(value, significantDigits);
     if (decimal.negative)
         out.append('-');

@@ -327,32 +327,30 @@ void TFmOptions::applyRunToSteadyState()
     CurrentOptions.RunToSteadyState = mCbRuntoSS->isChecked();
 }
 
-void TFmOptions::EdRepeatDriveTimeExit()
+// A period edit: unless its text is "0", the whole number becomes the period and switches its
+// option on; anything else is refused with `invalidMessage` and the run becomes a normal one.
+void TFmOptions::applyPeriod(const QLineEdit& edit, std::int32_t& period, bool& option, const char* invalidMessage)
 {
     try {
-        if (const auto period = periodFromText(mEdRepeatDriveTime->text())) {
-            CurrentOptions.RepeatDriverTime = *period;
-            CurrentOptions.RepeatDrivers = true;
+        if (const auto value = periodFromText(edit.text())) {
+            period = *value;
+            option = true;
         }
     } catch (const std::runtime_error&) {
-        warn("Invalid driver repeat time. Run set to Normal run.");
+        warn(invalidMessage);
         CurrentOptions.NormalRun = true;
     }
     UpdateFmRunOptions();
 }
 
+void TFmOptions::EdRepeatDriveTimeExit()
+{
+    applyPeriod(*mEdRepeatDriveTime, CurrentOptions.RepeatDriverTime, CurrentOptions.RepeatDrivers, "Invalid driver repeat time. Run set to Normal run.");
+}
+
 void TFmOptions::EdResetStateTimeExit()
 {
-    try {
-        if (const auto period = periodFromText(mEdResetStateTime->text())) {
-            CurrentOptions.ResetStateTime = *period;
-            CurrentOptions.ResetStates = true;
-        }
-    } catch (const std::runtime_error&) {
-        warn("Invalid state variable reset time. Run set to Normal run.");
-        CurrentOptions.NormalRun = true;
-    }
-    UpdateFmRunOptions();
+    applyPeriod(*mEdResetStateTime, CurrentOptions.ResetStateTime, CurrentOptions.ResetStates, "Invalid state variable reset time. Run set to Normal run.");
 }
 
 void TFmOptions::EdSSCriteriaExit()
@@ -374,16 +372,7 @@ void TFmOptions::EdSSCriteriaExit()
 
 void TFmOptions::EdSSTimeExit()
 {
-    try {
-        if (const auto period = periodFromText(mEdSSTime->text())) {
-            CurrentOptions.SteadyStateTime = *period;
-            CurrentOptions.RunToSteadyState = true;
-        }
-    } catch (const std::runtime_error&) {
-        warn("Invalid steady state time. Run set to Normal run.");
-        CurrentOptions.NormalRun = true;
-    }
-    UpdateFmRunOptions();
+    applyPeriod(*mEdSSTime, CurrentOptions.SteadyStateTime, CurrentOptions.RunToSteadyState, "Invalid steady state time. Run set to Normal run.");
 }
 
 // --- the output options

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 
 class QAction;
@@ -53,6 +54,7 @@ private:
     void setSpecialControlsEnabled(bool enabled);
     void showTick(QCheckBox* box, bool ticked, void (TFmOptions::*applyClick)());
     void warn(const std::string& text);
+    void applyPeriod(const QLineEdit& edit, std::int32_t& period, bool& option, const char* invalidMessage);
     void timeStepsChanged();
 
     void RbRunClick();
