@@ -247,11 +247,14 @@ TEST_F(CalibrationRunTest, CancelAfterATreatmentStepLeavesTheLogAndOutputsReadab
 
 TEST_F(CalibrationRunTest, FullOutputCopiesEveryFifthRecordOfEachSegmentIntoTheTreatmentsOwnFile)
 {
-    writeBatch({{"site_t1.out", 0, 730, "1", "5"}});
-    writeMeasured({{1, 200}, {1, 565}});
+    TreatmentLine endOfRun{"site_t2.out", 0, 730};
+    endOfRun.endOfRunOnly = true;
+    writeBatch({{"site_t1.out", 0, 730, "1", "5"}, endOfRun});
+    writeMeasured({{1, 200}, {1, 565}, {2, 200}, {2, 565}});
     addEntry(1, "aNf", 1e-6, 1e-9);
     options.briefOutput = false;
     run();
+    EXPECT_EQ(outputTimes("site_t2.out"), std::vector<double>{730}); // from the final time on
     std::vector<double> expected{0};
     for (int day = 4; day < 365; day += 5)
         expected.push_back(day);
