@@ -50,6 +50,9 @@ struct PassSummary {
 class CalibrationObserver {
 public:
     virtual ~CalibrationObserver() = default;
+    // The preparation is done: the passes cover the time from initialTime to finalTime, which a
+    // progress window shows at the ends of its bar.
+    virtual void runStarting(double /*initialTime*/, double /*finalTime*/) {}
     virtual void segmentCompared(const SegmentComparison&) {}
     virtual void parametersUpdated(const ParameterUpdate&) {}
     virtual void passEnded(const PassSummary&) {}

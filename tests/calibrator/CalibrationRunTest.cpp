@@ -40,6 +40,7 @@ struct TreatmentLine {
 
 // Everything the run reports, as the history window and the terminal see it.
 struct Recorder final : CalibrationObserver {
+    void runStarting(double initialTime, double finalTime) override { timeSpan = {initialTime, finalTime}; }
     void segmentCompared(const SegmentComparison& c) override
     {
         compared.emplace_back(c.treatment, c.segmentStart, c.segmentStop, c.measurementDay);
@@ -55,6 +56,7 @@ struct Recorder final : CalibrationObserver {
     std::vector<double> simulated;
     std::vector<std::tuple<int, double, double>> updates;
     std::vector<std::tuple<int, double, bool>> passes;
+    std::pair<double, double> timeSpan;
 };
 
 // Cancels when first asked after a treatment step, as the progress window's Cancel does.
@@ -151,6 +153,7 @@ TEST_F(CalibrationRunTest, SegmentsEndAtTheYearOfTheNextMeasurementAndRunTheTrea
     using Segment = std::tuple<int, double, double, int>;
     EXPECT_EQ(recorder.compared, (std::vector<Segment>{{1, 0, 365, 200}, {1, 366, 730, 565}, {2, 366, 730, 400},
                                                         {1, 731, 1095, 930}, {2, 731, 1095, 930}}));
+    EXPECT_EQ(recorder.timeSpan, std::make_pair(0.0, 1095.0));
     // The pass ends normally once no treatment has a later measurement.
     EXPECT_EQ(result.passes, 1);
     EXPECT_FALSE(result.cancelled);
