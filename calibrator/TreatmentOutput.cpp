@@ -54,8 +54,9 @@ void TreatmentOutput::PrepareOutput(const std::string& folder, int t, TTreatment
 {
     TRunOptions& options = treatment.Options;
     if (treatment.Redirected) {
-        // Brief output starts the own file afresh with every segment, so it ends with the last.
-        if (mBriefOutput) {
+        // Brief output starts the own file afresh with every segment, so it ends with the last;
+        // a file the batch line appends to goes on where the segment before ended.
+        if (mBriefOutput && !treatment.AppendUserOutput) {
             treatment.FirstRecord = true;
             treatment.CopyCounter = DefaultOptions.OutputCounter;
         }
