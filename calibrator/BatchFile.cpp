@@ -108,15 +108,19 @@ void parseBatchLine(std::string_view text, BatchLine& line, statearray& states, 
     if (options.HoldStatesConstant) {
         // The marker "1," and then symbols separated by commas, the last one ending the line.
         std::string_view rest = fields.remaining();
-        rest.remove_prefix(std::min<std::size_t>(2, rest.size()));
+        const std::size_t marker = std::min<std::size_t>(2, rest.size());
+        const int restColumn = static_cast<int>(text.size() - rest.size() + marker); // of the list, from 0
+        rest.remove_prefix(marker);
         CommaFields holds(rest);
         do {
             // Each symbol but the last is taken with its comma: without one it is empty.
             const std::string_view symbol = holds.hasComma() ? holds.next() : std::string_view{};
-            column = fields.column();
+            column = restColumn + holds.column();
             flagged[stateOf(symbol)].holdconstant = true;
         } while (holds.hasComma());
-        flagged[stateOf(holds.rest())].holdconstant = true;
+        const std::string_view last = holds.rest();
+        column = restColumn + holds.column();
+        flagged[stateOf(last)].holdconstant = true;
     }
     line = std::move(read);
     states = std::move(flagged);

@@ -4,7 +4,9 @@
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 
 namespace kestrin {
 
@@ -13,11 +15,13 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kSeparator = ", ";
 
-} // namespace
-
-std::string formatCalLine(int treatment, const calsetarray& entries, double time)
+// The update line, in place of what `line` held: a log's buffer keeps its room from line to line.
+void formatCalLineInto(std::string& line, int treatment, const calsetarray& entries, double time)
 {
-    std::string line = std::to_string(treatment);
+    line.clear();
+    std::array<char, 16> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), treatment).ptr;
+    line.append(digits.data(), end);
     line += kSeparator;
     line += G15(time).view();
     line += kSeparator;
@@ -31,6 +35,14 @@ std::string formatCalLine(int treatment, const calsetarray& entries, double time
         line += G15(parameter.value).view();
         line += kSeparator;
     }
+}
+
+} // namespace
+
+std::string formatCalLine(int treatment, const calsetarray& entries, double time)
+{
+    std::string line;
+    formatCalLineInto(line, treatment, entries, time);
     return line;
 }
 
@@ -50,7 +62,8 @@ CalibrationLog::~CalibrationLog()
 
 void CalibrationLog::WriteCalLine(int treatment, const calsetarray& entries, double time)
 {
-    writeLine(formatCalLine(treatment, entries, time));
+    formatCalLineInto(mLine, treatment, entries, time);
+    writeLine(mLine);
 }
 
 void CalibrationLog::writeLine(std::string_view text)

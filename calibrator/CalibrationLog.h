@@ -36,6 +36,7 @@ private:
 
     std::string mFileName;
     std::FILE* mFile = nullptr;
+    std::string mLine; // the update line being written
 };
 
 } // namespace kestrin

@@ -4,7 +4,6 @@
 #include "calibrator/BatchFile.h"
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/UpdateRule.h"
-#include "engine/RunController.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/ParamFile.h"
@@ -327,7 +326,7 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     OutputFileName = treatment.OutputFile;
     CurrentOptions = treatment.Options;
     TreatmentRunFeedback runFeedback(feedback);
-    RunController().run(runFeedback);
+    mController.run(runFeedback);
     treatment.States = StateArray;
     treatment.Drivers = DriverArray;
     treatment.Options = CurrentOptions;
@@ -339,7 +338,7 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     if (signChanged != 0)
         throw std::runtime_error("Parameter, " + ParamArray[signChanged].symbol + ", changed sign. Run aborted.");
     if (treatment.Redirected)
-        mOutput.CopyOutput(treatment, mFinalTime, segmentStart, segmentStop);
+        mOutput.CopyOutput(treatment, *mCells, mFinalTime, segmentStart, segmentStop);
     prepareTrtforNextTimeLoop(treatment);
 }
 

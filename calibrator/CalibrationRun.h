@@ -8,6 +8,7 @@
 #include "calibrator/MeasuredData.h"
 #include "calibrator/Treatment.h"
 #include "calibrator/TreatmentOutput.h"
+#include "engine/RunController.h"
 #include "engine/RunFeedback.h"
 #include "files/OutputCells.h"
 #include "model/stypes.h"
@@ -101,6 +102,7 @@ private:
     statearray mStartStates;
     std::unique_ptr<CalibrationLog> mLog;
     TreatmentOutput mOutput;
+    RunController mController; // every treatment's runs, so a step builds nothing anew
     std::optional<OutputCells> mCells; // the treatment output read back, as the table shows it
     std::vector<StateComparison> mComparisons;
     std::vector<ParameterValue> mUpdates;

@@ -3,7 +3,6 @@
 
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
-#include "files/OutputTable.h"
 #include "model/ModelMath.h"
 #include "model/RunOptions.h"
 
@@ -54,8 +53,9 @@ void TreatmentOutput::PrepareOutput(const std::string& folder, int t, TTreatment
 {
     TRunOptions& options = treatment.Options;
     if (treatment.Redirected) {
-        // Brief output starts the own file afresh with every segment, so it ends with the last.
-        if (mBriefOutput) {
+        // Brief output starts the own file afresh with every segment, so it ends with the last;
+        // a file the batch line appends to goes on where the segment before ended.
+        if (mBriefOutput && !treatment.AppendUserOutput) {
             treatment.FirstRecord = true;
             treatment.CopyCounter = DefaultOptions.OutputCounter;
         }
@@ -82,14 +82,14 @@ void TreatmentOutput::PrepareOutput(const std::string& folder, int t, TTreatment
     options.AppendOutput = false;
 }
 
-void TreatmentOutput::CopyOutput(TTreatment& treatment, double finalTime, double segmentStart, double segmentStop)
+void TreatmentOutput::CopyOutput(TTreatment& treatment, const OutputCells& temporary, double finalTime,
+                                 double segmentStart, double segmentStop)
 {
     try {
-        const OutputTable table = readOutputTable(treatment.OutputFile, outputColumnCount());
-        const std::size_t records = table.rowCount();
+        const std::size_t records = temporary.recordCount();
         if (records > 0 && treatment.FirstRecord && !treatment.UserEndOfRunOnly
             && treatment.UserOutputOffset == DefaultOptions.OutputOffset) {
-            WriteCopyLine(table.row(0).data());
+            WriteCopyLine(temporary, 0);
             treatment.FirstRecord = false;
         }
         for (std::size_t r = 1; r < records; ++r) {
@@ -97,14 +97,13 @@ void TreatmentOutput::CopyOutput(TTreatment& treatment, double finalTime, double
             // The last record of the segment is always considered, whatever the count.
             if (treatment.CopyCounter != treatment.CopyEvery && r + 1 < records)
                 continue;
-            const double* record = table.row(r).data();
-            const double time = record[0];
+            const double time = temporary.fileValue(r, 0);
             // With several steps a day the run has already labelled each record with its day.
             const bool wanted = treatment.UserEndOfRunOnly
                                     ? time >= finalTime
                                     : time >= segmentStart && time >= treatment.UserOutputOffset;
             if (wanted)
-                WriteCopyLine(record);
+                WriteCopyLine(temporary, r);
             treatment.CopyCounter = 0;
             if (time >= segmentStop)
                 break;
@@ -171,13 +170,13 @@ void TreatmentOutput::OpenCopyFile(const std::string& fileName, bool append, con
     }
 }
 
-void TreatmentOutput::WriteCopyLine(const double* record)
+void TreatmentOutput::WriteCopyLine(const OutputCells& temporary, std::size_t record)
 {
     mLine.clear();
-    appendField(mLine, G15(record[0]));
-    const std::size_t columns = outputColumnCount();
+    appendField(mLine, G15(temporary.fileValue(record, 0)));
+    const std::size_t columns = temporary.columnCount();
     for (std::size_t c = 1; c < columns; ++c)
-        appendField(mLine, E13(record[c]));
+        appendField(mLine, E13(temporary.fileValue(record, c)));
     mLine += kLineEnd;
     if (std::fwrite(mLine.data(), 1, mLine.size(), mCopyFile) != mLine.size())
         throw systemFileError("Cannot write file", mCopyFileName, errno);

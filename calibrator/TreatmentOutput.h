@@ -4,6 +4,7 @@
 #pragma once
 
 #include "calibrator/Treatment.h"
+#include "files/OutputCells.h"
 
 #include <cstdio>
 #include <string>
@@ -27,9 +28,10 @@ public:
     void PrepareOutput(const std::string& folder, int t, TTreatment& treatment);
 
     // After the update of a redirected treatment: copies the records its own settings ask for
-    // from the temporary file of the segment that started at segmentStart and stopped at
-    // segmentStop, then closes both files.
-    void CopyOutput(TTreatment& treatment, double finalTime, double segmentStart, double segmentStop);
+    // from `temporary`, the temporary file of the segment that started at segmentStart and
+    // stopped at segmentStop as read back for the update, then closes the own file.
+    void CopyOutput(TTreatment& treatment, const OutputCells& temporary, double finalTime, double segmentStart,
+                    double segmentStop);
 
     // Puts a redirected treatment's own file and output settings back, for a repeat pass.
     static void restoreOwnOutput(TTreatment& treatment);
@@ -45,7 +47,7 @@ public:
 
 private:
     void OpenCopyFile(const std::string& fileName, bool append, const TTreatment& treatment);
-    void WriteCopyLine(const double* record);
+    void WriteCopyLine(const OutputCells& temporary, std::size_t record);
 
     bool mBriefOutput = true;
     std::FILE* mCopyFile = nullptr;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace kestrin {
 namespace {
@@ -64,6 +65,18 @@ protected:
             return error.what();
         }
         return "no error";
+    }
+    // The 1-based column at which reading the line stopped.
+    int errorColumn(const std::string& text)
+    {
+        BatchLine line;
+        int column = 0;
+        try {
+            parseBatchLine(text, line, states, column);
+        } catch (const ParseError&) {
+            return column;
+        }
+        return 0;
     }
 
     statearray states;
@@ -153,15 +166,20 @@ TEST_F(BatchFileTest, ResetAndHoldListsSetTheFlagsOfTheirStates)
 
 TEST_F(BatchFileTest, ListsThatCannotBeReadAreRefusedAndSetNoFlag)
 {
-    const std::pair<BatchLineBuilder, const char*> cases[] = {
-        {BatchLineBuilder().field(16, "T").lists("1,Cr"), "Could not find symbol,  in array."},
-        {BatchLineBuilder().field(16, "T").lists(" 1,Cr,Nf"), "Could not find symbol,  in array."},
-        {BatchLineBuilder().field(11, "T").lists("Cf"), "Could not find symbol,  in array."},
-        {BatchLineBuilder().field(11, "T").lists("Cf,Cx,1"), "Could not find symbol, Cx in array."},
-        {BatchLineBuilder().field(11, "T").field(16, "T").lists("Cf,1,Cr,Nq"), "Could not find symbol, Nq in array."},
+    // The column is where the symbol that failed begins, counted back from the line's end.
+    const std::tuple<BatchLineBuilder, const char*, std::size_t> cases[] = {
+        {BatchLineBuilder().field(16, "T").lists("1,Cr"), "Could not find symbol,  in array.", 2},
+        {BatchLineBuilder().field(16, "T").lists(" 1,Cr,Nf"), "Could not find symbol,  in array.", 6},
+        {BatchLineBuilder().field(16, "T").lists("1,Cr,Nq"), "Could not find symbol, Nq in array.", 2},
+        {BatchLineBuilder().field(16, "T").lists("1,Nq,Cr"), "Could not find symbol, Nq in array.", 5},
+        {BatchLineBuilder().field(11, "T").lists("Cf"), "Could not find symbol,  in array.", 0},
+        {BatchLineBuilder().field(11, "T").lists("Cf,Cx,1"), "Could not find symbol, Cx in array.", 4},
+        {BatchLineBuilder().field(11, "T").field(16, "T").lists("Cf,1,Cr,Nq"), "Could not find symbol, Nq in array.",
+         2},
     };
-    for (const auto& [builder, message] : cases) {
+    for (const auto& [builder, message, fromEnd] : cases) {
         EXPECT_EQ(parseError(builder.text()), message) << builder.text();
+        EXPECT_EQ(errorColumn(builder.text()), static_cast<int>(builder.text().size() - fromEnd + 1)) << builder.text();
         EXPECT_FALSE(states[state::Cf].reset);
         EXPECT_FALSE(states[state::Cr].holdconstant);
     }

@@ -35,6 +35,7 @@ struct TreatmentLine {
     std::string outputStep = "1";
     std::string offset = "0";
     bool endOfRunOnly = false;
+    bool append = false;
     std::string holdList = ""; // "1,Cf,Cr": field 16 set and the states held
 };
 
@@ -89,7 +90,7 @@ protected:
         for (const TreatmentLine& l : lines)
             text += "site.par,site.drr," + l.output + "," + G15(l.start).str() + "," + G15(l.stop).str() + ","
                     + l.step + ",1,T,F,0,F,0,F,0,0," + (l.holdList.empty() ? "F" : "T") + "," + l.outputStep + ","
-                    + l.offset + "," + (l.endOfRunOnly ? "T" : "F") + ",F"
+                    + l.offset + "," + (l.endOfRunOnly ? "T" : "F") + "," + (l.append ? "T" : "F")
                     + (l.holdList.empty() ? "" : "," + l.holdList) + "\r\n";
         test::writeBytes(files.batchFile, text);
     }
@@ -284,6 +285,25 @@ TEST_F(CalibrationRunTest, BriefOutputKeepsTheLastSegmentOnly)
         direct.push_back(day);
     EXPECT_EQ(outputTimes("site_t2.out"), direct); // written by the runs themselves
     EXPECT_FALSE(fs::exists(folder.path("tempoutput2.out")));
+}
+
+TEST_F(CalibrationRunTest, BriefOutputAppendedByTheBatchLineKeepsEverySegmentAsFullOutputDoes)
+{
+    TreatmentLine appended{"site_t1.out", 0, 730, "1", "5"};
+    appended.append = true;
+    writeBatch({appended});
+    writeMeasured({{1, 200}, {1, 565}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    test::writeBytes(folder.path("site_t1.out"), "Time\r\ndays\r\n"); // appending needs the file
+    std::vector<double> expected{0};
+    for (int day = 4; day < 365; day += 5)
+        expected.push_back(day);
+    expected.push_back(365);
+    for (int day = 370; day <= 730; day += 5)
+        expected.push_back(day);
+    run();
+    // Each segment goes on where the one before ended: no second record of the start.
+    EXPECT_EQ(outputTimes("site_t1.out"), expected);
 }
 
 TEST_F(CalibrationRunTest, CopiedRecordsOfHalfDaySteps)
