@@ -3,6 +3,7 @@
 
 #include "files/MessageService.h"
 #include "model/ProgramSettings.h"
+#include "ui/CheckBoxDelegate.h"
 #include "ui/ItemEditing.h"
 #include "ui/StateGridModel.h"
 
@@ -35,6 +36,9 @@ TDataForm::TDataForm(QWidget* parent)
 
     mGrid->setObjectName("AdvStringGrid1");
     mGrid->setModel(mModel);
+    auto* checkBoxes = new CheckBoxDelegate(mGrid);
+    mGrid->setItemDelegateForColumn(StateGridModel::HoldColumn, checkBoxes);
+    mGrid->setItemDelegateForColumn(StateGridModel::ResetColumn, checkBoxes);
     mGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     mGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     mGrid->setGridStyle(Qt::SolidLine);

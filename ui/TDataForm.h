@@ -32,7 +32,6 @@ public:
     StateGridModel& model() { return *mModel; }
     QTableView& grid() { return *mGrid; }
 
-protected:
     // "&Cancel", "&Close", Escape and the title bar: the states as they were at opening.
     void reject() override;
 

@@ -31,7 +31,6 @@ public:
 
     QPlainTextEdit& text() { return *mMoDrivers; }
 
-protected:
     // Escape and the title bar close as "&Close" does.
     void reject() override;
 

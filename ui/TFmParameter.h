@@ -49,9 +49,10 @@ public:
     ParameterTableModel& pageModel(int pageIndex) { return *mPages.at(static_cast<std::size_t>(pageIndex)).model; }
     bool warned() const { return mWarnedFlag; }
 
-protected:
     // "&Cancel", Escape and the title bar: values typed since the last store are dropped.
     void reject() override;
+
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
