@@ -21,7 +21,8 @@ void CheckBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (!checked.isValid())
         return;
     QStyleOptionViewItem box = cell;
-    const QRect indicator = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, widget);
+    box.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect indicator = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, widget);
     box.rect = QStyle::alignedRect(option.direction, Qt::AlignCenter, indicator.size(), option.rect);
     box.state = box.state & ~QStyle::State_HasFocus;
     box.state |= checked.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;

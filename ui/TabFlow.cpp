@@ -75,7 +75,9 @@ QSize TabFlow::sizeHint() const
 
 QSize TabFlow::minimumSizeHint() const
 {
-    return {mTabWidth, heightForWidth(mTabWidth)};
+    // The rows follow the width given; a narrow window must not make the tabs one tall column.
+    const int width = mTabWidth * 4;
+    return {width, heightForWidth(width)};
 }
 
 QRect TabFlow::tabRect(int pageIndex) const
