@@ -8,6 +8,7 @@
 #include "model/catalogue.h"
 #include "model/stypes.h"
 #include "ui/NumberText.h"
+#include "ui/TDlgReload.h"
 #include "ui/ParameterTableModel.h"
 #include "ui/StateGridModel.h"
 #include "ui/TDataForm.h"
@@ -326,6 +327,35 @@ private slots:
         QTimer::singleShot(0, &editor(), [this] { button("BtnClose")->click(); });
         mFixture->windows->main().findChild<QAction*>("MIEditParam")->trigger();
         QVERIFY(OutputReady);
+    }
+
+    void anEditedParameterChangesTheNextRun()
+    {
+        TMainForm& main = mFixture->windows->main();
+        auto run = [&](const char* output) {
+            // Every run starts from the parameter file's initial states.
+            mFixture->windows->reload().setReloadsParameters(false);
+            mFixture->windows->reload().ReloadFromParameterFile();
+            WindowsFixture::typeInto(main, "OutputBox", output);
+            main.findChild<QPushButton*>("BtnRun")->click();
+            return fileText(output);
+        };
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main, "MEStopTime", "30");
+        const std::string before = run("before.out");
+        auto edit = [&](const QString& value) {
+            QTimer::singleShot(0, &editor(), [this, value] {
+                type("alphaQ", value);
+                button("BtnOK")->click();
+            });
+            main.findChild<QAction*>("MIEditParam")->trigger();
+        };
+        const QString original = editor().pageModel(cellOf("alphaQ").first).valueText(cellOf("alphaQ").second);
+        edit("0.5");
+        QCOMPARE(ParamArray[GetArrayIndex(TArrayKind::akParameter, "alphaQ")].value, 0.5);
+        QVERIFY(run("after.out") != before);
+        edit(original);
+        QVERIFY(run("again.out") == before);
     }
 
     void theFindBoxJumpsToAParameterBySymbolOrName()
