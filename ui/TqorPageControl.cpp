@@ -53,7 +53,8 @@ void TqorPageControl::setPageIndex(TqorTabSheet& page, int pageIndex)
 {
     const int last = pageCount() - 1;
     if (pageIndex < 0 || pageIndex > last)
-        throw std::out_of_range(std::to_string(pageIndex) + " is an invalid PageIndex value.  PageIndex must be between 0 and "
+        throw std::out_of_range(std::to_string(pageIndex)
+                                + " is an invalid PageIndex value.  PageIndex must be between 0 and "
                                 + std::to_string(last));
     TqorTabSheet* active = mActivePage >= 0 ? mPages.at(mActivePage) : nullptr;
     mPages.move(this->pageIndex(page), pageIndex);

@@ -229,7 +229,8 @@ private slots:
 
         mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
         button("BtnUpdateProc")->click();
-        QCOMPARE(messages(), std::vector<std::string>{"Previous parameter values will be lost if you proceed. Continue?"});
+        QCOMPARE(messages(),
+                 std::vector<std::string>{"Previous parameter values will be lost if you proceed. Continue?"});
         QCOMPARE(mFixture->dialogs.messages.back().buttons, MessageButtons::OkCancel);
         QCOMPARE(ParamArray[index].value, original);
         QCOMPARE(button("BtnClose")->text(), QString("&Cancel"));
@@ -304,7 +305,8 @@ private slots:
         const std::string& name = ParamArray[editor().pageModel(page).parameterIndex(row)].name;
         QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Error);
         QCOMPARE(messages().back(),
-                 "The value of parameter alphaD (" + name + "), \"1,5\", is not a number. No parameter value was stored.");
+                 "The value of parameter alphaD (" + name
+                     + "), \"1,5\", is not a number. No parameter value was stored.");
 
         // The same through "&Update processes": nothing stored, nothing recomputed.
         const double hd = ProcessArray[GetArrayIndex(TArrayKind::akProcess, "Hd")].value;
