@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -39,6 +40,7 @@ TDataForm::TDataForm(QWidget* parent)
     auto* checkBoxes = new CheckBoxDelegate(mGrid);
     mGrid->setItemDelegateForColumn(StateGridModel::HoldColumn, checkBoxes);
     mGrid->setItemDelegateForColumn(StateGridModel::ResetColumn, checkBoxes);
+    moveDownAfterEnter(*mGrid);
     mGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     mGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     mGrid->setGridStyle(Qt::SolidLine);
@@ -59,6 +61,14 @@ TDataForm::TDataForm(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(mGrid, 1);
+}
+
+void TDataForm::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && enterMovesDown(*mGrid))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void TDataForm::ShowStates()

@@ -35,6 +35,9 @@ public:
     // "&Cancel", "&Close", Escape and the title bar: the states as they were at opening.
     void reject() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool SaveStates();
     void ClearGrid();

@@ -135,6 +135,7 @@ void TFmParameter::buildPages()
         for (int column = 0; column < ParameterTableModel::ColumnCount; ++column)
             grid.setColumnWidth(column, std::max(grid.columnWidth(column), columnWidth));
         grid.setCurrentIndex(model->index(0, ParameterTableModel::ValueColumn));
+        moveDownAfterEnter(grid);
         mPageControl->addPage(sheet);
         mPages.push_back({p, sheet, model});
     }
@@ -181,6 +182,15 @@ bool TFmParameter::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFmParameter::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && mPageControl->activePageIndex() >= 0
+        && enterMovesDown(mPageControl->page(mPageControl->activePageIndex()).grid()))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 int TFmParameter::showEditor()

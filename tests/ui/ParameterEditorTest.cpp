@@ -19,6 +19,7 @@
 #include "ui/TqorTabSheet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,6 +183,26 @@ private slots:
         grid.setFocus();
         QTest::keyClick(&grid, Qt::Key_Left);
         QCOMPARE(grid.currentIndex().column(), valueColumn);
+        editor().hide();
+    }
+
+    void enterStoresTheTypedCellAndMovesDownInsteadOfClosing()
+    {
+        editor().show();
+        editor().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor()));
+        const auto [page, row] = cellOf("Womega"); // the first of two on its page
+        pages().setActivePageIndex(page);
+        QTableView& grid = pages().page(page).grid();
+        ParameterTableModel& model = editor().pageModel(page);
+        grid.setCurrentIndex(model.index(row, valueColumn));
+        grid.setFocus();
+        for (const char key : std::string("75")) // each key where the focus is, as typed
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(model.valueText(row), QString("75"));
+        QCOMPARE(grid.currentIndex(), model.index(row + 1, valueColumn));
+        QVERIFY(editor().isVisible());
         editor().hide();
     }
 

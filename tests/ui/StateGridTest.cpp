@@ -12,6 +12,7 @@
 #include "ui/TMainForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -136,6 +137,27 @@ private slots:
         });
         QCOMPARE(StateArray[1].value, 7.0);
         QCOMPARE(StateArray[5].value, 2.5);
+    }
+
+    void enterStoresTheTypedCellAndMovesDown()
+    {
+        editStates([this] {
+            QTableView& view = grid().grid();
+            grid().activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&grid()));
+            view.setFocus();
+            for (const char key : std::string("12")) // each key where the focus is, as typed
+                QTest::keyClick(QApplication::focusWidget(), key);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(model().valueText(0), QString("12"));
+            QCOMPARE(view.currentIndex(), model().index(1, StateGridModel::ValueColumn));
+            // Enter again, with no cell being typed, moves on; it does not press OK.
+            view.setFocus();
+            QTest::keyClick(&view, Qt::Key_Return);
+            QVERIFY(grid().isVisible());
+            QCOMPARE(view.currentIndex(), model().index(2, StateGridModel::ValueColumn));
+            grid().reject();
+        });
     }
 
     void onlyTheValueAndTheFlagsCanBeChanged()
