@@ -1,0 +1,109 @@
+// The calibration run: the treatments of a batch file simulated segment by segment, simulated
+// against measured values after each segment, the paired parameters moved at once, and whole
+// passes repeated in the continuous loop mode until the changes fall below the criterion.
+#pragma once
+
+#include "calibrator/CalibrationObserver.h"
+#include "calibrator/CalibrationSet.h"
+#include "calibrator/MeasuredData.h"
+#include "calibrator/Treatment.h"
+#include "calibrator/TreatmentOutput.h"
+#include "engine/RunFeedback.h"
+#include "files/OutputCells.h"
+#include "model/stypes.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+struct CalibrationFiles {
+    std::string batchFile;    // the treatments; the run's own files go into its folder
+    std::string measuredFile; // the measured data
+    std::string logFile;      // the calibration log, replaced by the run
+};
+
+struct CalibrationOptions {
+    bool briefOutput = true;       // treatments' own output files keep the last segment only
+    bool loopContinuously = false; // repeat passes until the stop test is met
+    double stopCriterion = 1.0;    // largest relative change that ends the loop, a fraction
+    int maxPasses = 0;             // in the loop mode, end after this many passes; 0: no limit
+};
+
+struct CalibrationResult {
+    int passes = 0;         // passes completed
+    double maxChange = 0.0; // the stop test's figure of the last pass completed
+    bool cancelled = false;
+};
+
+class CalibrationLog;
+
+class CalibrationRun {
+public:
+    CalibrationRun();
+    ~CalibrationRun();
+
+    // Runs the calibration with the valid entries of `set` (their indices resolved, see
+    // CalibrationSet::resolveSymbols), moving the parameters in ParamArray and writing each
+    // entry's LastChange. Progress (0 to 100 over the time span) and cancel go through
+    // `feedback`, looked at after each treatment step; every update goes to `observer`.
+    // However the run ends, the log and every output file are closed and complete; an error
+    // is then thrown on (EFileError for bad input, std::runtime_error with the calibrator's
+    // message otherwise) and the parameters keep the changes already made.
+    CalibrationResult run(const CalibrationFiles& files, const CalibrationOptions& options, CalibrationSet& set,
+                          RunFeedback& feedback, CalibrationObserver& observer);
+
+    // The initial states of every pass (those of the batch's parameter file) and the total
+    // residual read from it, with which the parameters reached can be saved.
+    const statearray& startStates() const { return mStartStates; }
+    double totalResidual() const { return mTotalResidual; }
+
+    // The parameter file the run works from, beside the batch file; rewritten with the
+    // parameters reached before every repeat pass.
+    const std::string& workingParamFile() const { return mWorkingParamFile; }
+
+private:
+    void prepare(const CalibrationFiles& files);
+    void readEntireBatchFile(const std::string& batchFile);
+    void checkforMeasurements() const;
+    void checkforRunInfo() const;
+    void calculateCalSetTreatGroup();
+    void getInitialFinalTime();
+    void readParameters(const std::string& batchParamFile);
+    void intializeStates();
+
+    bool runPass(int pass, RunFeedback& feedback, CalibrationObserver& observer, CalibrationResult& result);
+    bool getNextTimeStartStop(double time);
+    bool runSegment(RunFeedback& feedback, CalibrationObserver& observer);
+    void treatmentStep(int t, RunFeedback& feedback, CalibrationObserver& observer);
+    void getSimResults(int t, CalibrationObserver& observer);
+    int calculateNewParameters(int t); // the parameter whose sign changed, or 0
+    void prepareTrtforNextTimeLoop(TTreatment& treatment) const;
+    void preparetoRepeat();
+    void reportProgress(RunFeedback& feedback) const;
+    void finish();
+
+    CalibrationSet* mSet = nullptr;
+    CalibrationOptions mOptions;
+    std::string mBatchFolder;
+    std::string mWorkingParamFile;
+    std::string mBatchParamFile; // the last batch line's
+    std::array<double, MaxParams + 1> mParamsOnEntry{}; // ParamArray's values as an update starts
+    std::vector<TTreatment> mTreatments; // numbered from 1
+    MeasurementStores mMeasured;
+    std::vector<int> mTreatmentList;                        // treatment numbers in batch-line order
+    double mInitialTime = 0.0;
+    double mFinalTime = 0.0;
+    double mTotalResidual = 0.0;
+    statearray mStartStates;
+    std::unique_ptr<CalibrationLog> mLog;
+    TreatmentOutput mOutput;
+    std::optional<OutputCells> mCells; // the treatment output read back, as the table shows it
+    std::vector<StateComparison> mComparisons;
+    std::vector<ParameterValue> mUpdates;
+};
+
+} // namespace kestrin

@@ -1,0 +1,233 @@
+// The calibration set table, its bookkeeping and its file.
+#include "calibrator/CalibrationSet.h"
+
+#include "calibrator/CommaFields.h"
+#include "files/AtomicFile.h"
+#include "files/FieldFormats.h"
+#include "files/FileError.h"
+#include "files/FileText.h"
+#include "files/TextReader.h"
+#include "model/calculate.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+namespace kestrin {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kSeparator = ", ";
+
+std::string tooManyEntriesMessage()
+{
+    return "Too many lines in the calibration set file: it holds at most " + std::to_string(MaxCalSetEntries)
+           + " entries.";
+}
+
+} // namespace
+
+bool isNoChoice(std::string_view symbol)
+{
+    return symbol.empty() || symbol == " ";
+}
+
+bool TCalSetEntry::stateChosen() const
+{
+    return !isNoChoice(StateSymbol);
+}
+
+bool TCalSetEntry::paramChosen() const
+{
+    return !isNoChoice(ParamSymbol);
+}
+
+bool TCalSetEntry::holdsNothing() const
+{
+    return Treatment == 0 && !stateChosen() && !paramChosen() && Alpha == 0.0 && Beta == 0.0;
+}
+
+int CalibrationSet::FindEntryForRow(int row) const
+{
+    for (int e = 1; e <= MaxCalSetEntries; ++e) {
+        if (CalSet[e].Row == row)
+            return e;
+    }
+    return 0;
+}
+
+int CalibrationSet::AllocateEntry()
+{
+    for (int e = 1; e <= MaxCalSetEntries; ++e) {
+        if (CalSet[e].Row == 0) {
+            markInUse(e);
+            return e;
+        }
+    }
+    throw std::runtime_error("The calibration set is full: it holds at most " + std::to_string(MaxCalSetEntries)
+                             + " entries.");
+}
+
+int CalibrationSet::entryOfRow(int row)
+{
+    if (const int found = FindEntryForRow(row))
+        return found;
+    const int entry = AllocateEntry();
+    CalSet[entry].Row = row;
+    return entry;
+}
+
+void CalibrationSet::CheckCalibrationSet()
+{
+    CalSetCount = 0;
+    for (int e = 1; e <= MaxCalSetEntries; ++e) {
+        TCalSetEntry& entry = CalSet[e];
+        entry.Valid = entry.Treatment != 0 && entry.stateChosen() && entry.paramChosen() && entry.Alpha != 0.0
+                      && entry.Beta != 0.0;
+        if (entry.Row != 0 && entry.holdsNothing()) {
+            entry.Row = 0;
+            markFree(e);
+        }
+        if (entry.Valid)
+            ++CalSetCount;
+    }
+}
+
+void CalibrationSet::clear()
+{
+    CalSet = calsetarray{};
+    CalSetCount = 0;
+    CalSetInUse.clear();
+}
+
+void CalibrationSet::markInUse(int entry)
+{
+    std::string number = std::to_string(entry);
+    const auto place = std::lower_bound(CalSetInUse.begin(), CalSetInUse.end(), number);
+    if (place == CalSetInUse.end() || *place != number)
+        CalSetInUse.insert(place, std::move(number));
+}
+
+void CalibrationSet::markFree(int entry)
+{
+    std::erase(CalSetInUse, std::to_string(entry));
+}
+
+std::vector<int> CalibrationSet::validEntriesInUseOrder() const
+{
+    std::vector<int> result;
+    for (const std::string& number : CalSetInUse) {
+        const int e = std::stoi(number);
+        if (CalSet[e].Valid)
+            result.push_back(e);
+    }
+    return result;
+}
+
+std::vector<int> CalibrationSet::entriesOfTreatment(int treatment) const
+{
+    std::vector<int> result;
+    for (int e = 1; e <= MaxCalSetEntries; ++e) {
+        if (CalSet[e].Valid && CalSet[e].Treatment == treatment)
+            result.push_back(e);
+    }
+    return result;
+}
+
+void CalibrationSet::resolveSymbols()
+{
+    std::set<std::pair<int, std::string>> chosenStates;
+    for (int e = 1; e <= MaxCalSetEntries; ++e) {
+        TCalSetEntry& entry = CalSet[e];
+        if (entry.Row == 0)
+            continue;
+        if (entry.Treatment != 0 && entry.stateChosen()) {
+            if (!chosenStates.emplace(entry.Treatment, entry.StateSymbol).second)
+                throw std::runtime_error("State Variable, " + entry.StateSymbol
+                                         + ", already selected for this treatment.");
+            entry.StateIndex = GetArrayIndex(TArrayKind::akState, entry.StateSymbol);
+        }
+        if (entry.paramChosen())
+            entry.ParamIndex = GetArrayIndex(TArrayKind::akParameter, entry.ParamSymbol);
+    }
+    CheckCalibrationSet();
+}
+
+void parseCalSetText(std::string_view text, std::string_view fileName, std::int32_t& count, calsetarray& entries)
+{
+    TextReader reader(text);
+    count = 0;
+    for (int lineNumber = 1; !reader.atEnd(); ++lineNumber) {
+        const std::string_view line = reader.readLine();
+        if (trimBlanks(line).empty())
+            continue;
+        if (count == MaxCalSetEntries)
+            throw EFileError(tooManyEntriesMessage(), fileName, lineNumber, 0, line);
+        CommaFields fields(line);
+        TCalSetEntry read = entries[count + 1];
+        try {
+            read.Treatment = parseWholeField(fields.next());
+            read.StateSymbol = std::string(trimBlanks(fields.next()));
+            read.ParamSymbol = std::string(trimBlanks(fields.next()));
+            read.Alpha = parseNumberField(fields.next());
+            read.Beta = parseNumberField(fields.rest());
+        } catch (const ParseError& error) {
+            throw EFileError(error.what(), fileName, lineNumber, fields.column(), error.text());
+        }
+        entries[++count] = std::move(read);
+    }
+}
+
+bool ReadCalSetFile(const std::string& fileName, std::int32_t& count, calsetarray& entries)
+{
+    parseCalSetText(readFileText(fileName), fileName, count, entries);
+    return true;
+}
+
+std::string formatCalSetFile(const std::vector<std::string>& inUse, const calsetarray& entries)
+{
+    std::string text;
+    for (const std::string& number : inUse) {
+        const TCalSetEntry& entry = entries[std::stoi(number)];
+        if (!entry.Valid)
+            continue;
+        text += std::to_string(entry.Treatment);
+        text += kSeparator;
+        text += entry.StateSymbol;
+        text += kSeparator;
+        text += entry.ParamSymbol;
+        text += kSeparator;
+        text += G15(entry.Alpha).view();
+        text += kSeparator;
+        text += G15(entry.Beta).view();
+        text += kLineEnd;
+    }
+    return text;
+}
+
+void WriteCalSetFile(const std::string& fileName, const std::vector<std::string>& inUse, const calsetarray& entries)
+{
+    writeFileAtomically(fileName, formatCalSetFile(inUse, entries));
+}
+
+void loadCalibrationSet(const std::string& fileName, CalibrationSet& set)
+{
+    set.clear();
+    // Line k is tied to row k; the lines read before a bad one are kept, as a grid shows them.
+    auto tieRows = [&set] {
+        for (int k = 1; k <= set.CalSetCount; ++k)
+            set.CalSet[set.entryOfRow(k)].Row = k;
+    };
+    try {
+        ReadCalSetFile(fileName, set.CalSetCount, set.CalSet);
+    } catch (...) {
+        tieRows();
+        throw;
+    }
+    tieRows();
+    set.resolveSymbols();
+}
+
+} // namespace kestrin
