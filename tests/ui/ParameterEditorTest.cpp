@@ -309,6 +309,25 @@ private slots:
         QVERIFY(!grid.isVisible());
     }
 
+    void theProcessViewAnswersTheMouseWhileTheModalEditorIsOpen()
+    {
+        mFixture->nameExampleFiles();
+        TDataForm& grid = mFixture->windows->stateGrid();
+        bool closedByClick = false;
+        QTimer::singleShot(0, &editor(), [&] {
+            button("BtnShowAllProcess")->click();
+            QVERIFY(QTest::qWaitForWindowExposed(&grid));
+            // Through the window system, where a modal window blocks the windows it does not own.
+            auto* close = grid.findChild<QPushButton*>("BtnCancel");
+            QTest::mouseClick(grid.windowHandle(), Qt::LeftButton, {},
+                              close->mapTo(&grid, close->rect().center()));
+            closedByClick = !grid.isVisible();
+            editor().reject();
+        });
+        editor().showEditor();
+        QVERIFY(closedByClick);
+    }
+
     void aValueThatIsNotANumberStoresNothingAndShowsItsCell()
     {
         openWithExampleFiles();
