@@ -1,16 +1,21 @@
 // Cost of the output display on a century of daily output: loading the file into the table
-// and drawing ten series of 36,500 points.
+// and drawing ten series of 36,500 points; and of the driver editor on a century of daily
+// drivers: filling it and scrolling through it.
 #include "files/OutputCells.h"
+#include "model/ProgramSettings.h"
 #include "tests/support/ForestSite.h"
 #include "ui/DialogService.h"
 #include "ui/OstrelWindows.h"
 #include "ui/TFmDisplayData.h"
+#include "ui/TFmNote.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <qcustomplot.h>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +111,56 @@ void BM_RedrawChartTenSeries(benchmark::State& state)
         shown.display.chart().replot();
 }
 BENCHMARK(BM_RedrawChartTenSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The example's century of daily drivers, 36,500 lines, into the driver editor.
+void BM_FillDriverEditorCentury(benchmark::State& state)
+{
+    Display shown;
+    DriverFileName = testing::sourcePath("examples/forest.drr");
+    TFmNote& note = shown.windows.note();
+    const double before = residentMegabytes();
+    for (auto _ : state)
+        note.FillView();
+    state.counters["lines"] = static_cast<double>(note.text().blockCount());
+    state.counters["editor_MB"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_FillDriverEditorCentury)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One page down through the century and its redraw, as when the user scrolls.
+void BM_ScrollDriverEditorCentury(benchmark::State& state)
+{
+    Display shown;
+    DriverFileName = testing::sourcePath("examples/forest.drr");
+    TFmNote& note = shown.windows.note();
+    note.FillView();
+    note.show();
+    QApplication::processEvents();
+    QScrollBar& bar = *note.text().verticalScrollBar();
+    for (auto _ : state) {
+        bar.setValue(bar.value() + bar.pageStep() > bar.maximum() ? 0 : bar.value() + bar.pageStep());
+        note.text().viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ScrollDriverEditorCentury)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// A jump from the top to the middle of the century, as when the scroll bar is dragged.
+void BM_JumpDriverEditorCentury(benchmark::State& state)
+{
+    Display shown;
+    DriverFileName = testing::sourcePath("examples/forest.drr");
+    TFmNote& note = shown.windows.note();
+    note.FillView();
+    note.show();
+    QApplication::processEvents();
+    QScrollBar& bar = *note.text().verticalScrollBar();
+    bool middle = false;
+    for (auto _ : state) {
+        middle = !middle;
+        bar.setValue(middle ? bar.maximum() / 2 : bar.maximum());
+        note.text().viewport()->repaint();
+    }
+}
+BENCHMARK(BM_JumpDriverEditorCentury)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 } // namespace kestrin

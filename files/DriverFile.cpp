@@ -189,4 +189,11 @@ void ResetDriverReader()
     gFile.dataEnded = false;
 }
 
+DriverFileCloser::~DriverFileCloser()
+{
+    gFile.writer.reset(); // its destructor removes the temporary file
+    gFile.reader = TextReader();
+    gFile.source.reset();
+}
+
 } // namespace kestrin

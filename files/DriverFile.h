@@ -48,4 +48,14 @@ void CloseDriverFile();
 // Makes the reader state fresh, so the next lookup starts again from the first record.
 void ResetDriverReader();
 
+// Closes the driver file when it goes out of scope, for readers that may be left by an error.
+// A file being written is not completed: the old file stays.
+class DriverFileCloser {
+public:
+    DriverFileCloser() = default;
+    ~DriverFileCloser();
+    DriverFileCloser(const DriverFileCloser&) = delete;
+    DriverFileCloser& operator=(const DriverFileCloser&) = delete;
+};
+
 } // namespace kestrin

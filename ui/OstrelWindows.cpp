@@ -2,12 +2,15 @@
 #include "ui/OstrelWindows.h"
 
 #include "ui/DialogService.h"
+#include "ui/TDataForm.h"
 #include "ui/TDlgReload.h"
 #include "ui/TDlgScale.h"
 #include "ui/TFmAbout.h"
 #include "ui/TFmDisplayData.h"
+#include "ui/TFmNote.h"
 #include "ui/TFmOptions.h"
 #include "ui/TFmParamList.h"
+#include "ui/TFmParameter.h"
 #include "ui/TFmProgress.h"
 #include "ui/TFmSeries.h"
 #include "ui/TFmTrouble.h"
@@ -24,6 +27,10 @@ OstrelWindows::OstrelWindows(DialogService& dialogs)
     mOptions = new TFmOptions(mMain.get());
     mScale = new TDlgScale(mMain.get());
     mReload = new TDlgReload(mMain->totalResidualStore(), mMain.get());
+    mParameters = new TFmParameter(mMain.get());
+    mStateGrid = new TDataForm(mMain.get());
+    TMainForm* main = mMain.get();
+    mNote = new TFmNote(dialogs, [main] { main->ChooseDriver(TMainForm::NameSource::Dialog); }, main);
     mDisplay = new TFmDisplayData(dialogs, *mMain, *mReload, mMain.get());
     mAbout = new TFmAbout(mMain.get());
     mSeries = new TFmSeries(*mDisplay, mMain.get());
@@ -32,7 +39,9 @@ OstrelWindows::OstrelWindows(DialogService& dialogs)
     mParamList = new TFmParamList(*mDisplay, mMain.get());
     mScale->attachDisplay(mDisplay);
     mDisplay->attachChoosers(mScale, mSeries, mParamList);
-    mMain->attachPartners({mOptions, mReload, mDisplay, mAbout, mTrouble, mProgress});
+    mParameters->attachStateGrid(mStateGrid);
+    mOptions->setStateGridOpener([this] { mStateGrid->ShowStates(); });
+    mMain->attachPartners({mOptions, mReload, mDisplay, mAbout, mTrouble, mProgress, mParameters, mStateGrid, mNote});
 }
 
 OstrelWindows::~OstrelWindows()

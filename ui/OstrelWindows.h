@@ -7,12 +7,15 @@ namespace kestrin {
 
 class DialogService;
 class MessageService;
+class TDataForm;
 class TDlgReload;
 class TDlgScale;
 class TFmDisplayData;
 class TFmAbout;
+class TFmNote;
 class TFmOptions;
 class TFmParamList;
+class TFmParameter;
 class TFmProgress;
 class TFmSeries;
 class TFmTrouble;
@@ -30,6 +33,9 @@ public:
     TFmOptions& options() { return *mOptions; }
     TDlgReload& reload() { return *mReload; }
     TDlgScale& scale() { return *mScale; }
+    TFmParameter& parameters() { return *mParameters; }
+    TDataForm& stateGrid() { return *mStateGrid; }
+    TFmNote& note() { return *mNote; }
     TFmDisplayData& display() { return *mDisplay; }
     TFmAbout& about() { return *mAbout; }
     TFmTrouble& trouble() { return *mTrouble; }
@@ -44,6 +50,9 @@ private:
     TFmOptions* mOptions;
     TDlgScale* mScale;
     TDlgReload* mReload;
+    TFmParameter* mParameters;
+    TDataForm* mStateGrid;
+    TFmNote* mNote;
     TFmDisplayData* mDisplay;
     TFmAbout* mAbout;
     TFmTrouble* mTrouble;

@@ -13,9 +13,12 @@
 #include "ui/HandlerErrors.h"
 #include "ui/NumberText.h"
 #include "ui/OutputDisplay.h"
+#include "ui/TDataForm.h"
 #include "ui/TDlgReload.h"
 #include "ui/TFmAbout.h"
+#include "ui/TFmNote.h"
 #include "ui/TFmOptions.h"
+#include "ui/TFmParameter.h"
 #include "ui/TFmProgress.h"
 #include "ui/TFmTrouble.h"
 
@@ -245,17 +248,16 @@ void TMainForm::buildMenus()
     QMenu* driverFile = files->addMenu("&Driver File");
     QAction* openDriver = addItem(driverFile, "&Open...", "MIOpenDriver", nullptr);
     connect(openDriver, &QAction::triggered, this, [this] { ChooseDriver(NameSource::Dialog); });
-    // The driver editor comes with its own window; until then its commands stay disabled.
-    addItem(driverFile, "&Edit...", "MIEditDriver", nullptr)->setEnabled(false);
+    addItem(driverFile, "&Edit...", "MIEditDriver", &TMainForm::MIEditDrvClick);
     QAction* outputFile = addItem(files, "&Output File...", "MIOutputFile", nullptr);
     connect(outputFile, &QAction::triggered, this, [this] { ChooseOutputFile(NameSource::Dialog); });
     files->addSeparator();
     addItem(files, "E&xit", "MIExit", &TMainForm::MIExitClick);
 
     QMenu* edit = menuBar()->addMenu("&Edit");
-    addItem(edit, "&Parameters...", "MIEditParam", nullptr)->setEnabled(false);
-    addItem(edit, "&State Variables...", "MIEditStates", nullptr)->setEnabled(false);
-    addItem(edit, "&Drivers...", "MIEditDrv", nullptr)->setEnabled(false);
+    addItem(edit, "&Parameters...", "MIEditParam", &TMainForm::MIEditParamClick);
+    addItem(edit, "&State Variables...", "MIEditStates", &TMainForm::MIEditStatesClick);
+    addItem(edit, "&Drivers...", "MIEditDrv", &TMainForm::MIEditDrvClick);
 
     QMenu* calculate = menuBar()->addMenu("&Calculate");
     calculate->setObjectName("MICalculate");
@@ -466,6 +468,34 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         QMainWindow::closeEvent(event);
+}
+
+// --- the editors
+
+void TMainForm::MIEditParamClick()
+{
+    if (mPartners.parameters->showEditor() == QDialog::Accepted) {
+        OutputReady = false;
+        UpdateMainForm();
+    }
+}
+
+void TMainForm::MIEditStatesClick()
+{
+    mPartners.stateGrid->ShowStates();
+    UpdateMainForm();
+}
+
+void TMainForm::MIEditDrvClick()
+{
+    const std::string oldName = DriverFileName;
+    const bool saved = mPartners.note->showEditor() == QDialog::Accepted;
+    // Saving under a new name when asked on closing changes the file as much as saving does.
+    if (saved || DriverFileName != oldName) {
+        OutputReady = false;
+        FilesReady = false;
+        UpdateMainForm();
+    }
 }
 
 // --- times

@@ -19,9 +19,12 @@ namespace kestrin {
 class DialogService;
 class GradientPanel;
 class OutputDisplay;
+class TDataForm;
 class TDlgReload;
 class TFmAbout;
+class TFmNote;
 class TFmOptions;
+class TFmParameter;
 class TFmProgress;
 class TFmTrouble;
 
@@ -33,6 +36,9 @@ struct MainFormPartners {
     TFmAbout* about = nullptr;
     TFmTrouble* trouble = nullptr;
     TFmProgress* progress = nullptr;
+    TFmParameter* parameters = nullptr;
+    TDataForm* stateGrid = nullptr;
+    TFmNote* note = nullptr;
 };
 
 class TMainForm final : public QMainWindow {
@@ -52,6 +58,9 @@ public:
     void MISaveParamClick();
     void MISaveAsParamClick();
     void MIExitClick();
+    void MIEditParamClick();
+    void MIEditStatesClick();
+    void MIEditDrvClick();
     void MeStartTimeExit();
     void MeStopTimeExit();
     void DisplayOutput(bool tableMode);
