@@ -498,8 +498,15 @@ bool TFmCalMain::UpdateStates()
         for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
             const CalGridRow& row = mFrCalData->row(r);
             const int t = treatmentOf(row.treatment);
-            if (t == 0)
+            if (t == 0) {
+                // The entry of a row without a treatment still follows its state box, so
+                // that a row cleared in any order holds nothing and is freed.
+                if (const int entry = mCalibrationSet.FindEntryForRow(r))
+                    mCalibrationSet.CalSet[entry].StateSymbol =
+                        choiceOf(row.state) == Choice::Item ? row.state->currentText().toStdString()
+                                                             : kBlank.toStdString();
                 continue;
+            }
             const QStringList& free = mFreeStates[static_cast<std::size_t>(t)];
             switch (choiceOf(row.state)) {
             case Choice::Nothing:

@@ -68,7 +68,8 @@ int TFrCalData::gridLeft() const
 
 bool TFrCalData::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Wheel) {
+    const bool gridControl = watched->property("tag").isValid();
+    if (gridControl && event->type() == QEvent::Wheel) {
         QCoreApplication::sendEvent(verticalScrollBar(), event);
         return true;
     }
