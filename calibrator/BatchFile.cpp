@@ -7,6 +7,9 @@
 #include "files/TextReader.h"
 #include "model/calculate.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <stdexcept>
 
 namespace kestrin {
@@ -173,6 +176,25 @@ std::string_view batchLineText()
 void CloseBatchFile()
 {
     gBatch = OpenBatch{};
+}
+
+std::string inBatchFolder(const std::string& folder, const std::string& name)
+{
+    const std::filesystem::path path(name);
+    return path.is_absolute() ? name : (std::filesystem::path(folder) / path).string();
+}
+
+int GetTreatment(const std::string& outputFile)
+{
+    std::string name = std::filesystem::path(outputFile).filename().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (std::size_t at = name.size(); at-- > 0;) {
+        if (name.compare(at, 2, "_t") == 0 && at + 2 < name.size()
+            && std::isdigit(static_cast<unsigned char>(name[at + 2])))
+            return name[at + 2] - '0';
+    }
+    return -1;
 }
 
 } // namespace kestrin

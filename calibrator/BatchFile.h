@@ -43,4 +43,12 @@ std::string_view batchLineText();
 
 void CloseBatchFile();
 
+// A batch line's file name: an absolute one as it is, a relative one in the batch's folder.
+std::string inBatchFolder(const std::string& folder, const std::string& name);
+
+// The treatment number of an output file: the digit after the last "_t" of the file's own
+// name (not its folder's) that is followed by a digit, so run_test_t1.out is treatment 1;
+// -1 when there is none.
+int GetTreatment(const std::string& outputFile);
+
 } // namespace kestrin

@@ -75,13 +75,14 @@ private:
     void readParameters(const std::string& batchParamFile);
     void intializeStates();
 
+    bool runPass(int pass, RunFeedback& feedback, CalibrationObserver& observer, CalibrationResult& result);
     bool getNextTimeStartStop(double time);
     bool runSegment(RunFeedback& feedback, CalibrationObserver& observer);
     void treatmentStep(int t, RunFeedback& feedback, CalibrationObserver& observer);
-    void getSimResults(TTreatment& treatment, CalibrationObserver& observer);
-    void calculateNewParameters(int t, CalibrationObserver& observer);
+    void getSimResults(int t, CalibrationObserver& observer);
+    int calculateNewParameters(int t); // the parameter whose sign changed, or 0
+    void prepareTrtforNextTimeLoop(TTreatment& treatment) const;
     void preparetoRepeat();
-    double stopTestFigure() const;
     void reportProgress(RunFeedback& feedback) const;
     void finish();
 
@@ -89,6 +90,8 @@ private:
     CalibrationOptions mOptions;
     std::string mBatchFolder;
     std::string mWorkingParamFile;
+    std::string mBatchParamFile; // the last batch line's
+    std::array<double, MaxParams + 1> mParamsOnEntry{}; // ParamArray's values as an update starts
     std::vector<TTreatment> mTreatments; // numbered from 1
     MeasurementStores mMeasured;
     std::vector<int> mTreatmentList;                        // treatment numbers in batch-line order

@@ -33,7 +33,7 @@ struct TTreatment {
     double UserOutputOffset = 0.0;
     bool UserEndOfRunOnly = false;
     std::int32_t CopyCounter = 0; // temporary records read since the last one considered
-    std::int32_t CopyEvery = 1;   // temporary records per own output interval
+    std::int32_t CopyEvery = 1;   // temporary records (one per default interval) per own interval
     bool AppendUserOutput = false;
     bool FirstRecord = true;      // the pass's first record is still to be copied
 

@@ -1,0 +1,443 @@
+// The calibration run: preparation, segments, treatment steps, passes and the clean-up.
+#include "calibrator/CalibrationRun.h"
+
+#include "calibrator/BatchFile.h"
+#include "calibrator/CalibrationLog.h"
+#include "calibrator/UpdateRule.h"
+#include "engine/RunController.h"
+#include "files/FieldFormats.h"
+#include "files/FileError.h"
+#include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
+#include "model/RunOptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+
+namespace kestrin {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kWorkingParamFileName = "tempparfile.par";
+
+// A treatment's run hands its yields on, so a window stays responsive, but keeps its own
+// progress and cancel to itself: the calibration shows its progress over its whole time span
+// and looks at cancel after each treatment step.
+class TreatmentRunFeedback final : public RunFeedback {
+public:
+    explicit TreatmentRunFeedback(RunFeedback& calibration) : mCalibration(calibration) {}
+    void progress(int) override {}
+    void yield() override { mCalibration.yield(); }
+    bool cancelRequested() override { return false; }
+
+private:
+    RunFeedback& mCalibration;
+};
+
+// The treatment's latest measurement in (from, to], which becomes its current one.
+bool MeasurementFound(TMeasurementStore& store, double from, double to)
+{
+    bool found = false;
+    for (int r = store.CurMeas; r <= store.MeasCount(); ++r) {
+        const double time = store.record(r).Time;
+        if (from < time && time <= to) {
+            store.CurMeas = r;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The first output column, after the time, whose name is `name`; 0 when there is none.
+std::size_t FindNameColumn(const OutputCells& cells, const std::string& name)
+{
+    for (std::size_t column = 1; column < cells.columnCount(); ++column) {
+        if (cells.name(column) == name)
+            return column;
+    }
+    return 0;
+}
+
+// The record of the output labelled with `time`: the last one, which the latest run wrote when
+// the file is appended to; -1 when there is none.
+long FindTimeRow(const OutputCells& cells, double time)
+{
+    const FormattedNumber text = G15(time);
+    for (std::size_t record = cells.recordCount(); record-- > 0;) {
+        if (cells.recordText(record, 0).view() == text.view())
+            return static_cast<long>(record);
+    }
+    return -1;
+}
+
+} // namespace
+
+CalibrationRun::CalibrationRun() = default;
+CalibrationRun::~CalibrationRun() = default;
+
+CalibrationResult CalibrationRun::run(const CalibrationFiles& files, const CalibrationOptions& options,
+                                      CalibrationSet& set, RunFeedback& feedback, CalibrationObserver& observer)
+{
+    mSet = &set;
+    mOptions = options;
+    mOutput.setBriefOutput(options.briefOutput);
+    CalibrationResult result;
+    try {
+        prepare(files);
+        feedback.progress(0);
+        for (int pass = 1; runPass(pass, feedback, observer, result); ++pass) {
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return result;
+}
+
+bool CalibrationRun::runPass(int pass, RunFeedback& feedback, CalibrationObserver& observer,
+                             CalibrationResult& result)
+{
+    for (bool segment = true; segment && StopTime <= mFinalTime;) {
+        if (!runSegment(feedback, observer)) {
+            result.cancelled = true;
+            return false;
+        }
+        reportProgress(feedback);
+        segment = getNextTimeStartStop(CurrentTime);
+    }
+    if (mOptions.loopContinuously) {
+        preparetoRepeat();
+        getNextTimeStartStop(mInitialTime);
+        reportProgress(feedback);
+    }
+    result.maxChange = largestRelativeChange(mSet->CalSet, ParamArray);
+    result.passes = pass;
+    for (const int t : mTreatmentList)
+        TreatmentOutput::EndPass(mTreatments[static_cast<std::size_t>(t)]);
+    const bool anotherPass = mOptions.loopContinuously && result.maxChange >= mOptions.stopCriterion
+                             && (mOptions.maxPasses == 0 || pass < mOptions.maxPasses);
+    mUpdates.clear();
+    for (int e = 1; e <= MaxCalSetEntries; ++e) {
+        const TCalSetEntry& entry = mSet->CalSet[e];
+        if (entry.Valid)
+            mUpdates.push_back({e, entry.ParamIndex, ParamArray[entry.ParamIndex].value, entry.LastChange});
+    }
+    observer.passEnded({pass, result.maxChange, anotherPass, mUpdates});
+    return anotherPass;
+}
+
+void CalibrationRun::prepare(const CalibrationFiles& files)
+{
+    mBatchFolder = fs::path(files.batchFile).parent_path().string();
+    mTreatments.assign(MaxTreatments + 1, TTreatment{});
+    for (int e = 1; e <= MaxCalSetEntries; ++e)
+        mSet->CalSet[e].LastChange = 0.0;
+    readEntireBatchFile(files.batchFile);
+    GetAllMeasurements(files.measuredFile, mMeasured);
+    checkforMeasurements();
+    checkforRunInfo();
+    calculateCalSetTreatGroup();
+    getInitialFinalTime();
+    if (!getNextTimeStartStop(mInitialTime))
+        throw std::runtime_error("Current Time, " + G15(mInitialTime).str() + ", not found in measurements.");
+    readParameters(mBatchParamFile);
+    intializeStates();
+    mCells.emplace();
+    mLog = std::make_unique<CalibrationLog>(files.logFile);
+}
+
+void CalibrationRun::readEntireBatchFile(const std::string& batchFile)
+{
+    struct BatchCloser {
+        ~BatchCloser() { CloseBatchFile(); }
+    } closer;
+    OpenBatchFile(batchFile);
+    mTreatmentList.clear();
+    auto lineError = [&](const std::string& message) {
+        return EFileError(message, batchFile, batchLineNumber(), 0, batchLineText());
+    };
+    for (;;) {
+        // Each treatment carries the reset and hold selections of its own line only.
+        statearray states = StateArray;
+        for (int j = 1; j <= ModelDef.numstate; ++j)
+            states[j].reset = states[j].holdconstant = false;
+        TRunOptions options = DefaultOptions;
+        std::string paramFile, driverFile, outputFile;
+        double start = 0.0;
+        double stop = 0.0;
+        if (!ReadBatchLine(paramFile, driverFile, outputFile, start, stop, states, options))
+            break;
+        const int t = GetTreatment(outputFile);
+        if (t < 0)
+            throw lineError("No treatment number in the output file name, " + outputFile
+                            + ": the name must hold _t and the treatment's digit, as run_t1.out does.");
+        if (t < 1 || t > MaxTreatments)
+            throw lineError("Invalid treatment number in batchfile.");
+        if (std::find(mTreatmentList.begin(), mTreatmentList.end(), t) != mTreatmentList.end())
+            throw lineError("Duplicate treatments in the batchfile.");
+        mTreatmentList.push_back(t);
+        TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
+        treatment.DriverFile = inBatchFolder(mBatchFolder, driverFile);
+        treatment.OutputFile = inBatchFolder(mBatchFolder, outputFile);
+        treatment.Start = start;
+        treatment.Stop = stop;
+        treatment.Options = options;
+        treatment.States = states;
+        mBatchParamFile = inBatchFolder(mBatchFolder, paramFile);
+    }
+}
+
+void CalibrationRun::checkforMeasurements() const
+{
+    for (int e = 1; e <= MaxCalSetEntries; ++e) {
+        const TCalSetEntry& entry = mSet->CalSet[e];
+        if (!entry.Valid || entry.Treatment < 1 || entry.Treatment > MaxTreatments)
+            continue; // an entry of no treatment of the batch is refused by checkforRunInfo
+        const TMeasurementStore& store = mMeasured[static_cast<std::size_t>(entry.Treatment)];
+        if (store.MeasCount() == 0 || !store.record(store.CurMeas).holds(entry.StateIndex))
+            throw std::runtime_error("No measurement found for state variable, " + entry.StateSymbol
+                                     + ". Run aborted.");
+    }
+}
+
+void CalibrationRun::checkforRunInfo() const
+{
+    for (int e = 1; e <= MaxCalSetEntries; ++e) {
+        const TCalSetEntry& entry = mSet->CalSet[e];
+        if (entry.Valid && std::find(mTreatmentList.begin(), mTreatmentList.end(), entry.Treatment) == mTreatmentList.end())
+            throw std::runtime_error("No run information found for treatment " + std::to_string(entry.Treatment)
+                                     + ". Calibration run aborted.");
+    }
+}
+
+void CalibrationRun::calculateCalSetTreatGroup()
+{
+    for (const int t : mTreatmentList)
+        mTreatments[static_cast<std::size_t>(t)].EntryList = mSet->entriesOfTreatment(t);
+}
+
+void CalibrationRun::getInitialFinalTime()
+{
+    mInitialTime = std::numeric_limits<double>::infinity();
+    mFinalTime = -std::numeric_limits<double>::infinity();
+    for (const int t : mTreatmentList) {
+        TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
+        mInitialTime = std::min(mInitialTime, treatment.Start);
+        mFinalTime = std::max(mFinalTime, treatment.Stop);
+        treatment.Options.StepCounter = DefaultOptions.StepCounter;
+        treatment.Options.OutputCounter = DefaultOptions.OutputCounter;
+    }
+    if (mTreatmentList.empty())
+        throw std::runtime_error("The batch file holds no treatment.");
+}
+
+void CalibrationRun::readParameters(const std::string& batchParamFile)
+{
+    // The run works from a copy beside the batch file, which later passes start from.
+    mWorkingParamFile = (fs::path(mBatchFolder) / kWorkingParamFileName).string();
+    const int numparam = ModelDef.numparam;
+    const int numstate = ModelDef.numstate;
+    ReadParamFile(batchParamFile, numparam, ParamArray, mTotalResidual, StateArray, numstate);
+    ParamFileName = mWorkingParamFile;
+    WriteParamFile(mWorkingParamFile, numparam, ParamArray, mTotalResidual, StateArray, numstate);
+    ReadParamFile(mWorkingParamFile, numparam, ParamArray, mTotalResidual, StateArray, numstate);
+}
+
+void CalibrationRun::intializeStates()
+{
+    mStartStates = StateArray;
+    for (const int t : mTreatmentList) {
+        TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
+        for (int j = 1; j <= ModelDef.numstate; ++j) {
+            Tstatevariable& state = treatment.States[j];
+            state.name = StateArray[j].name;
+            state.units = StateArray[j].units;
+            state.symbol = StateArray[j].symbol;
+            state.value = StateArray[j].value;
+            treatment.Previous.values[static_cast<std::size_t>(j)] = StateArray[j].value;
+        }
+        treatment.Current = treatment.Previous;
+        treatment.Previous.Time = 0.0;
+        treatment.Drivers = DriverArray;
+    }
+}
+
+bool CalibrationRun::getNextTimeStartStop(double time)
+{
+    StartTime = time;
+    double next = std::numeric_limits<double>::infinity();
+    for (const int t : mTreatmentList) {
+        const TMeasurementStore& store = mMeasured[static_cast<std::size_t>(t)];
+        for (int r = 1; r <= store.MeasCount(); ++r) {
+            if (store.record(r).Time > time) {
+                next = std::min<double>(next, store.record(r).Time);
+                break;
+            }
+        }
+    }
+    // A treatment without a later measurement takes no part; with none left the pass is over.
+    if (std::isinf(next))
+        return false;
+    StopTime = CalculateEndofYear(next);
+    return true;
+}
+
+bool CalibrationRun::runSegment(RunFeedback& feedback, CalibrationObserver& observer)
+{
+    bool anyRun = false;
+    for (const int t : mTreatmentList) {
+        TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
+        if (MeasurementFound(mMeasured[static_cast<std::size_t>(t)], StartTime, StopTime) && treatment.Stop >= StopTime) {
+            treatmentStep(t, feedback, observer);
+            anyRun = true;
+        }
+        feedback.yield();
+        if (feedback.cancelRequested())
+            return false;
+    }
+    // Without a run the time would not move and the segment would come again for ever.
+    if (!anyRun)
+        throw std::runtime_error("No treatment can be run over the segment from " + G15(StartTime).str() + " to "
+                                 + G15(StopTime).str()
+                                 + ": each treatment measured in it stops before the segment's end.");
+    return true;
+}
+
+void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObserver& observer)
+{
+    TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
+    const double segmentStart = StartTime;
+    const double segmentStop = StopTime;
+    mOutput.PrepareOutput(mBatchFolder, t, treatment);
+
+    // The treatment's states, drivers, files and options become the runner's.
+    StateArray = treatment.States;
+    DriverArray = treatment.Drivers;
+    DriverFileName = treatment.DriverFile;
+    OutputFileName = treatment.OutputFile;
+    CurrentOptions = treatment.Options;
+    TreatmentRunFeedback runFeedback(feedback);
+    RunController().run(runFeedback);
+    treatment.States = StateArray;
+    treatment.Drivers = DriverArray;
+    treatment.Options = CurrentOptions;
+
+    getSimResults(t, observer);
+    const int signChanged = calculateNewParameters(t);
+    mLog->WriteCalLine(t, mSet->CalSet, CurrentTime);
+    observer.parametersUpdated({t, CurrentTime, mUpdates});
+    if (signChanged != 0)
+        throw std::runtime_error("Parameter, " + ParamArray[signChanged].symbol + ", changed sign. Run aborted.");
+    if (treatment.Redirected)
+        mOutput.CopyOutput(treatment, mFinalTime, segmentStart, segmentStop);
+    prepareTrtforNextTimeLoop(treatment);
+}
+
+void CalibrationRun::getSimResults(int t, CalibrationObserver& observer)
+{
+    TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
+    const TMeasurementStore& store = mMeasured[static_cast<std::size_t>(t)];
+    const TMeasRecord& measured = store.record(store.CurMeas);
+    mCells->load(treatment.OutputFile);
+    treatment.Current.Time = measured.Time;
+    const long row = FindTimeRow(*mCells, measured.Time);
+    if (row < 0)
+        throw std::runtime_error("The output file " + treatment.OutputFile + " holds no line for day "
+                                 + std::to_string(measured.Time) + ", the measurement of treatment "
+                                 + std::to_string(t) + ".");
+    mComparisons.clear();
+    for (int k = 1; k <= measured.count; ++k) {
+        const int s = measured.StateIndex[static_cast<std::size_t>(k)];
+        const std::size_t column = FindNameColumn(*mCells, StateArray[s].name);
+        if (column == 0)
+            throw std::runtime_error("The output holds no column for the state variable " + StateArray[s].symbol
+                                     + " (" + StateArray[s].name + ").");
+        const double simulated = mCells->shownValue(static_cast<std::size_t>(row), column);
+        treatment.Current.values[static_cast<std::size_t>(s)] = simulated;
+        mComparisons.push_back({s, simulated, measured.value(s)});
+    }
+    observer.segmentCompared({t, StartTime, StopTime, measured.Time, mComparisons});
+}
+
+int CalibrationRun::calculateNewParameters(int t)
+{
+    for (int i = 1; i <= ModelDef.numparam; ++i)
+        mParamsOnEntry[static_cast<std::size_t>(i)] = ParamArray[i].value;
+    const TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
+    const TMeasurementStore& store = mMeasured[static_cast<std::size_t>(t)];
+    const TMeasRecord& measured = store.record(store.CurMeas);
+    mUpdates.clear();
+    for (const int e : treatment.EntryList) {
+        TCalSetEntry& entry = mSet->CalSet[e];
+        const auto s = static_cast<std::size_t>(entry.StateIndex);
+        const double simulated = treatment.Current.values[s];
+        const double slope = treatment.Previous.Time != 0.0
+                                 ? (simulated - treatment.Previous.values[s]) / (treatment.Current.Time - treatment.Previous.Time)
+                                 : 0.0;
+        // A measured 0, or a state this day's line does not list, means no measurement.
+        const double m = measured.holds(entry.StateIndex) ? measured.value(entry.StateIndex) : 0.0;
+        entry.LastChange = parameterChange(simulated, m, entry.Alpha, entry.Beta, slope);
+        Tparamvariable& parameter = ParamArray[entry.ParamIndex];
+        parameter.value += entry.LastChange;
+        mUpdates.push_back({e, entry.ParamIndex, parameter.value, entry.LastChange});
+        // The entries of one treatment add up, but each is tested against the value on entry.
+        if (changedSign(mParamsOnEntry[static_cast<std::size_t>(entry.ParamIndex)], parameter.value))
+            return entry.ParamIndex;
+    }
+    return 0;
+}
+
+void CalibrationRun::prepareTrtforNextTimeLoop(TTreatment& treatment) const
+{
+    treatment.Previous = treatment.Current;
+    treatment.Options.StepCounter = DefaultOptions.StepCounter;
+    // The reset selection acts at every segment's end, back to the pass's initial values.
+    if (!treatment.Options.ResetStates)
+        return;
+    for (int j = 1; j <= ModelDef.numstate; ++j) {
+        if (treatment.States[j].reset)
+            treatment.States[j].value = mStartStates[j].value;
+    }
+}
+
+void CalibrationRun::preparetoRepeat()
+{
+    const int numstate = ModelDef.numstate;
+    for (int j = 1; j <= numstate; ++j)
+        StateArray[j].value = mStartStates[j].value;
+    WriteParamFile(mWorkingParamFile, ModelDef.numparam, ParamArray, mTotalResidual, StateArray, numstate);
+    StartTime = mInitialTime;
+    CurrentTime = mInitialTime;
+    for (const int t : mTreatmentList) {
+        TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
+        mMeasured[static_cast<std::size_t>(t)].CurMeas = 1;
+        treatment.Previous.Time = 0.0;
+        for (int j = 1; j <= numstate; ++j)
+            treatment.States[j].value = mStartStates[j].value;
+        TreatmentOutput::restoreOwnOutput(treatment);
+    }
+}
+
+void CalibrationRun::reportProgress(RunFeedback& feedback) const
+{
+    feedback.progress(calibrationProgress(StopTime, mInitialTime, mFinalTime));
+}
+
+void CalibrationRun::finish()
+{
+    for (const int t : mTreatmentList)
+        TreatmentOutput::EndPass(mTreatments[static_cast<std::size_t>(t)]);
+    mOutput.closeCopyFile();
+    if (!mLog)
+        return;
+    std::unique_ptr<CalibrationLog> log = std::move(mLog);
+    log->CloseCalLog();
+}
+
+} // namespace kestrin

@@ -1,0 +1,365 @@
+// The calibration run on a few years of the example site: segments and the treatments run in
+// each, the update rule, the log, output redirection and copying, repeat passes, cancel and
+// the errors that end a run.
+#include "calibrator/BatchFile.h"
+#include "calibrator/CalibrationLog.h"
+#include "calibrator/CalibrationRun.h"
+#include "calibrator/UpdateRule.h"
+
+#include "files/FieldFormats.h"
+#include "files/OutputCells.h"
+#include "files/OutputTable.h"
+#include "model/ModelSymbols.h"
+#include "model/calculate.h"
+#include "tests/files/FilesTestSupport.h"
+#include "tests/support/ForestSite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TreatmentLine {
+    std::string output;
+    double start = 0;
+    double stop = 1095;
+    std::string step = "1";
+    std::string outputStep = "1";
+    std::string offset = "0";
+    bool endOfRunOnly = false;
+};
+
+// Everything the run reports, as the history window and the terminal see it.
+struct Recorder final : CalibrationObserver {
+    void segmentCompared(const SegmentComparison& c) override
+    {
+        compared.emplace_back(c.treatment, c.segmentStart, c.segmentStop, c.measurementDay);
+        simulated.push_back(c.states.front().simulated);
+    }
+    void parametersUpdated(const ParameterUpdate& u) override
+    {
+        updates.emplace_back(u.treatment, u.time, u.parameters.empty() ? 0.0 : u.parameters.front().change);
+    }
+    void passEnded(const PassSummary& p) override { passes.emplace_back(p.pass, p.maxChange, p.anotherPass); }
+
+    std::vector<std::tuple<int, double, double, int>> compared;
+    std::vector<double> simulated;
+    std::vector<std::tuple<int, double, double>> updates;
+    std::vector<std::tuple<int, double, bool>> passes;
+};
+
+// Cancels when first asked after a treatment step, as the progress window's Cancel does.
+struct ProgressRecorder final : RunFeedback {
+    void progress(int percent) override { percents.push_back(percent); }
+    void yield() override {}
+    bool cancelRequested() override { return cancelAtOnce; }
+    std::vector<int> percents;
+    bool cancelAtOnce = false;
+};
+
+class CalibrationRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::defineModelOnce();
+        fs::copy_file(testing::sourcePath("examples/forest.par"), folder.path("site.par"));
+        // The first three years of the example climate.
+        std::ifstream century(testing::sourcePath("examples/forest.drr"));
+        std::ofstream drivers(folder.path("site.drr"), std::ios::binary);
+        std::string line;
+        for (int n = 0; n < 2 + 1100 && std::getline(century, line); ++n)
+            drivers << line << '\n';
+        files = {folder.path("site.bch"), folder.path("site.dat"), folder.path("site.cal")};
+    }
+
+    void writeBatch(const std::vector<TreatmentLine>& lines)
+    {
+        std::string text = "param,driver,output,start,stop,...\r\n";
+        for (const TreatmentLine& l : lines)
+            text += "site.par,site.drr," + l.output + "," + G15(l.start).str() + "," + G15(l.stop).str() + ","
+                    + l.step + ",1,T,F,0,F,0,F,0,0,F," + l.outputStep + "," + l.offset + ","
+                    + (l.endOfRunOnly ? "T" : "F") + ",F\r\n";
+        test::writeBytes(files.batchFile, text);
+    }
+    // Cf measured on each day, with the same value.
+    void writeMeasured(const std::vector<std::pair<int, int>>& treatmentDays, double value = 100)
+    {
+        std::string text = "Treatment,Day,State,Value\r\n";
+        for (const auto& [t, day] : treatmentDays)
+            text += std::to_string(t) + "," + std::to_string(day) + ",Cf," + G15(value).str() + "\r\n";
+        test::writeBytes(files.measuredFile, text);
+    }
+    int addEntry(int treatment, const std::string& parameter, double alpha, double beta)
+    {
+        const int e = set.entryOfRow(++rows);
+        set.CalSet[e] = {.Row = e, .Treatment = treatment, .StateSymbol = "Cf", .ParamSymbol = parameter, .Alpha = alpha,
+                         .Beta = beta};
+        set.resolveSymbols();
+        return e;
+    }
+    double& parameter(const std::string& symbol) { return ParamArray[GetArrayIndex(TArrayKind::akParameter, symbol)].value; }
+    CalibrationResult run()
+    {
+        return CalibrationRun().run(files, options, set, feedback, recorder);
+    }
+    std::string runError()
+    {
+        try {
+            run();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "no error";
+    }
+    std::vector<std::string> logLines() { return test::crlfLines(test::readBytes(files.logFile)); }
+    std::vector<double> outputTimes(const std::string& name)
+    {
+        const OutputTable table = readOutputTable(folder.path(name), outputColumnCount());
+        std::vector<double> times;
+        for (std::size_t r = 0; r < table.rowCount(); ++r)
+            times.push_back(table.value(r, 0));
+        return times;
+    }
+
+    test::TempDir folder;
+    CalibrationFiles files;
+    CalibrationOptions options;
+    CalibrationSet set;
+    int rows = 0;
+    Recorder recorder;
+    ProgressRecorder feedback;
+};
+
+TEST_F(CalibrationRunTest, SegmentsEndAtTheYearOfTheNextMeasurementAndRunTheTreatmentsMeasuredInThem)
+{
+    writeBatch({{"site_t1.out"}, {"site_t2.out"}});
+    writeMeasured({{1, 200}, {1, 565}, {1, 930}, {2, 400}, {2, 930}});
+    addEntry(1, "aNf", 1e-6, 1e-3);
+    addEntry(2, "gf", 1e-6, 1e-3);
+    const CalibrationResult result = run();
+
+    using Segment = std::tuple<int, double, double, int>;
+    EXPECT_EQ(recorder.compared, (std::vector<Segment>{{1, 0, 365, 200}, {1, 366, 730, 565}, {2, 366, 730, 400},
+                                                        {1, 731, 1095, 930}, {2, 731, 1095, 930}}));
+    // The pass ends normally once no treatment has a later measurement.
+    EXPECT_EQ(result.passes, 1);
+    EXPECT_FALSE(result.cancelled);
+    const std::vector<std::string> log = logLines();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log[0], kCalLogHeading);
+    EXPECT_EQ(log[1].substr(0, 21), "1, 366, Ps leaf N con");
+    EXPECT_EQ(log[3].substr(0, 8), "2, 731, ");
+    EXPECT_EQ(log[5].substr(0, 9), "2, 1096, ");
+    // The first update of each treatment has no slope, whatever beta; later ones do.
+    const double firstChange = std::get<2>(recorder.updates[0]);
+    EXPECT_DOUBLE_EQ(firstChange, 1e-6 * (recorder.simulated[0] - 100));
+    EXPECT_DOUBLE_EQ(std::get<2>(recorder.updates[2]), 1e-6 * (recorder.simulated[2] - 100));
+    EXPECT_NE(std::get<2>(recorder.updates[1]), 1e-6 * (recorder.simulated[1] - 100));
+    EXPECT_EQ(feedback.percents.front(), 0);
+    EXPECT_EQ(feedback.percents[1], 33);
+}
+
+TEST_F(CalibrationRunTest, TheUpdateThatChangesASignIsLoggedBeforeTheRunStops)
+{
+    writeBatch({{"site_t1.out", 0, 730}});
+    writeMeasured({{1, 200}, {1, 565}}, 1e6);
+    addEntry(1, "aNf", 1, 1e-9);
+    EXPECT_EQ(runError(), "Parameter, aNf, changed sign. Run aborted.");
+    EXPECT_LT(parameter("aNf"), 0); // the change stays applied
+    const std::vector<std::string> log = logLines();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1], "1, 366, Ps leaf N conversion, " + G15(parameter("aNf")).str() + ", ");
+}
+
+TEST_F(CalibrationRunTest, AMeasuredZeroChangesNothing)
+{
+    writeBatch({{"site_t1.out", 0, 365}});
+    writeMeasured({{1, 200}}, 0);
+    addEntry(1, "aNf", 1, 1e-9);
+    testing::loadForestSite();
+    const double before = parameter("aNf");
+    run();
+    EXPECT_EQ(parameter("aNf"), before);
+    EXPECT_EQ(logLines()[1], "1, 366, Ps leaf N conversion, " + G15(before).str() + ", ");
+}
+
+TEST_F(CalibrationRunTest, LoopedPassesStartAgainFromTheInitialStatesWithTheParametersReached)
+{
+    writeBatch({{"site_t1.out", 0, 730}});
+    writeMeasured({{1, 200}, {1, 565}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    options.loopContinuously = true;
+    options.stopCriterion = 0; // only the pass limit ends it
+    options.maxPasses = 3;
+    const CalibrationResult result = run();
+    EXPECT_EQ(result.passes, 3);
+    ASSERT_EQ(recorder.passes.size(), 3u);
+    EXPECT_TRUE(std::get<2>(recorder.passes[0]));
+    EXPECT_FALSE(std::get<2>(recorder.passes[2]));
+    ASSERT_EQ(recorder.compared.size(), 6u);
+    EXPECT_EQ(recorder.compared[2], recorder.compared[0]); // the second pass starts at the initial time
+    EXPECT_EQ(logLines().size(), 7u);
+    // The working parameter file beside the batch file holds the parameters reached.
+    ASSERT_TRUE(fs::exists(folder.path("tempparfile.par")));
+    EXPECT_NE(test::readBytes(folder.path("tempparfile.par")).find(E15(parameter("aNf")).view()), std::string::npos);
+    EXPECT_EQ(feedback.percents, (std::vector<int>{0, 50, 100, 50, 50, 100, 50, 50, 100, 50}));
+}
+
+TEST_F(CalibrationRunTest, CancelAfterATreatmentStepLeavesTheLogAndOutputsReadable)
+{
+    writeBatch({{"site_t1.out"}, {"site_t2.out"}});
+    writeMeasured({{1, 200}, {2, 200}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    addEntry(2, "gf", 1e-6, 1e-9);
+    feedback.cancelAtOnce = true;
+    const CalibrationResult result = run();
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.passes, 0);
+    EXPECT_EQ(logLines().size(), 2u);
+    OutputCells cells;
+    cells.load(folder.path("site_t1.out"));
+    EXPECT_EQ(cells.recordCount(), 367u);
+    EXPECT_FALSE(fs::exists(folder.path("site_t2.out")));
+}
+
+TEST_F(CalibrationRunTest, FullOutputCopiesEveryFifthRecordOfEachSegmentIntoTheTreatmentsOwnFile)
+{
+    writeBatch({{"site_t1.out", 0, 730, "1", "5"}});
+    writeMeasured({{1, 200}, {1, 565}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    options.briefOutput = false;
+    run();
+    std::vector<double> expected{0};
+    for (int day = 4; day < 365; day += 5)
+        expected.push_back(day);
+    expected.push_back(365); // a segment's last record is always considered
+    for (int day = 370; day <= 730; day += 5)
+        expected.push_back(day);
+    EXPECT_EQ(outputTimes("site_t1.out"), expected);
+    // The runs wrote the temporary file, at the default interval.
+    EXPECT_EQ(outputTimes("tempoutput1.out").size(), 366u);
+}
+
+TEST_F(CalibrationRunTest, BriefOutputKeepsTheLastSegmentOnly)
+{
+    writeBatch({{"site_t1.out", 0, 730, "1", "5"}, {"site_t2.out", 0, 730}});
+    writeMeasured({{1, 200}, {1, 565}, {2, 200}, {2, 565}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    run();
+    std::vector<double> redirected{0};
+    for (int day = 370; day <= 730; day += 5)
+        redirected.push_back(day);
+    EXPECT_EQ(outputTimes("site_t1.out"), redirected);
+    std::vector<double> direct{0};
+    for (int day = 366; day <= 730; ++day)
+        direct.push_back(day);
+    EXPECT_EQ(outputTimes("site_t2.out"), direct); // written by the runs themselves
+    EXPECT_FALSE(fs::exists(folder.path("tempoutput2.out")));
+}
+
+TEST_F(CalibrationRunTest, CopiedRecordsOfHalfDaySteps)
+{
+    // From day 1, as from day 0 the half-day runs label their records with the half days.
+    writeBatch({{"site_t1.out", 1, 730, "0.5", "1"}, {"site_t2.out", 1, 730, "0.5", "5"}});
+    writeMeasured({{1, 200}, {1, 565}, {2, 200}, {2, 565}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    options.briefOutput = false;
+    run();
+    // The copies keep the times the runs gave their records, one a day or one every five days.
+    const std::vector<double> temporary = outputTimes("tempoutput1.out");
+    const std::vector<double> daily = outputTimes("site_t1.out");
+    ASSERT_GT(daily.size(), 700u);
+    EXPECT_EQ(std::vector<double>(daily.end() - 365, daily.end()), std::vector<double>(temporary.end() - 365, temporary.end()));
+    for (std::size_t i = 2; i < daily.size(); ++i)
+        EXPECT_EQ(daily[i] - daily[i - 1], 1) << i;
+    const std::vector<double> fifth = outputTimes("site_t2.out");
+    for (std::size_t i = 2; i + 1 < fifth.size(); ++i) {
+        if (fifth[i] != 365 && fifth[i - 1] != 365) {
+            EXPECT_EQ(fifth[i] - fifth[i - 1], 5) << i;
+        }
+    }
+}
+
+TEST_F(CalibrationRunTest, RunsThatCannotGoOnEndWithAMessage)
+{
+    using Case = std::tuple<std::vector<TreatmentLine>, std::vector<std::pair<int, int>>, std::string>;
+    const Case cases[] = {
+        {{{"site_t1.out", 0, 500}, {"site_t2.out", 0, 1095}}, {{1, 400}, {2, 200}, {2, 900}},
+         "No treatment can be run over the segment from 366 to 730: each treatment measured in it stops before the "
+         "segment's end."},
+        {{{"site_t1.out", 0, 365, "1", "1", "300"}}, {{1, 200}},
+         "holds no line for day 200, the measurement of treatment 1."},
+        {{{"site_t1.out", 0, 365}}, {{2, 200}}, "No measurement found for state variable, Cf. Run aborted."},
+        {{{"site_t2.out", 0, 365}}, {{1, 200}}, "No run information found for treatment 1. Calibration run aborted."},
+        {{{"site_t1.out", 0, 365}, {"site_T1.out", 0, 365}}, {{1, 200}}, "Duplicate treatments in the batchfile."},
+        {{{"site_t9.out", 0, 365}}, {{1, 200}}, "Invalid treatment number in batchfile."},
+        {{{"site.out", 0, 365}}, {{1, 200}}, "No treatment number in the output file name, site.out"},
+        {{{"site_t1.out", 400, 730}}, {{1, 200}}, "Current Time, 400, not found in measurements."},
+    };
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    for (const auto& [lines, measured, message] : cases) {
+        writeBatch(lines);
+        writeMeasured(measured);
+        EXPECT_NE(runError().find(message), std::string::npos) << message;
+    }
+}
+
+TEST(UpdateRuleTest, TheWorkedExamples)
+{
+    EXPECT_EQ(CalculateEndofYear(200), 365);
+    EXPECT_EQ(CalculateEndofYear(365), 365);
+    EXPECT_EQ(CalculateEndofYear(366), 730);
+    EXPECT_EQ(CalculateEndofYear(0), 365);
+    // alpha -0.1, measured 100, simulated 120: a parameter of 2 falls to 0, which is a change of sign.
+    const double change = parameterChange(120, 100, -0.1, 0, 0);
+    EXPECT_DOUBLE_EQ(change, -2);
+    EXPECT_TRUE(changedSign(2, 2 + change));
+    EXPECT_TRUE(changedSign(0, 1));
+    EXPECT_FALSE(changedSign(0, -1));
+    EXPECT_EQ(parameterChange(120, 0, -0.1, 5, 3), 0); // a measured 0 is no measurement
+    EXPECT_DOUBLE_EQ(parameterChange(120, 100, -0.1, 2, 0.5), -1);
+
+    test::defineModelOnce();
+    calsetarray entries;
+    paramarray params;
+    entries[1].Valid = entries[2].Valid = true;
+    entries[1].ParamIndex = 1;
+    entries[2].ParamIndex = 2;
+    entries[1].LastChange = 0.25;
+    entries[2].LastChange = -0.5;
+    params[1].value = 1.25;
+    params[2].value = 4.5;
+    EXPECT_DOUBLE_EQ(largestRelativeChange(entries, params), 0.25);
+    params[2].value = 0.5; // fell by half: that is a change of 50%
+    EXPECT_DOUBLE_EQ(largestRelativeChange(entries, params), 0.5);
+    params[2].value = -0.5;
+    params[2].symbol = "aNf";
+    EXPECT_THROW(largestRelativeChange(entries, params), std::runtime_error);
+
+    EXPECT_EQ(calibrationProgress(365, 0, 730), 50);
+    EXPECT_EQ(calibrationProgress(365, 0, 0.2), 100);
+}
+
+TEST(GetTreatmentTest, TheDigitAfterTheLastUnderscoreTOfTheFilesOwnName)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"run_t1.out", 1},        {"my_tests/run_t3.out", 3}, {"run_test_t1.out", 1}, {"RUN_T4.OUT", 4},
+        {"run_t2_tx.out", 2},     {"x_t9.out", 9},             {"my_tests/run.out", -1}, {"run_t.out", -1},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(GetTreatment(name), expected) << name;
+    EXPECT_EQ(inBatchFolder("calib", "site.par"), (fs::path("calib") / "site.par").string());
+    EXPECT_EQ(inBatchFolder("calib", "/data/site.par"), "/data/site.par");
+    EXPECT_EQ(inBatchFolder("", "site.par"), "site.par");
+}
+
+} // namespace
+} // namespace kestrin
