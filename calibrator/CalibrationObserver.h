@@ -50,6 +50,9 @@ struct PassSummary {
 class CalibrationObserver {
 public:
     virtual ~CalibrationObserver() = default;
+    // The preparation is done: the calibration covers the time from `initialTime` to
+    // `finalTime`, which a progress bar shows.
+    virtual void runPrepared(double /*initialTime*/, double /*finalTime*/) {}
     virtual void segmentCompared(const SegmentComparison&) {}
     virtual void parametersUpdated(const ParameterUpdate&) {}
     virtual void passEnded(const PassSummary&) {}

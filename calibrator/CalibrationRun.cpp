@@ -89,6 +89,7 @@ CalibrationResult CalibrationRun::run(const CalibrationFiles& files, const Calib
     CalibrationResult result;
     try {
         prepare(files);
+        observer.runPrepared(mInitialTime, mFinalTime);
         feedback.progress(0);
         for (int pass = 1; runPass(pass, feedback, observer, result); ++pass) {
         }
