@@ -672,9 +672,68 @@ void TFmCalMain::enableForRun(bool enabled)
     mBtnCloseCal->setEnabled(enabled);
 }
 
+namespace {
+
+// What the calibration run reports, passed to the windows that show it: the progress window
+// once the run is prepared, with its bar and its Cancel, and every update to the history.
+class CalibrationWatch final : public RunFeedback, public CalibrationObserver {
+public:
+    CalibrationWatch(TFmProgress& progress, TFmCalHistory& history, const bool& cancel)
+        : mProgress(progress), mHistory(history), mCancel(cancel)
+    {
+    }
+
+    void progress(int percent) override { mProgress.progress(percent); }
+    void yield() override { mProgress.yield(); }
+    bool cancelRequested() override { return mCancel; }
+
+    void runPrepared(double initialTime, double finalTime) override
+    {
+        mProgress.prepare("Dravik run progress", g15Text(initialTime), g15Text(finalTime));
+        mProgress.show();
+    }
+    void segmentCompared(const SegmentComparison& comparison) override { mHistory.segmentCompared(comparison); }
+    void parametersUpdated(const ParameterUpdate& update) override { mHistory.parametersUpdated(update); }
+    void passEnded(const PassSummary& summary) override { mHistory.passEnded(summary); }
+
+private:
+    TFmProgress& mProgress;
+    TFmCalHistory& mHistory;
+    const bool& mCancel;
+};
+
+} // namespace
+
 void TFmCalMain::btnRunCalClick()
 {
-    // Written in the next step.
+    if (mRunning)
+        return;
+    mRunning = true;
+    enableForRun(false);
+    TFmProgress& progress = *mPartners.progress;
+    progress.setCancelHook([this] { mCancelCalibration = true; });
+    mPartners.history->startRun();
+
+    CalibrationWatch watch(progress, *mPartners.history, mCancelCalibration);
+    const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName};
+    CalibrationOptions options;
+    options.briefOutput = mBriefOutput;
+    options.loopContinuously = mLoop.loopContinuously;
+    options.stopCriterion = mLoop.stopCriterion;
+    std::exception_ptr failure;
+    try {
+        CalibrationRun().run(files, options, mCalibrationSet, watch, watch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // However the run ended, the window is usable again before any error is shown.
+    mCancelCalibration = false;
+    enableForRun(true);
+    progress.hide();
+    mRunning = false;
+    if (failure)
+        runReportingErrors([&] { std::rethrow_exception(failure); });
 }
 
 } // namespace kestrin
