@@ -1,8 +1,9 @@
 // The command-line runner's arguments: parsing, checking and applying them to the model's settings.
 #pragma once
 
+#include "programs/UsageError.h"
+
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,6 @@ struct CommandLine {
     bool quiet = false;
     bool help = false;
     bool version = false;
-};
-
-// A refused command line: the message for standard error.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // Reads the arguments (without the program name). Throws UsageError.

@@ -5,8 +5,8 @@
 #include "model/catalogue.h"
 #include "model/stypes.h"
 #include "programs/CommandLine.h"
+#include "programs/TerminalFeedback.h"
 
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -20,41 +20,6 @@ using namespace kestrin;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitRefused = 2;
 constexpr int kExitInterrupted = 130;
-
-volatile std::sig_atomic_t gInterrupted = 0;
-
-void onInterrupt(int)
-{
-    gInterrupted = 1;
-}
-
-// A progress bar on standard error, redrawn only when the percentage changes.
-class TerminalFeedback final : public RunFeedback {
-public:
-    explicit TerminalFeedback(bool showBar) : mShowBar(showBar) {}
-    ~TerminalFeedback() override
-    {
-        if (mShowBar && mLastPercent >= 0)
-            std::cerr << '\n';
-    }
-    void progress(int percent) override
-    {
-        if (!mShowBar || percent == mLastPercent)
-            return;
-        mLastPercent = percent;
-        constexpr int kWidth = 40;
-        const int filled = percent * kWidth / 100;
-        std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-                  << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << percent << " %"
-                  << std::flush;
-    }
-    void yield() override {}
-    bool cancelRequested() override { return gInterrupted != 0; }
-
-private:
-    bool mShowBar;
-    int mLastPercent = -1;
-};
 
 int runFromFiles(const CommandLine& line)
 {
@@ -75,7 +40,7 @@ int runFromFiles(const CommandLine& line)
         return kExitRefused;
     }
 
-    std::signal(SIGINT, onInterrupt);
+    installInterruptHandler();
     TerminalFeedback feedback(!line.quiet && isatty(STDERR_FILENO));
     RunController controller;
     RunSummary summary;

@@ -35,6 +35,7 @@ struct TreatmentLine {
     std::string outputStep = "1";
     std::string offset = "0";
     bool endOfRunOnly = false;
+    std::string holdList = ""; // "1,Cf,Cr": field 16 set and the states held
 };
 
 // Everything the run reports, as the history window and the terminal see it.
@@ -85,8 +86,9 @@ protected:
         std::string text = "param,driver,output,start,stop,...\r\n";
         for (const TreatmentLine& l : lines)
             text += "site.par,site.drr," + l.output + "," + G15(l.start).str() + "," + G15(l.stop).str() + ","
-                    + l.step + ",1,T,F,0,F,0,F,0,0,F," + l.outputStep + "," + l.offset + ","
-                    + (l.endOfRunOnly ? "T" : "F") + ",F\r\n";
+                    + l.step + ",1,T,F,0,F,0,F,0,0," + (l.holdList.empty() ? "F" : "T") + "," + l.outputStep + ","
+                    + l.offset + "," + (l.endOfRunOnly ? "T" : "F") + ",F"
+                    + (l.holdList.empty() ? "" : "," + l.holdList) + "\r\n";
         test::writeBytes(files.batchFile, text);
     }
     // Cf measured on each day, with the same value.
@@ -165,6 +167,19 @@ TEST_F(CalibrationRunTest, SegmentsEndAtTheYearOfTheNextMeasurementAndRunTheTrea
     EXPECT_NE(std::get<2>(recorder.updates[1]), 1e-6 * (recorder.simulated[1] - 100));
     EXPECT_EQ(feedback.percents.front(), 0);
     EXPECT_EQ(feedback.percents[1], 33);
+}
+
+TEST_F(CalibrationRunTest, EachTreatmentHoldsTheStatesOfItsOwnBatchLineOnly)
+{
+    TreatmentLine held{"site_t1.out", 0, 365};
+    held.holdList = "1,Cf,Cr";
+    writeBatch({held, {"site_t2.out", 0, 365}});
+    writeMeasured({{1, 200}, {2, 200}});
+    addEntry(1, "aNf", 1e-9, 1e-9);
+    run();
+    ASSERT_EQ(recorder.simulated.size(), 2u);
+    EXPECT_EQ(recorder.simulated[0], 4); // the initial foliar carbon of the example site
+    EXPECT_GT(recorder.simulated[1], 100);
 }
 
 TEST_F(CalibrationRunTest, TheUpdateThatChangesASignIsLoggedBeforeTheRunStops)

@@ -1,0 +1,13 @@
+// A refused command line: the message for standard error.
+#pragma once
+
+#include <stdexcept>
+
+namespace kestrin {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace kestrin

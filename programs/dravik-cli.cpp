@@ -1,0 +1,129 @@
+// dravik-cli: a calibration run from files, as Dravik's Run command performs it.
+#include "calibrator/CalibrationRun.h"
+#include "calibrator/CalibrationSet.h"
+#include "files/FieldFormats.h"
+#include "files/ParamFile.h"
+#include "model/catalogue.h"
+#include "model/stypes.h"
+#include "programs/CalibrationCommandLine.h"
+#include "programs/TerminalFeedback.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kestrin;
+
+constexpr int kExitCalibrationFailed = 1;
+constexpr int kExitRefused = 2;
+constexpr int kExitInterrupted = 130;
+
+// One line on standard output after each pass: its number, the stop test's figure and the
+// calibrated parameters' values.
+class PassPrinter final : public CalibrationObserver {
+public:
+    explicit PassPrinter(TerminalFeedback& bar) : mBar(bar) {}
+    void passEnded(const PassSummary& pass) override
+    {
+        mBar.breakLine();
+        std::cout << "Pass " << pass.pass << ": largest change " << formatGeneral(pass.maxChange * 100, 6).view()
+                  << " %";
+        for (const ParameterValue& parameter : pass.parameters)
+            std::cout << "  " << ParamArray[parameter.paramIndex].symbol << " = " << G15(parameter.value).view();
+        std::cout << std::endl;
+    }
+
+private:
+    TerminalFeedback& mBar;
+};
+
+// Refuses missing input files and output files in folders that do not exist, before anything
+// is written.
+bool filesUsable(const CalibrationCommandLine& line)
+{
+    namespace fs = std::filesystem;
+    for (const std::string& name : line.inputFiles()) {
+        if (!fs::is_regular_file(name)) {
+            std::cerr << name << ": File not found\n";
+            return false;
+        }
+    }
+    for (const std::string& name : line.outputFiles()) {
+        const fs::path folder = fs::path(name).parent_path();
+        if (!folder.empty() && !fs::is_directory(folder)) {
+            std::cerr << name << ": the folder does not exist\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+int calibrate(const CalibrationCommandLine& line)
+{
+    if (!filesUsable(line))
+        return kExitRefused;
+    DefineModel();
+    CalibrationSet set;
+    try {
+        loadCalibrationSet(line.calSetFile, set);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return kExitRefused;
+    }
+    if (set.CalSetCount == 0) {
+        std::cerr << line.calSetFile << ": no entry of the calibration set is complete (alpha and beta not 0)\n";
+        return kExitRefused;
+    }
+
+    installInterruptHandler();
+    TerminalFeedback feedback(!line.quiet && isatty(STDERR_FILENO));
+    PassPrinter printer(feedback);
+    CalibrationRun run;
+    CalibrationResult result;
+    try {
+        result = run.run({line.batchFile, line.measuredFile, line.logFile}, line.options(), set, feedback, printer);
+        feedback.breakLine();
+        if (!line.saveParamsFile.empty())
+            WriteParamFile(line.saveParamsFile, ModelDef.numparam, ParamArray, run.totalResidual(), run.startStates(),
+                           ModelDef.numstate);
+    } catch (const std::exception& error) {
+        feedback.breakLine();
+        std::cerr << error.what() << '\n';
+        return kExitCalibrationFailed;
+    }
+    if (result.cancelled) {
+        std::cerr << "Calibration interrupted; the log and the output files hold what was done so far.\n";
+        return kExitInterrupted;
+    }
+    if (!line.quiet)
+        std::cerr << result.passes << (result.passes == 1 ? " pass" : " passes") << "; the log is " << line.logFile
+                  << '\n';
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    CalibrationCommandLine line;
+    try {
+        line = parseCalibrationCommandLine(arguments);
+    } catch (const UsageError& error) {
+        std::cerr << error.what() << "\nTry dravik-cli --help.\n";
+        return kExitRefused;
+    }
+    if (line.help) {
+        std::cout << calibrationUsageText();
+        return 0;
+    }
+    if (line.version) {
+        std::cout << "dravik-cli " OSTREL_VERSION " (Kestrin Tovara model 6.4.4.3)\n";
+        return 0;
+    }
+    return calibrate(line);
+}

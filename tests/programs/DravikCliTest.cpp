@@ -1,0 +1,144 @@
+// The command-line calibrator: its refusals, its exit codes, and the example calibration
+// finding the example site's parameters again.
+#include "files/ParamFile.h"
+#include "model/calculate.h"
+#include "model/catalogue.h"
+#include "programs/CalibrationCommandLine.h"
+#include "tests/support/ForestSite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kFiles{"--batch", "b.bch", "--measured", "m.dat", "--calset", "c.cst", "--log", "l.cal"};
+
+std::vector<std::string> withFiles(std::vector<std::string> extra)
+{
+    extra.insert(extra.begin(), kFiles.begin(), kFiles.end());
+    return extra;
+}
+
+TEST(CalibrationCommandLine, RefusesWhatDoesNotGoTogether)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--batch", "b.bch"}, "--batch, --measured, --calset and --log are required."},
+        {withFiles({"--loop"}), "--loop and --stop-criterion go together."},
+        {withFiles({"--stop-criterion", "1"}), "--loop and --stop-criterion go together."},
+        {withFiles({"--loop", "--stop-criterion", "-1"}), "--stop-criterion must not be negative."},
+        {withFiles({"--loop", "--stop-criterion", "1,5"}), "--stop-criterion: \"1,5\" is not a number."},
+        {withFiles({"--max-passes", "3"}), "--max-passes ends a loop: it needs --loop."},
+        {withFiles({"--loop", "--stop-criterion", "1", "--max-passes", "0"}),
+         "--max-passes: \"0\" is not a whole number of at least 1."},
+        {withFiles({"--log"}), "--log needs a value."},
+        {withFiles({"--brief"}), "Unknown argument \"--brief\"."},
+    };
+    for (const auto& [arguments, message] : cases) {
+        try {
+            parseCalibrationCommandLine(arguments);
+            ADD_FAILURE() << message;
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+    const CalibrationCommandLine line =
+        parseCalibrationCommandLine(withFiles({"--full-output", "--loop", "--stop-criterion", "0.5", "--max-passes", "4"}));
+    const CalibrationOptions options = line.options();
+    EXPECT_FALSE(options.briefOutput);
+    EXPECT_TRUE(options.loopContinuously);
+    EXPECT_DOUBLE_EQ(options.stopCriterion, 0.005);
+    EXPECT_EQ(options.maxPasses, 4);
+}
+
+// The example calibration in a scratch copy of the examples folder, so that its outputs stay
+// out of the source tree.
+class DravikCliProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mRoot = fs::temp_directory_path() / ("dravik-cli-" + std::to_string(::getpid()) + "-"
+                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder = mRoot / "examples" / "calibration";
+        fs::create_directories(mFolder);
+        for (const char* name : {"forest.par", "forest.drr"})
+            fs::create_symlink(testing::sourcePath(std::string("examples/") + name), mRoot / "examples" / name);
+        for (const char* name : {"calibration.bch", "calibration.cst", "measured.dat", "start.par", "doubled-n.drr"})
+            fs::copy_file(testing::sourcePath(std::string("examples/calibration/") + name), mFolder / name);
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    int run(const std::string& arguments, const std::string& prefix = "")
+    {
+        const std::string command = "cd " + mFolder.string() + " && " + prefix + DRAVIK_CLI + " " + arguments
+                                    + " >stdout.txt 2>stderr.txt";
+        const int status = std::system(command.c_str());
+        errors = read("stderr.txt");
+        output = read("stdout.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(mFolder / name);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool exists(const std::string& name) const { return fs::exists(mFolder / name); }
+
+    static constexpr const char* kExample =
+        "--batch calibration.bch --measured measured.dat --calset calibration.cst --log calibration.cal";
+
+    fs::path mRoot;
+    fs::path mFolder;
+    std::string errors;
+    std::string output;
+};
+
+TEST_F(DravikCliProgram, TheExampleCalibrationFindsTheSitesParametersAgain)
+{
+    ASSERT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0.1 --save-params reached.par --quiet"), 0)
+        << errors;
+    EXPECT_NE(output.find("Pass 1: largest change "), std::string::npos) << output;
+    EXPECT_NE(output.find("  gf = "), std::string::npos) << output;
+    DefineModel();
+    double residual = 0;
+    ReadParamFile((mFolder / "reached.par").string(), ModelDef.numparam, ParamArray, residual, StateArray,
+                  ModelDef.numstate);
+    EXPECT_NEAR(ParamArray[GetArrayIndex(TArrayKind::akParameter, "gf")].value, 40000, 400);
+    EXPECT_NEAR(ParamArray[GetArrayIndex(TArrayKind::akParameter, "gr")].value, 10000, 100);
+    EXPECT_TRUE(exists("site_t1.out"));
+    EXPECT_TRUE(exists("doubled-n_t2.out"));
+    EXPECT_TRUE(exists("tempparfile.par"));
+}
+
+TEST_F(DravikCliProgram, RefusalsWriteNothingAndFailuresExitWithOne)
+{
+    EXPECT_EQ(run("--batch calibration.bch --measured missing.dat --calset calibration.cst --log calibration.cal"), 2);
+    EXPECT_NE(errors.find("missing.dat: File not found"), std::string::npos) << errors;
+    EXPECT_EQ(run(std::string(kExample) + " --save-params nowhere/reached.par"), 2);
+    EXPECT_EQ(run(std::string(kExample) + " --loop"), 2);
+    EXPECT_FALSE(exists("calibration.cal"));
+    EXPECT_FALSE(exists("tempparfile.par"));
+
+    std::ofstream(mFolder / "calibration.cst", std::ios::binary) << "1, Cf, gf, -200, 1E-9\n3, Cr, gr, -50, 1E-9\n";
+    EXPECT_EQ(run(kExample), 1);
+    EXPECT_NE(errors.find("No measurement found for state variable, Cr. Run aborted."), std::string::npos) << errors;
+}
+
+TEST_F(DravikCliProgram, CtrlCEndsTheLoopWithTheLogReadable)
+{
+    // A stop criterion of 0 repeats passes until the user stops them.
+    EXPECT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0", "timeout --preserve-status -s INT 1 "), 130)
+        << errors;
+    EXPECT_NE(errors.find("Calibration interrupted"), std::string::npos) << errors;
+    EXPECT_EQ(read("calibration.cal").substr(0, 9), "Treatment");
+}
+
+} // namespace
+} // namespace kestrin
