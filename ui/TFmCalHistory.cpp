@@ -238,6 +238,9 @@ void TFmCalHistory::redraw()
     if (!isVisible())
         return;
     refreshTreatments();
+    // Removing a graph takes it out of the main legend only; the comparison legend's items
+    // would outlive their graphs.
+    mComparisonLegend->clearItems();
     mChart->clearGraphs();
     plotParameters();
     plotComparisons();

@@ -10,6 +10,7 @@
 #include "tests/ui/WindowsFixture.h"
 #include "ui/TFmCalHistory.h"
 #include "ui/TFmCalMain.h"
+#include "ui/TFmLoopOptions.h"
 #include "ui/TFmProgress.h"
 
 #include <qcustomplot.h>
@@ -17,7 +18,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -143,6 +146,43 @@ private slots:
         mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("history.png")));
         history.MISaveChartAsClick();
         QVERIFY(std::filesystem::file_size(mFixture->path("history.png")) > 1000);
+    }
+
+    void theExampleCalibratedInLoopModeGivesTheLogOfDravikCli()
+    {
+        // As the example's README tells a user: the three files, the set from the File menu,
+        // Loop Continuously with a criterion in percent, Run.
+        const auto example = [this](const char* name) {
+            return QString::fromStdString(mFixture->path(std::string("calibration/") + name));
+        };
+        DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdBatchFilec"), example("calibration.bch"));
+        DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdMeasFile"), example("measured.dat"));
+        DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdOutputFile"), example("window.cal"));
+        mFixture->dialogs.fileNames.push_back(example("calibration.cst"));
+        calMain().findChild<QAction*>("MIOpenCalSet")->trigger();
+        calMain().findChild<QAction*>("MILoopCont")->trigger();
+        TFmLoopOptions& loop = mFixture->windows->loopOptions();
+        loop.findChild<QRadioButton*>("RbRunCalCont")->setChecked(true);
+        loop.findChild<QLineEdit*>("EdStopCriteria")->setText("1");
+        loop.BtnOKClick();
+        QVERIFY(runButton()->isEnabled());
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QVERIFY(mFixture->dialogs.messages.empty());
+        checkUsableAfterRun();
+        const double gf = ParamArray[calMain().calibrationSet().CalSet[1].ParamIndex].value;
+
+        QProcess cli;
+        cli.setWorkingDirectory(example(""));
+        cli.start(DRAVIK_CLI, {"--batch", "calibration.bch", "--measured", "measured.dat", "--calset",
+                               "calibration.cst", "--log", "cli.cal", "--loop", "--stop-criterion", "1", "--quiet"});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 0);
+        const std::string windowLog = fileText(example("window.cal").toStdString());
+        QCOMPARE(windowLog, fileText(example("cli.cal").toStdString()));
+        // Three passes of two treatments over three years, and gf on its way back to 40000.
+        QVERIFY(lines(windowLog).size() > 1 + 6);
+        QVERIFY2(gf > 38000 && gf < 42000, QByteArray::number(gf));
+        QVERIFY(mFixture->windows->history().history().currentPass() > 2);
     }
 
     void cancelInMidRunLeavesTheWindowUsableAndTheLogReadable()

@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -23,9 +22,11 @@ DravikFixture::DravikFixture() : mPreviousFolder(QDir::currentPath())
         throw std::runtime_error("no scratch folder");
     for (const char* name : {"forest.par", "forest.drr"})
         QFile::copy(QString(KESTRIN_SOURCE_DIR "/examples/") + name, mFolder.filePath(name));
+    // The example calibration in its own folder beside the site, as its batch file expects.
     const QDir calibration(KESTRIN_SOURCE_DIR "/examples/calibration");
+    QDir(mFolder.path()).mkdir("calibration");
     for (const QString& name : calibration.entryList(QDir::Files))
-        QFile::copy(calibration.filePath(name), mFolder.filePath(name));
+        QFile::copy(calibration.filePath(name), mFolder.filePath("calibration/" + name));
     QDir::setCurrent(mFolder.path());
     resetProgramSettings();
     BatchFileName.clear();

@@ -1,5 +1,5 @@
 // The calibrator's windows over a scratch folder holding a copy of the example site and its
-// calibration, with every program-wide setting back at its start value.
+// calibration (in calibration/), with every program-wide setting back at its start value.
 #pragma once
 
 #include "tests/ui/ScriptedDialogs.h"
