@@ -8,8 +8,12 @@ namespace kestrin {
 
 void CalibrationHistory::segmentCompared(const SegmentComparison& comparison)
 {
-    mComparisons.push_back({mPass, comparison.treatment, comparison.measurementDay,
-                            {comparison.states.begin(), comparison.states.end()}});
+    HistoryComparison kept{mPass, comparison.treatment, comparison.measurementDay, {}};
+    for (const StateComparison& state : comparison.states) {
+        if (mCalibratedStates.contains({comparison.treatment, state.stateIndex}))
+            kept.states.push_back(state);
+    }
+    mComparisons.push_back(std::move(kept));
 }
 
 void CalibrationHistory::parametersUpdated(const ParameterUpdate& update)
@@ -22,8 +26,9 @@ void CalibrationHistory::passEnded(const PassSummary& summary)
     mPass = summary.pass + 1;
 }
 
-void CalibrationHistory::clear()
+void CalibrationHistory::clear(std::set<std::pair<int, int>> calibratedStates)
 {
+    mCalibratedStates = std::move(calibratedStates);
     mUpdates.clear();
     mComparisons.clear();
     mPass = 1;

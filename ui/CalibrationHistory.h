@@ -4,7 +4,9 @@
 
 #include "calibrator/CalibrationObserver.h"
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrin {
@@ -29,8 +31,9 @@ public:
     void parametersUpdated(const ParameterUpdate& update) override;
     void passEnded(const PassSummary& summary) override;
 
-    // Forgets everything, for a new run.
-    void clear();
+    // Forgets everything, for a new run whose set pairs these states (by index) with each
+    // treatment's parameters; the comparisons keep only them.
+    void clear(std::set<std::pair<int, int>> calibratedStates);
 
     const std::vector<HistoryUpdate>& updates() const { return mUpdates; }
     const std::vector<HistoryComparison>& comparisons() const { return mComparisons; }
@@ -45,6 +48,7 @@ public:
 private:
     std::vector<HistoryUpdate> mUpdates;
     std::vector<HistoryComparison> mComparisons;
+    std::set<std::pair<int, int>> mCalibratedStates; // (treatment, state index)
     int mPass = 1;
 };
 

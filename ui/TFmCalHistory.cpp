@@ -149,17 +149,31 @@ void TFmCalHistory::buildChart()
     mComparisonRect = new QCPAxisRect(mChart);
     layout->addElement(2, 0, mComparisonRect);
     labelAxes(mParameterRect, "Update", "Parameter value", font());
+    // Updates are counted: whole numbers only.
+    QSharedPointer<QCPAxisTickerFixed> counted(new QCPAxisTickerFixed);
+    counted->setTickStep(1);
+    counted->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    mParameterRect->axis(QCPAxis::atBottom)->setTicker(counted);
     labelAxes(mComparisonRect, "Measured", "Simulated", font());
     // The plots' left edges line up whatever their tick labels.
     auto* margins = new QCPMarginGroup(mChart);
     mParameterRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
     mComparisonRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
 
-    // Each plot's legend stands right of it, so it never hides a point.
+    // Each plot's legend stands at the top right of it, so it never hides a point.
     mParameterRect->insetLayout()->take(mChart->legend);
-    layout->addElement(1, 1, mChart->legend);
     mComparisonLegend = new QCPLegend;
-    layout->addElement(2, 1, mComparisonLegend);
+    const auto placeLegend = [this, layout](int row, QCPLegend* legend) {
+        auto* side = new QCPLayoutGrid;
+        layout->addElement(row, 1, side);
+        side->addElement(0, 0, legend);
+        side->addElement(1, 0, new QCPLayoutElement(mChart));
+        side->setRowStretchFactor(0, 0.001);
+        side->setAutoMargins(QCP::msNone);
+        side->setMargins(QMargins(4, 0, 10, 0));
+    };
+    placeLegend(1, mChart->legend);
+    placeLegend(2, mComparisonLegend);
     mComparisonLegend->setLayer("legend");
     layout->setColumnStretchFactor(1, 0.001);
     for (QCPLegend* legend : {mChart->legend, mComparisonLegend}) {
@@ -189,9 +203,15 @@ void TFmCalHistory::buildMenu()
     add(chart, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
 }
 
-void TFmCalHistory::startRun()
+void TFmCalHistory::startRun(const CalibrationSet& set)
 {
-    mHistory.clear();
+    // The charts compare the states the set calibrates against, not every measured one.
+    std::set<std::pair<int, int>> calibrated;
+    for (int e = 1; e <= MaxCalSetEntries; ++e) {
+        if (set.CalSet[e].Valid)
+            calibrated.emplace(set.CalSet[e].Treatment, set.CalSet[e].StateIndex);
+    }
+    mHistory.clear(std::move(calibrated));
     mTreatment = 0;
     mLblStatus->setText("Calibrating: pass 1.");
     redraw();

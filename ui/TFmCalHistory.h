@@ -3,6 +3,7 @@
 // its measured values pass by pass; printed, saved as a picture or exported as CSV.
 #pragma once
 
+#include "calibrator/CalibrationSet.h"
 #include "ui/CalibrationHistory.h"
 
 #include <QDialog>
@@ -24,8 +25,8 @@ class TFmCalHistory final : public QDialog, public CalibrationObserver {
 public:
     explicit TFmCalHistory(DialogService& dialogs, QWidget* parent = nullptr);
 
-    // A new run: the history starts empty.
-    void startRun();
+    // A new run with the valid entries of `set`: the history starts empty.
+    void startRun(const CalibrationSet& set);
 
     void segmentCompared(const SegmentComparison& comparison) override;
     void parametersUpdated(const ParameterUpdate& update) override;

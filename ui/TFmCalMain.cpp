@@ -712,7 +712,7 @@ void TFmCalMain::btnRunCalClick()
     enableForRun(false);
     TFmProgress& progress = *mPartners.progress;
     progress.setCancelHook([this] { mCancelCalibration = true; });
-    mPartners.history->startRun();
+    mPartners.history->startRun(mCalibrationSet);
 
     CalibrationWatch watch(progress, *mPartners.history, mCancelCalibration);
     const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName};
