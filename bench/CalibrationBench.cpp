@@ -1,17 +1,13 @@
-// Cost of one pass of the example calibration, and of its two main parts measured alone: the
-// treatments' yearly runs and reading each run's output back through the table's cells.
+// Cost of one pass of the example calibration, split between the treatments' runs, reading their
+// outputs back through the table's cells, and the rest (preparation, updates, log).
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
-#include "engine/RunController.h"
-#include "files/OutputCells.h"
-#include "files/ParamFile.h"
-#include "model/ProgramSettings.h"
-#include "model/RunOptions.h"
 #include "model/catalogue.h"
 #include "tests/support/ForestSite.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <unistd.h>
 
@@ -46,6 +42,41 @@ const ExampleCopy& example()
     return copy;
 }
 
+// Splits the time of a pass as it goes: a treatment's run ends with its last step's yield, and
+// its output has been read back when the comparison is reported.
+class PassClock final : public RunFeedback, public CalibrationObserver {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void progress(int) override {}
+    void yield() override { mLastYield = Clock::now(); }
+    bool cancelRequested() override { return false; }
+
+    void runStarting(double, double) override { mMark = Clock::now(); }
+    void segmentCompared(const SegmentComparison&) override
+    {
+        const Clock::time_point now = Clock::now();
+        runs += mLastYield - mMark;
+        readingBack += now - mLastYield;
+        mMark = now;
+    }
+    void parametersUpdated(const ParameterUpdate&) override { mMark = Clock::now(); }
+
+    Clock::duration runs{};
+    Clock::duration readingBack{};
+
+private:
+    Clock::time_point mMark;
+    Clock::time_point mLastYield;
+};
+
+double milliseconds(PassClock::Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// One pass: preparation, the six yearly runs of the two treatments, reading their outputs back
+// through the table's cells, the updates and the log. The counters split the time per pass.
 void BM_CalibrationPass(benchmark::State& state)
 {
     DefineModel();
@@ -53,65 +84,19 @@ void BM_CalibrationPass(benchmark::State& state)
     loadCalibrationSet(example().path("calibration.cst"), set);
     const CalibrationFiles files{example().path("calibration.bch"), example().path("measured.dat"),
                                  example().path("calibration.cal")};
+    PassClock clock;
+    PassClock::Clock::duration total{};
     for (auto _ : state) {
-        SilentRunFeedback feedback;
-        CalibrationObserver observer;
-        CalibrationRun().run(files, CalibrationOptions{}, set, feedback, observer);
+        const PassClock::Clock::time_point start = PassClock::Clock::now();
+        CalibrationRun().run(files, CalibrationOptions{}, set, clock, clock);
+        total += PassClock::Clock::now() - start;
     }
+    const auto passes = static_cast<double>(state.iterations());
+    state.counters["runs_ms"] = milliseconds(clock.runs) / passes;
+    state.counters["reading_back_ms"] = milliseconds(clock.readingBack) / passes;
+    state.counters["rest_ms"] = milliseconds(total - clock.runs - clock.readingBack) / passes;
 }
 BENCHMARK(BM_CalibrationPass)->Unit(benchmark::kMillisecond);
-
-// The six yearly runs of a pass (three years of two treatments), with daily output.
-void BM_TreatmentRuns(benchmark::State& state)
-{
-    DefineModel();
-    double residual = 0;
-    for (auto _ : state) {
-        for (const char* drivers : {"../forest.drr", "doubled-n.drr"}) {
-            ReadParamFile(example().path("start.par"), ModelDef.numparam, ParamArray, residual, StateArray,
-                          ModelDef.numstate);
-            CurrentOptions = DefaultOptions;
-            CurrentOptions.ResetStates = true;
-            CurrentOptions.ResetStateTime = 365;
-            DriverFileName = example().path(drivers);
-            OutputFileName = example().path("runs.out");
-            for (const double start : {1.0, 366.0, 731.0}) {
-                StartTime = start;
-                StopTime = start == 1.0 ? 365.0 : start + 364.0;
-                SilentRunFeedback feedback;
-                RunController().run(feedback);
-            }
-        }
-    }
-}
-BENCHMARK(BM_TreatmentRuns)->Unit(benchmark::kMillisecond);
-
-// Loading a year of daily output into the table's cells, six times, as a pass reads them back.
-void BM_ReadingOutputsBack(benchmark::State& state)
-{
-    DefineModel();
-    const std::string output = example().path("runs.out");
-    if (!fs::exists(output)) {
-        double residual = 0;
-        ReadParamFile(example().path("start.par"), ModelDef.numparam, ParamArray, residual, StateArray,
-                      ModelDef.numstate);
-        CurrentOptions = DefaultOptions;
-        DriverFileName = example().path("../forest.drr");
-        OutputFileName = output;
-        StartTime = 366;
-        StopTime = 730;
-        SilentRunFeedback feedback;
-        RunController().run(feedback);
-    }
-    OutputCells cells;
-    for (auto _ : state) {
-        for (int segment = 0; segment < 6; ++segment) {
-            cells.load(output);
-            benchmark::DoNotOptimize(cells.shownValue(200, 20));
-        }
-    }
-}
-BENCHMARK(BM_ReadingOutputsBack)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kestrin

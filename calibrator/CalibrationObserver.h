@@ -50,9 +50,9 @@ struct PassSummary {
 class CalibrationObserver {
 public:
     virtual ~CalibrationObserver() = default;
-    // The preparation is done: the calibration covers the time from `initialTime` to
-    // `finalTime`, which a progress bar shows.
-    virtual void runPrepared(double /*initialTime*/, double /*finalTime*/) {}
+    // The preparation is done: the passes cover the time from initialTime to finalTime, which a
+    // progress window shows at the ends of its bar.
+    virtual void runStarting(double /*initialTime*/, double /*finalTime*/) {}
     virtual void segmentCompared(const SegmentComparison&) {}
     virtual void parametersUpdated(const ParameterUpdate&) {}
     virtual void passEnded(const PassSummary&) {}

@@ -89,7 +89,7 @@ CalibrationResult CalibrationRun::run(const CalibrationFiles& files, const Calib
     CalibrationResult result;
     try {
         prepare(files);
-        observer.runPrepared(mInitialTime, mFinalTime);
+        observer.runStarting(mInitialTime, mFinalTime);
         feedback.progress(0);
         for (int pass = 1; runPass(pass, feedback, observer, result); ++pass) {
         }
@@ -211,7 +211,9 @@ void CalibrationRun::checkforRunInfo() const
 {
     for (int e = 1; e <= MaxCalSetEntries; ++e) {
         const TCalSetEntry& entry = mSet->CalSet[e];
-        if (entry.Valid && std::find(mTreatmentList.begin(), mTreatmentList.end(), entry.Treatment) == mTreatmentList.end())
+        const bool inBatch =
+            std::find(mTreatmentList.begin(), mTreatmentList.end(), entry.Treatment) != mTreatmentList.end();
+        if (entry.Valid && !inBatch)
             throw std::runtime_error("No run information found for treatment " + std::to_string(entry.Treatment)
                                      + ". Calibration run aborted.");
     }
@@ -225,6 +227,8 @@ void CalibrationRun::calculateCalSetTreatGroup()
 
 void CalibrationRun::getInitialFinalTime()
 {
+    if (mTreatmentList.empty())
+        throw std::runtime_error("The batch file holds no treatment.");
     mInitialTime = std::numeric_limits<double>::infinity();
     mFinalTime = -std::numeric_limits<double>::infinity();
     for (const int t : mTreatmentList) {
@@ -234,8 +238,6 @@ void CalibrationRun::getInitialFinalTime()
         treatment.Options.StepCounter = DefaultOptions.StepCounter;
         treatment.Options.OutputCounter = DefaultOptions.OutputCounter;
     }
-    if (mTreatmentList.empty())
-        throw std::runtime_error("The batch file holds no treatment.");
 }
 
 void CalibrationRun::readParameters(const std::string& batchParamFile)
@@ -293,8 +295,9 @@ bool CalibrationRun::runSegment(RunFeedback& feedback, CalibrationObserver& obse
 {
     bool anyRun = false;
     for (const int t : mTreatmentList) {
-        TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
-        if (MeasurementFound(mMeasured[static_cast<std::size_t>(t)], StartTime, StopTime) && treatment.Stop >= StopTime) {
+        const TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
+        TMeasurementStore& store = mMeasured[static_cast<std::size_t>(t)];
+        if (MeasurementFound(store, StartTime, StopTime) && treatment.Stop >= StopTime) {
             treatmentStep(t, feedback, observer);
             anyRun = true;
         }
@@ -378,8 +381,9 @@ int CalibrationRun::calculateNewParameters(int t)
         TCalSetEntry& entry = mSet->CalSet[e];
         const auto s = static_cast<std::size_t>(entry.StateIndex);
         const double simulated = treatment.Current.values[s];
-        const double slope = treatment.Previous.Time != 0.0
-                                 ? (simulated - treatment.Previous.values[s]) / (treatment.Current.Time - treatment.Previous.Time)
+        const TreatmentSnapshot& previous = treatment.Previous;
+        const double slope = previous.Time != 0.0
+                                 ? (simulated - previous.values[s]) / (treatment.Current.Time - previous.Time)
                                  : 0.0;
         // A measured 0, or a state this day's line does not list, means no measurement.
         const double m = measured.holds(entry.StateIndex) ? measured.value(entry.StateIndex) : 0.0;

@@ -215,16 +215,18 @@ void WriteCalSetFile(const std::string& fileName, const std::vector<std::string>
 void loadCalibrationSet(const std::string& fileName, CalibrationSet& set)
 {
     set.clear();
+    // Line k is tied to row k; the lines read before a bad one are kept, as a grid shows them.
+    auto tieRows = [&set] {
+        for (int k = 1; k <= set.CalSetCount; ++k)
+            set.CalSet[set.entryOfRow(k)].Row = k;
+    };
     try {
         ReadCalSetFile(fileName, set.CalSetCount, set.CalSet);
     } catch (...) {
-        // The entries read before the bad line are kept, as a grid would show them.
-        for (int k = 1; k <= set.CalSetCount; ++k)
-            set.CalSet[set.entryOfRow(k)].Row = k;
+        tieRows();
         throw;
     }
-    for (int k = 1; k <= set.CalSetCount; ++k)
-        set.CalSet[set.entryOfRow(k)].Row = k;
+    tieRows();
     set.resolveSymbols();
 }
 

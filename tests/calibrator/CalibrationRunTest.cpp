@@ -40,6 +40,7 @@ struct TreatmentLine {
 
 // Everything the run reports, as the history window and the terminal see it.
 struct Recorder final : CalibrationObserver {
+    void runStarting(double initialTime, double finalTime) override { timeSpan = {initialTime, finalTime}; }
     void segmentCompared(const SegmentComparison& c) override
     {
         compared.emplace_back(c.treatment, c.segmentStart, c.segmentStop, c.measurementDay);
@@ -55,6 +56,7 @@ struct Recorder final : CalibrationObserver {
     std::vector<double> simulated;
     std::vector<std::tuple<int, double, double>> updates;
     std::vector<std::tuple<int, double, bool>> passes;
+    std::pair<double, double> timeSpan;
 };
 
 // Cancels when first asked after a treatment step, as the progress window's Cancel does.
@@ -151,6 +153,7 @@ TEST_F(CalibrationRunTest, SegmentsEndAtTheYearOfTheNextMeasurementAndRunTheTrea
     using Segment = std::tuple<int, double, double, int>;
     EXPECT_EQ(recorder.compared, (std::vector<Segment>{{1, 0, 365, 200}, {1, 366, 730, 565}, {2, 366, 730, 400},
                                                         {1, 731, 1095, 930}, {2, 731, 1095, 930}}));
+    EXPECT_EQ(recorder.timeSpan, std::make_pair(0.0, 1095.0));
     // The pass ends normally once no treatment has a later measurement.
     EXPECT_EQ(result.passes, 1);
     EXPECT_FALSE(result.cancelled);
@@ -247,11 +250,14 @@ TEST_F(CalibrationRunTest, CancelAfterATreatmentStepLeavesTheLogAndOutputsReadab
 
 TEST_F(CalibrationRunTest, FullOutputCopiesEveryFifthRecordOfEachSegmentIntoTheTreatmentsOwnFile)
 {
-    writeBatch({{"site_t1.out", 0, 730, "1", "5"}});
-    writeMeasured({{1, 200}, {1, 565}});
+    TreatmentLine endOfRun{"site_t2.out", 0, 730};
+    endOfRun.endOfRunOnly = true;
+    writeBatch({{"site_t1.out", 0, 730, "1", "5"}, endOfRun});
+    writeMeasured({{1, 200}, {1, 565}, {2, 200}, {2, 565}});
     addEntry(1, "aNf", 1e-6, 1e-9);
     options.briefOutput = false;
     run();
+    EXPECT_EQ(outputTimes("site_t2.out"), std::vector<double>{730}); // from the final time on
     std::vector<double> expected{0};
     for (int day = 4; day < 365; day += 5)
         expected.push_back(day);
