@@ -687,7 +687,7 @@ public:
     void yield() override { mProgress.yield(); }
     bool cancelRequested() override { return mCancel; }
 
-    void runPrepared(double initialTime, double finalTime) override
+    void runStarting(double initialTime, double finalTime) override
     {
         mProgress.prepare("Dravik run progress", g15Text(initialTime), g15Text(finalTime));
         mProgress.show();
