@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -25,6 +26,8 @@ QComboBox* dropDownList(QWidget* parent)
     auto* box = new QComboBox(parent);
     box->setFocusPolicy(Qt::StrongFocus); // not Qt::WheelFocus: the wheel scrolls the grid
     box->setMaxVisibleItems(20);
+    // The list may be wider than the box, so that no symbol is cut beside its scroll bar.
+    box->view()->setMinimumWidth(140);
     return box;
 }
 
@@ -42,6 +45,9 @@ TFrCalData::TFrCalData(int rowCount, QWidget* parent) : QScrollArea(parent)
 
     auto* grid = new QWidget;
     grid->setObjectName("CalGrid");
+    // The lists drop down as scrolling lists of twenty items, not as menus the height of the
+    // screen.
+    grid->setStyleSheet("QComboBox { combobox-popup: 0; }");
     mRows.resize(static_cast<std::size_t>(rowCount) + 1);
     for (int i = 1; i <= rowCount; ++i) {
         const int top = rowPitch * i - 22;
