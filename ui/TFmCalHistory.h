@@ -8,8 +8,6 @@
 
 #include <QDialog>
 
-#include <map>
-
 class QComboBox;
 class QCPAxisRect;
 class QCPLegend;

@@ -28,9 +28,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace kestrin {

@@ -1,9 +1,9 @@
 // The calibrator's grid.
 #include "ui/TFrCalData.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
