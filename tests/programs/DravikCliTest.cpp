@@ -134,10 +134,13 @@ TEST_F(DravikCliProgram, RefusalsWriteNothingAndFailuresExitWithOne)
 TEST_F(DravikCliProgram, CtrlCEndsTheLoopWithTheLogReadable)
 {
     // A stop criterion of 0 repeats passes until the user stops them.
-    EXPECT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0", "timeout --preserve-status -s INT 1 "), 130)
+    EXPECT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0 --save-params reached.par",
+                  "timeout --preserve-status -s INT 1 "),
+              130)
         << errors;
     EXPECT_NE(errors.find("Calibration interrupted"), std::string::npos) << errors;
     EXPECT_EQ(read("calibration.cal").substr(0, 9), "Treatment");
+    EXPECT_TRUE(exists("reached.par")); // the parameters reached so far
 }
 
 } // namespace
