@@ -24,15 +24,15 @@ QLabel* heading(const QString& text, QWidget* parent)
     return label;
 }
 
-QWidget* shellPanel(QWidget* parent)
+QWidget* shellPanel(QLabel* name, QLabel* version, QLabel* application, QWidget* parent)
 {
     auto* panel = new QFrame(parent);
     panel->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(panel);
-    layout->addWidget(heading("Ostrel", panel));
-    layout->addWidget(new QLabel("Version " OSTREL_VERSION, panel));
+    layout->addWidget(name);
+    layout->addWidget(version);
     layout->addWidget(new QLabel("Made by the Ostrel developers", panel));
-    layout->addWidget(new QLabel("Corbenna Application", panel));
+    layout->addWidget(application);
     layout->addSpacing(8);
     auto* contact = new QLabel("Questions and reports:\nthe Ostrel project's issue list", panel);
     layout->addWidget(contact);
@@ -48,12 +48,17 @@ QWidget* shellPanel(QWidget* parent)
 
 TFmAbout::TFmAbout(QWidget* parent)
     : QDialog(parent),
+      mLblHeading(heading("Ostrel", this)),
+      mLblApplication(new QLabel("Corbenna Application", this)),
+      mLblAppVersion(new QLabel("Version " OSTREL_VERSION, this)),
       mLblModel(new QLabel("A Model", this)),
       mLblVersion(new QLabel("Version 1.0.0", this)),
       mMoContact(new QPlainTextEdit(kContactHeading, this))
 {
     setObjectName("TFmAbout");
     setWindowTitle("About");
+    mLblApplication->setObjectName("LblApplication");
+    mLblAppVersion->setObjectName("LblAppVersion");
     mLblModel->setObjectName("LblModel");
     mLblVersion->setObjectName("LblVersion");
     mMoContact->setObjectName("MoContact");
@@ -74,7 +79,7 @@ TFmAbout::TFmAbout(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(shellPanel(this), 0, 0);
+    layout->addWidget(shellPanel(mLblHeading, mLblAppVersion, mLblApplication, this), 0, 0);
     layout->addWidget(modelPanel, 0, 1);
     layout->addWidget(ok, 1, 0, 1, 2, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -86,6 +91,13 @@ void TFmAbout::showModel(const QString& modelName, const QString& version, const
     mLblModel->setText(modelName);
     mLblVersion->setText(version);
     mMoContact->setPlainText(QStringList{kContactHeading}.join('\n') + '\n' + contactLines.join('\n'));
+}
+
+void TFmAbout::showApplication(const QString& heading, const QString& application, const QString& version)
+{
+    mLblHeading->setText(heading);
+    mLblApplication->setText(application);
+    mLblAppVersion->setText(version);
 }
 
 QString TFmAbout::contactText() const

@@ -17,9 +17,16 @@ public:
     // anew, so it holds each line once however often the box is filled.
     void showModel(const QString& modelName, const QString& version, const QStringList& contactLines);
 
+    // The program's own name, the line naming the application and its version, for the
+    // programs that share this box.
+    void showApplication(const QString& heading, const QString& application, const QString& version);
+
     QString contactText() const;
 
 private:
+    QLabel* mLblHeading;
+    QLabel* mLblApplication;
+    QLabel* mLblAppVersion;
     QLabel* mLblModel;
     QLabel* mLblVersion;
     QPlainTextEdit* mMoContact;

@@ -16,8 +16,6 @@
 
 namespace kestrin::testing {
 
-namespace {
-
 void resetProgramSettings()
 {
     ParamFileName.clear();
@@ -27,8 +25,6 @@ void resetProgramSettings()
     ParamsChanged = FilesReady = OutputReady = CancelRequested = NewParamFile = NewDriverFile = false;
     CurrentOptions = SavedOptions = DefaultOptions = TRunOptions{};
 }
-
-} // namespace
 
 WindowsFixture::WindowsFixture() : mPreviousFolder(QDir::currentPath())
 {

@@ -50,6 +50,9 @@ private:
     bool mShown = false;
 };
 
+// Every program-wide setting and flag back at its start value.
+void resetProgramSettings();
+
 // The text of a whole file.
 std::string fileText(const std::string& path);
 
