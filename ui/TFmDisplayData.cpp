@@ -381,6 +381,11 @@ void TFmDisplayData::FormShow()
         runReportingErrors([this] { LoadOutputFile(); });
     SizeSeriesListColumns(*mLbxSeries);
     applyModeLayout();
+    // The chart always shows the file the caption names, and the slots the values the model
+    // holds now: a run, a reload or an editor may have changed either since the last look.
+    if (!mTableMode && mChartStale)
+        UpdateChart();
+    refreshMeParCalibrate();
 }
 
 void TFmDisplayData::applyModeLayout()
@@ -460,6 +465,7 @@ void TFmDisplayData::LoadOutputFile()
     mModel->beginReload();
     mCells.clear();
     mReloadOnShow = true;
+    mChartStale = true;
     setWindowTitle(qText("Model Output - File: " + mDisplayFileName));
     struct EndReload {
         TFmDisplayData& display;
@@ -555,6 +561,7 @@ bool TFmDisplayData::plotSeries(int index, const std::string& name, const std::v
 
 void TFmDisplayData::UpdateChart()
 {
+    mChartStale = false;
     CollectSelectedSeries();
     for (QCPGraph* graph : mGraphs) {
         graph->data()->clear();
@@ -842,8 +849,16 @@ void TFmDisplayData::BtnRunCalibrateClick()
     refreshMeParCalibrate();
     if (!reloaded)
         return;
-    mMain.BtnRunClick();
-    runReportingErrors([this] { LoadOutputFile(); });
+    if (mMain.BtnRunClick()) {
+        runReportingErrors([this] { LoadOutputFile(); });
+    } else {
+        // The run's error has been shown; the chart shows whatever lines the file received.
+        try {
+            LoadOutputFile();
+        } catch (const std::exception&) {
+        }
+    }
+    BtnUpdateChartClick();
 }
 
 } // namespace kestrin

@@ -150,6 +150,7 @@ private:
     std::string mDisplayFileName;
     bool mTableMode = false;
     bool mReloadOnShow = true;
+    bool mChartStale = false; // the table was loaded after the chart was last drawn
     bool mAutoChart = false;
     std::string mXSeries = "Time";
     std::vector<std::string> mSelectedSeries;

@@ -1,6 +1,7 @@
 // The runner's main window.
 #include "ui/TMainForm.h"
 
+#include "engine/RunFailureReport.h"
 #include "files/DriverFile.h"
 #include "files/FieldFormats.h"
 #include "files/ParamFile.h"
@@ -438,34 +439,38 @@ void TMainForm::MISaveAsParamClick()
 
 void TMainForm::MIExitClick()
 {
-    if (!ParamsChanged) {
-        close();
-        return;
-    }
-    const MessageAnswer answer = messageService().showMessage(
-        MessageKind::Confirmation, "Save parameter file before exiting?", MessageButtons::YesNoCancel);
-    if (answer == MessageAnswer::No) {
-        close();
-        return;
-    }
-    if (answer != MessageAnswer::Yes)
-        return;
-    // The window stays open after saving; with nothing left unsaved, Exit then closes at once.
-    const auto chosen = askSaveParamFile();
-    if (!chosen || !runReportingErrors([&] { writeParamFile(*chosen); }))
-        return;
-    ParamFileName = *chosen;
-    FilesReady = false;
-    UpdateMainForm();
+    close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // The run's loop lives inside the Run command; the window must outlast it.
-    if (mRunInProgress)
+    if (mRunInProgress || !mayClose()) {
         event->ignore();
-    else
-        QMainWindow::closeEvent(event);
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TMainForm::mayClose()
+{
+    // "Exit" and the title bar's close box both come here, so neither drops unsaved edits.
+    if (!ParamsChanged)
+        return true;
+    const MessageAnswer answer = messageService().showMessage(
+        MessageKind::Confirmation, "Save parameter file before exiting?", MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::No)
+        return true;
+    if (answer != MessageAnswer::Yes)
+        return false;
+    // The window stays open after saving; with nothing left unsaved, Exit then closes at once.
+    const auto chosen = askSaveParamFile();
+    if (!chosen || !runReportingErrors([&] { writeParamFile(*chosen); }))
+        return false;
+    ParamFileName = *chosen;
+    FilesReady = false;
+    UpdateMainForm();
+    return false;
 }
 
 // --- times
@@ -567,10 +572,10 @@ void TMainForm::enableWindows(bool enabled)
     mPartners.display->setRunInProgress(!enabled);
 }
 
-void TMainForm::BtnRunClick()
+bool TMainForm::BtnRunClick()
 {
     if (mRunInProgress)
-        return;
+        return false;
     OutputDisplay& display = *mPartners.display;
     TFmProgress& progress = *mPartners.progress;
     if (mInteractive) {
@@ -597,17 +602,21 @@ void TMainForm::BtnRunClick()
     if (!mInteractive) {
         if (failure)
             std::rethrow_exception(failure);
-        return;
+        return true;
     }
     display.setDisplayFileName(OutputFileName);
     UpdateMainForm();
     enableWindows(true);
     mPresentBox->setText(toQString(formatGeneral(CurrentTime, 5)));
     progress.hide();
+    if (failure) {
+        // The error says what went wrong; a chart of what the file holds would only mislead.
+        mPartners.trouble->showError(qText(runFailureReport(messageOf(failure), mRunController.stoppedAt())));
+        return false;
+    }
     if (display.autoChart() && !display.isShowing())
         DisplayOutput(false);
-    if (failure)
-        mPartners.trouble->showError(qText(messageOf(failure)));
+    return true;
 }
 
 void TMainForm::UpdateMainForm()

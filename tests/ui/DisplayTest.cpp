@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,20 +44,6 @@ namespace {
 
 const char* const kTooMany = "Cannot display series. Maximum is 10 series.";
 const char* const kInvalid = "Cannot update chart. Invalid series.";
-
-// Runs `action` as soon as the modal window that is about to open has opened.
-void whenShown(QDialog& dialog, std::function<void()> action)
-{
-    auto* timer = new QTimer(&dialog);
-    QObject::connect(timer, &QTimer::timeout, &dialog, [timer, &dialog, action] {
-        if (!dialog.isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start(5);
-}
 
 } // namespace
 
@@ -504,6 +492,23 @@ private slots:
         display().BtnRunCalibrateClick();
         QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Error);
         QVERIFY(fileText("rerun.out") == before);
+    }
+
+    void savingAChartElsewhereLeavesRelativeNamesAsTheyWere()
+    {
+        WindowsFixture::typeInto(mFixture->windows->main(), "ParamBox", "forest.par");
+        const QString folder = QDir::currentPath();
+        QVERIFY(QDir().mkdir("elsewhere"));
+        const QString elsewhere = QDir("elsewhere").absolutePath();
+        mFixture->dialogs.fileNames.push_back(elsewhere + "/chart.png");
+        display().findChild<QAction*>("MISaveChartAs")->trigger();
+        QVERIFY(QFile::exists(elsewhere + "/chart.png"));
+        QCOMPARE(QDir::currentPath(), folder);
+        mFixture->windows->reload().ReloadFromParameterFile(); // "forest.par" is still found
+        // The next dialog opens where the last choice was made.
+        display().findChild<QAction*>("MIExportTable")->trigger();
+        QCOMPARE(mFixture->dialogs.dialogFolders.back(), elsewhere);
+        QVERIFY(messages().empty());
     }
 
     void axisLabelsFollowTheirFormatsWhateverTheLocale()

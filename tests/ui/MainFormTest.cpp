@@ -186,12 +186,23 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages.size(), questions);
     }
 
-    void closingByTheTitleBarDoesNotAskEvenWithUnsavedChanges()
+    void closingByTheTitleBarAsksAsExitDoes()
     {
         main().show();
         ParamsChanged = true;
+        mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
+        QVERIFY(!main().close());
+        QVERIFY(main().isVisible());
+        QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Save parameter file before exiting?"});
+        mFixture->dialogs.answers.push_back(MessageAnswer::No);
         QVERIFY(main().close());
-        QVERIFY(mFixture->dialogs.messages.empty());
+        QCOMPARE(mFixture->dialogs.messages.size(), 2u); // one question for each close
+
+        // Without unsaved changes it closes at once.
+        main().show();
+        ParamsChanged = false;
+        QVERIFY(main().close());
+        QCOMPARE(mFixture->dialogs.messages.size(), 2u);
     }
 
     void reloadWithOnlyStatesKeepsEditedParametersAndClearsTheChangedMark()

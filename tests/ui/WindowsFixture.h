@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ private:
     QTimer mTimer;
     bool mShown = false;
 };
+
+// Runs `action` as soon as the modal window that is about to open has opened.
+void whenShown(QDialog& dialog, std::function<void()> action);
 
 // The text of a whole file.
 std::string fileText(const std::string& path);
