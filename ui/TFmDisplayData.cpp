@@ -586,8 +586,8 @@ void TFmDisplayData::UpdateChart()
     for (int i = 0; i < count; ++i) {
         const std::string& name = mSelectedSeries[static_cast<std::size_t>(i)];
         if (!plotSeries(i, name, xValues)) {
-            messageService().showMessage(MessageKind::Information, "Cannot update chart. Invalid series.",
-                                         MessageButtons::Ok);
+            messageService().showMessage(MessageKind::Information,
+                                         "Cannot update chart. Invalid series.\nSeries: " + name, MessageButtons::Ok);
             break;
         }
         const QString seriesUnits = qText(mCells.units(static_cast<std::size_t>(mCells.columnOf(name))));

@@ -10,6 +10,7 @@
 #include "model/catalogue.h"
 #include "model/stypes.h"
 #include "ui/DialogService.h"
+#include "ui/FileLabelButton.h"
 #include "ui/GradientPanel.h"
 #include "ui/HandlerErrors.h"
 #include "ui/NumberText.h"
@@ -71,20 +72,6 @@ std::string messageOf(const std::exception_ptr& failure)
     }
 }
 
-QPushButton* fileButton(const char* caption, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setFlat(true);
-    // A label that acts as a button: clicking it leaves the focus, and the box being typed in,
-    // where they are.
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet("QPushButton { text-align: left; font-weight: bold; padding: 2px 0px; }");
-    return button;
-}
-
 QLineEdit* digitsBox(const char* name, int digits, const char* text, QWidget* parent)
 {
     auto* box = new QLineEdit(text, parent);
@@ -119,9 +106,9 @@ void TMainForm::buildControls()
     mBackground = new GradientPanel(this);
     setCentralWidget(mBackground);
 
-    auto* paramButton = fileButton("&Parameter File", "LblParamFile", mBackground);
-    auto* driverButton = fileButton("&Driver File", "LblDriverFile", mBackground);
-    auto* outputButton = fileButton("O&utput File", "LblOutputFile", mBackground);
+    auto* paramButton = new FileLabelButton("&Parameter File", "LblParamFile", mBackground);
+    auto* driverButton = new FileLabelButton("&Driver File", "LblDriverFile", mBackground);
+    auto* outputButton = new FileLabelButton("O&utput File", "LblOutputFile", mBackground);
     mParamBox = new QLineEdit(mBackground);
     mParamBox->setObjectName("ParamBox");
     mDriverBox = new QLineEdit(mBackground);

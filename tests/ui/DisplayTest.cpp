@@ -224,7 +224,7 @@ private slots:
 
         buttons[1]->click(); // y / y0
         display().BtnUpdateChartClick();
-        QCOMPARE(messages(), std::vector<std::string>{kInvalid});
+        QCOMPARE(messages(), std::vector<std::string>{std::string(kInvalid) + "\nSeries: " + zeroFirst});
         QCOMPARE(mFixture->dialogs.messages[0].kind, MessageKind::Information);
         if (!zeroFirstComesFirst) // the series plotted before the failure stays
             QCOMPARE(values(0), (std::vector<double>{1, 2, 3, 4}));

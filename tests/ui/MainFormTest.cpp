@@ -15,6 +15,9 @@
 #include "ui/TMainForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -203,6 +206,23 @@ private slots:
         ParamsChanged = false;
         QVERIFY(main().close());
         QCOMPARE(mFixture->dialogs.messages.size(), 2u);
+    }
+
+    void altPPressesTheParameterFileLabelThenOpensTheOptionsMenu()
+    {
+        main().show();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        QMenu* options = nullptr;
+        for (QAction* menu : main().menuBar()->actions())
+            if (menu->text() == "O&ptions")
+                options = menu->menu();
+        QVERIFY(options);
+        QTest::keyClick(&main(), Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(mFixture->dialogs.dialogTitles, std::vector<QString>{"Choose Parameter File"});
+        QTest::keyClick(&main(), Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), options);
+        options->close();
+        QCOMPARE(mFixture->dialogs.dialogTitles.size(), 1u);
     }
 
     void reloadWithOnlyStatesKeepsEditedParametersAndClearsTheChangedMark()
