@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -290,8 +291,9 @@ private slots:
         load("run.out");
         select(StateArray[2].name); // 1 to 5
         display().BtnUpdateChartClick();
-        QCOMPARE(chart().yAxis->range().lower, 0.0);
-        QCOMPARE(chart().yAxis->range().upper, 5.0);
+        // From 0 to the highest value, with a margin of 3 % of that span at each end.
+        QCOMPARE(chart().yAxis->range().lower, -0.15);
+        QCOMPARE(chart().yAxis->range().upper, 5.15);
 
         // Leaving an edited minimum unchecks "Auto Scale"; OK applies the typed range.
         TDlgScale& scale = mFixture->windows->scale();
@@ -318,10 +320,10 @@ private slots:
         QCOMPARE(chart().xAxis->range().lower, 1.0);
 
         display().BtnUpdateChartClick();
-        QCOMPARE(chart().yAxis->range().lower, 0.0);
-        QCOMPARE(chart().yAxis->range().upper, 5.0);
-        QCOMPARE(chart().xAxis->range().lower, 0.0);
-        QCOMPARE(chart().xAxis->range().upper, 4.0);
+        QCOMPARE(chart().yAxis->range().lower, -0.15);
+        QCOMPARE(chart().yAxis->range().upper, 5.15);
+        QCOMPARE(chart().xAxis->range().lower, -0.12);
+        QCOMPARE(chart().xAxis->range().upper, 4.12);
     }
 
     void theLogarithmicChoiceHoldsEvenWhenTheDialogIsCancelled()
@@ -341,7 +343,9 @@ private slots:
         // It lasts through updates until it is changed.
         display().BtnUpdateChartClick();
         QCOMPARE(chart().yAxis->scaleType(), QCPAxis::stLogarithmic);
-        QCOMPARE(chart().yAxis->range().lower, 1.0);
+        // From the lowest positive value, 1, with a margin of 3 % of the decades at each end.
+        QCOMPARE(chart().yAxis->range().lower, 1.0 / std::pow(5.0, 0.03));
+        QCOMPARE(chart().yAxis->range().upper, 5.0 * std::pow(5.0, 0.03));
         whenShown(scale, [&] {
             QVERIFY(scale.findChild<QRadioButton*>("RbLogarithmic")->isChecked());
             scale.findChild<QRadioButton*>("RbLinear")->click();
@@ -369,9 +373,11 @@ private slots:
         });
         display().ChooseSeries(true);
         QCOMPARE(display().GetXSeries(), driver.toStdString());
-        QCOMPARE(chart().xAxis->label(), QString("Time")); // shown at the next update
+        // Shown at the next update; the titles carry the units.
+        QCOMPARE(chart().xAxis->label(), QString("Time (%1)").arg(QString::fromStdString(ModelDef.timeunit)));
         display().BtnUpdateChartClick();
-        QCOMPARE(chart().xAxis->label(), driver);
+        QCOMPARE(chart().xAxis->label(), driver + " (" + QString::fromStdString(DriverArray[1].units) + ")");
+        QCOMPARE(chart().yAxis->label(), QString::fromStdString(StateArray[2].units));
         QCOMPARE(graph(0).data()->at(2)->key, 20.0);
 
         // The dependent chooser shows the display's selection; clearing it there leaves the
@@ -492,6 +498,58 @@ private slots:
         display().BtnRunCalibrateClick();
         QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Error);
         QVERIFY(fileText("rerun.out") == before);
+    }
+
+    void aKeptRunStaysUnderLaterRunsUntilCleared()
+    {
+        QVERIFY(!chart().legend->visible()); // no empty frame while nothing is plotted
+        writeOutput("first.out", 6);
+        load("first.out");
+        select(StateArray[2].name); // 1 to 6
+        display().BtnUpdateChartClick();
+        display().findChild<QAction*>("MIKeepRun")->trigger();
+        QCOMPARE(chart().graphCount(), 11);
+        QCPGraph& kept = graph(10);
+        QCOMPARE(kept.name(), QString::fromStdString(StateArray[2].name) + " (first.out)");
+        QVERIFY(kept.scatterStyle().brush().color().alpha() < 255);
+
+        writeOutput("second.out", 3);
+        load("second.out");
+        display().BtnUpdateChartClick();
+        QCOMPARE(graph(0).data()->size(), 3);
+        QCOMPARE(kept.data()->size(), 6); // its own points, not reread
+        QVERIFY(kept.visible());
+        QCOMPARE(chart().legend->itemCount(), 2);
+        QVERIFY(chart().yAxis->range().upper > 6); // the scale takes the kept run in
+
+        display().findChild<QAction*>("MIClearKeptRuns")->trigger();
+        QCOMPARE(chart().graphCount(), 10);
+        QCOMPARE(chart().legend->itemCount(), 1);
+        list().clearSelection();
+        display().BtnUpdateChartClick();
+        QVERIFY(!chart().legend->visible());
+    }
+
+    void theFindBoxNarrowsTheListAndKeepsTheSelection()
+    {
+        const QString driver = QString::fromStdString(DriverArray[1].name);
+        select(driver.toStdString());
+        auto* find = display().findChild<QLineEdit*>("EdFindSeries");
+        const QString part = driver.left(3).toLower();
+        find->setText(part);
+        int shown = 0;
+        for (int row = 0; row < list().count(); ++row) {
+            const QListWidgetItem* item = list().item(row);
+            QCOMPARE(!item->isHidden(), item->text().contains(part, Qt::CaseInsensitive));
+            shown += item->isHidden() ? 0 : 1;
+        }
+        QVERIFY(shown >= 1 && shown < list().count());
+        find->setText("no series is called this");
+        display().BtnUpdateChartClick();
+        QCOMPARE(display().selectedSeries(), std::vector<std::string>{driver.toStdString()});
+        find->clear();
+        for (int row = 0; row < list().count(); ++row)
+            QVERIFY(!list().item(row)->isHidden());
     }
 
     void savingAChartElsewhereLeavesRelativeNamesAsTheyWere()
