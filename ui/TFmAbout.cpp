@@ -1,6 +1,8 @@
 // The about box.
 #include "ui/TFmAbout.h"
 
+#include "ui/ScreenCentring.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -53,6 +55,7 @@ TFmAbout::TFmAbout(QWidget* parent)
       mMoContact(new QPlainTextEdit(kContactHeading, this))
 {
     setObjectName("TFmAbout");
+    new ScreenCentring(*this);
     setWindowTitle("About");
     mLblModel->setObjectName("LblModel");
     mLblVersion->setObjectName("LblVersion");

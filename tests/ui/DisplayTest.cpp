@@ -29,6 +29,8 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -326,6 +328,20 @@ private slots:
         QCOMPARE(chart().xAxis->range().upper, 4.12);
     }
 
+    void theAxisDialogOpensInTheMiddleOfTheScreenEveryTime()
+    {
+        TDlgScale& scale = mFixture->windows->scale();
+        const QPoint middle = scale.screen()->availableGeometry().center();
+        for (int opening = 0; opening < 2; ++opening) {
+            whenShown(scale, [&] {
+                QCOMPARE(scale.frameGeometry().center(), middle);
+                scale.move(5, 5); // where the user left it
+                scale.reject();
+            });
+            display().ScaleClick(opening == 0);
+        }
+    }
+
     void theLogarithmicChoiceHoldsEvenWhenTheDialogIsCancelled()
     {
         writeOutput("run.out", 5);
@@ -392,6 +408,21 @@ private slots:
         });
         display().ChooseSeries(false);
         QCOMPARE(list().selectedItems().size(), 1);
+
+        // After the independent chooser has shown "Time", far down the list, the dependent
+        // one opens where its selection is, at the start.
+        list().clearSelection();
+        list().item(0)->setSelected(true);
+        whenShown(chooser, [&] { chooser.reject(); });
+        display().ChooseSeries(true);
+        whenShown(chooser, [&] {
+            QTRY_COMPARE(choices.horizontalScrollBar()->value(), 0);
+            QVERIFY(choices.visualItemRect(choices.item(0)).intersects(choices.viewport()->rect()));
+            chooser.reject();
+        });
+        display().ChooseSeries(false);
+        list().clearSelection();
+        select(StateArray[2].name);
         whenShown(chooser, [&] {
             QCOMPARE(choices.selectedItems()[0]->text(), driver); // the last one chosen
             chooser.reject();
