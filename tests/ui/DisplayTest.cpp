@@ -480,6 +480,15 @@ private slots:
         QCOMPARE(display().findChild<QLineEdit*>("mePar1")->text(), QString("0.125"));
     }
 
+    void theSlotsShowTheValuesTheModelHoldsWhenTheWindowOpens()
+    {
+        display().placeParameter(1, QString::fromStdString(ParamArray[4].symbol), ParamArray[4].value);
+        ParamArray[4].value = 0.25; // as a reload or an editor would leave it
+        whenShown(display(), [this] { display().accept(); });
+        display().showOutput(true);
+        QCOMPARE(display().findChild<QLineEdit*>("mePar1")->text(), QString("0.25"));
+    }
+
     void theReloadBoxesStayEqualToTheDialogs()
     {
         TDlgReload& reload = mFixture->windows->reload();
