@@ -65,10 +65,13 @@ void evaluateProcesses(double driverTime, bool calcDiscrete)
 RunSummary RunController::run(RunFeedback& feedback)
 {
     mSummary = RunSummary{};
+    mStoppedAt = StartTime;
     try {
         prepare();
         while (CurrentTime < StopTime + 1 && !mSteadyStateReached) {
+            mStoppedAt = CurrentTime;
             takeStep(feedback);
+            mStoppedAt = CurrentTime;
             feedback.yield();
             if (feedback.cancelRequested()) {
                 mSummary.cancelled = true;

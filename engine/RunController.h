@@ -24,6 +24,10 @@ public:
     // complete up to its last line in every case.
     RunSummary run(RunFeedback& feedback);
 
+    // The model time the last run reached: the start of the step in which an error ended it,
+    // or the start time when it failed before its first step.
+    double stoppedAt() const { return mStoppedAt; }
+
     // The states at the start of the last run, which periodic resets restore.
     const statearray& initialStates() const { return mInitialStates; }
 
@@ -39,6 +43,7 @@ private:
     statearray mInitialStates;
     StateVector mSavedStates{}; // values at the last steady-state check
     RunSummary mSummary;
+    double mStoppedAt = 0.0;
     double mStep = 1.0;         // the integrator's step recommendation, carried from step to step
     double mDriverTime = 0.0;
     double mStepsPerDay = 1.0;

@@ -1,5 +1,6 @@
 // ostrel-cli: one model run from files, as Ostrel's Run command performs it.
 #include "engine/RunController.h"
+#include "engine/RunFailureReport.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
 #include "model/catalogue.h"
@@ -47,7 +48,7 @@ int runFromFiles(const CommandLine& line)
     try {
         summary = controller.run(feedback);
     } catch (const std::exception& error) {
-        std::cerr << (line.quiet ? "" : "\n") << error.what() << '\n';
+        std::cerr << (line.quiet ? "" : "\n") << runFailureReport(error.what(), controller.stoppedAt()) << '\n';
         return kExitRunFailed;
     }
     if (summary.cancelled) {

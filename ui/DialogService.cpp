@@ -59,7 +59,8 @@ MessageAnswer answerOf(int button)
     }
 }
 
-void prepareDialog(QFileDialog& dialog, const FileDialogSetup& setup, const QString& currentName)
+void prepareDialog(QFileDialog& dialog, const FileDialogSetup& setup, const QString& currentName,
+                   const QString& folder)
 {
     using Mode = FileDialogSetup::Mode;
     dialog.setNameFilters(setup.filters);
@@ -67,7 +68,7 @@ void prepareDialog(QFileDialog& dialog, const FileDialogSetup& setup, const QStr
     dialog.setAcceptMode(setup.mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(setup.mode == Mode::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (currentName.isEmpty()) {
-        dialog.setDirectory(QDir::currentPath());
+        dialog.setDirectory(folder);
     } else {
         const QFileInfo current(currentName);
         dialog.setDirectory(current.absolutePath());
@@ -90,8 +91,18 @@ MessageAnswer DialogService::showMessage(MessageKind kind, std::string_view text
 
 std::optional<QString> DialogService::chooseFile(const FileDialogSetup& setup, const QString& currentName)
 {
+    const QString folder = mLastFolder.isEmpty() ? QDir::currentPath() : mLastFolder;
+    const std::optional<QString> chosen = askForFile(setup, currentName, folder);
+    if (chosen)
+        mLastFolder = QFileInfo(*chosen).absolutePath();
+    return chosen;
+}
+
+std::optional<QString> DialogService::askForFile(const FileDialogSetup& setup, const QString& currentName,
+                                                 const QString& folder)
+{
     QFileDialog dialog(mParent, setup.title);
-    prepareDialog(dialog, setup, currentName);
+    prepareDialog(dialog, setup, currentName, folder);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
@@ -102,7 +113,6 @@ std::optional<QString> DialogService::chooseFile(const FileDialogSetup& setup, c
                 != MessageAnswer::Yes)
                 continue;
         }
-        QDir::setCurrent(QFileInfo(chosen).absolutePath());
         return chosen;
     }
 }

@@ -36,13 +36,21 @@ public:
     // A modal message box with the icon of `kind` and the given buttons.
     MessageAnswer showMessage(MessageKind kind, std::string_view text, MessageButtons buttons) override;
 
-    // A modal file dialog pre-set to `currentName`; the chosen file, or nothing when cancelled.
-    // Confirming a choice makes its folder the working directory, so that names typed later
-    // are found beside it.
-    virtual std::optional<QString> chooseFile(const FileDialogSetup& setup, const QString& currentName);
+    // A modal file dialog pre-set to `currentName`; the chosen file (a full path), or nothing
+    // when cancelled. The working directory never moves, so a name typed without a folder
+    // means the same file before and after any dialog; a dialog without a current name opens
+    // in the folder of the last choice.
+    std::optional<QString> chooseFile(const FileDialogSetup& setup, const QString& currentName);
 
 protected:
+    // Shows the dialog itself, opening in `folder` when `currentName` is empty.
+    virtual std::optional<QString> askForFile(const FileDialogSetup& setup, const QString& currentName,
+                                              const QString& folder);
+
     QWidget* mParent;
+
+private:
+    QString mLastFolder;
 };
 
 } // namespace kestrin

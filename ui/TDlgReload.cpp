@@ -5,6 +5,7 @@
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
 #include "ui/HandlerErrors.h"
+#include "ui/ScreenCentring.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -22,6 +23,7 @@ TDlgReload::TDlgReload(double& totalResidual, QWidget* parent)
       mCbState(new QCheckBox("State Variables", this))
 {
     setObjectName("TDlgReload");
+    new ScreenCentring(*this);
     setWindowTitle("Dialog");
     mCbParams->setObjectName("CbParams");
     mCbState->setObjectName("CbState");

@@ -3,6 +3,7 @@
 
 #include "ui/HandlerErrors.h"
 #include "ui/NumberText.h"
+#include "ui/ScreenCentring.h"
 #include "ui/TFmDisplayData.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ TDlgScale::TDlgScale(QWidget* parent)
       mCBAuto(new QCheckBox("&Auto Scale"))
 {
     setObjectName("TDlgScale");
+    new ScreenCentring(*this);
     setWindowTitle("Axis Parameters");
     auto* axisType = new QGroupBox("Axis Type", this);
     axisType->setObjectName("RGAxisType");

@@ -1,6 +1,8 @@
 // The about box.
 #include "ui/TFmAbout.h"
 
+#include "ui/ScreenCentring.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -56,6 +58,7 @@ TFmAbout::TFmAbout(QWidget* parent)
       mMoContact(new QPlainTextEdit(kContactHeading, this))
 {
     setObjectName("TFmAbout");
+    new ScreenCentring(*this);
     setWindowTitle("About");
     mLblApplication->setObjectName("LblApplication");
     mLblAppVersion->setObjectName("LblAppVersion");

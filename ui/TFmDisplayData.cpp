@@ -3,76 +3,41 @@
 
 #include "files/AtomicFile.h"
 #include "files/OutputCsv.h"
-#include "model/ProgramSettings.h"
-#include "model/calculate.h"
 #include "model/stypes.h"
-#include "ui/AxisTicker.h"
 #include "ui/ChartPictures.h"
-#include "ui/ClickableLabel.h"
 #include "ui/DialogService.h"
 #include "ui/HandlerErrors.h"
-#include "ui/NumberText.h"
-#include "ui/OutputTableModel.h"
+#include "ui/OutputTableView.h"
+#include "ui/ParameterSlots.h"
+#include "ui/SeriesListPanel.h"
 #include "ui/TDlgReload.h"
 #include "ui/TDlgScale.h"
 #include "ui/TFmParamList.h"
 #include "ui/TFmSeries.h"
 #include "ui/TMainForm.h"
 
-#include <qcustomplot.h>
-
 #include <QButtonGroup>
-#include <QCheckBox>
-#include <QGridLayout>
+#include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <stdexcept>
 
 namespace kestrin {
 
+static_assert(TFmDisplayData::slotCount == ParameterSlots::slotCount);
+
 namespace {
 
-struct SeriesLook {
-    QCPScatterStyle::ScatterShape shape;
-    QColor colour;
-};
-
-// The ten point series, used in this order. The cross of the fourth stands upright, as a plus.
-const std::array<SeriesLook, TFmDisplayData::maxSeries> seriesLooks = {{
-    {QCPScatterStyle::ssSquare, QColor(255, 0, 0)},
-    {QCPScatterStyle::ssDisc, QColor(0, 128, 0)},
-    {QCPScatterStyle::ssTriangle, QColor(0, 128, 192)},
-    {QCPScatterStyle::ssPlus, QColor(0, 0, 255)},
-    {QCPScatterStyle::ssTriangleInverted, QColor(128, 0, 64)},
-    {QCPScatterStyle::ssTriangle, QColor(128, 255, 128)},
-    {QCPScatterStyle::ssDisc, QColor(128, 255, 255)},
-    {QCPScatterStyle::ssDiamond, QColor(128, 128, 0)},
-    {QCPScatterStyle::ssSquare, QColor(255, 128, 0)},
-    {QCPScatterStyle::ssTriangleInverted, QColor(128, 0, 64)},
-}};
-
-// A point 2 pixels each side of its centre.
-constexpr double pointSize = 5.0;
-// The series list shows one column per this many pixels.
-constexpr int seriesColumnWidth = 200;
 constexpr int rightPanelWidth = 240;
-
-enum PlotAs { ActualValues = 0, RelativeChange = 1, CumulativeChange = 2 };
 
 QString qText(const std::string& text)
 {
@@ -97,7 +62,7 @@ void writeChartPicture(QCustomPlot& chart, const QString& fileName, ChartPicture
 } // namespace
 
 TFmDisplayData::TFmDisplayData(DialogService& dialogs, TMainForm& main, TDlgReload& reload, QWidget* parent)
-    : QDialog(parent), mDialogs(dialogs), mMain(main), mReload(reload), mModel(new OutputTableModel(mCells, this))
+    : QDialog(parent), mDialogs(dialogs), mMain(main), mReload(reload)
 {
     setObjectName("TFmDisplayData");
     setWindowTitle("Model Output Display");
@@ -105,22 +70,15 @@ TFmDisplayData::TFmDisplayData(DialogService& dialogs, TMainForm& main, TDlgRelo
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(1180, 820);
 
-    for (std::size_t column = 0; column < mCells.columnCount(); ++column)
-        mSeriesNames.push_back(qText(mCells.name(column)));
-    std::stable_sort(mSeriesNames.begin(), mSeriesNames.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    mSgModelOutput = new OutputTableView(mCells, this);
+    mChart = new OutputChart(ModelDef.modelname.empty() ? QString("Model Output") : qText(ModelDef.modelname), this);
+    // The parameter panel lies in the chart's free corner, below the legend.
+    mPnCalibrate = new ParameterSlots(reload, mChart);
+    mChart->setSideWidth(mPnCalibrate->sizeHint().width() + 12);
+    mChart->installEventFilter(this);
+    connect(mPnCalibrate, &ParameterSlots::labelClicked, this, &TFmDisplayData::lblParClick);
+    connect(mPnCalibrate, &ParameterSlots::runClicked, this, &TFmDisplayData::BtnRunCalibrateClick);
 
-    mSgModelOutput = new QTableView(this);
-    mSgModelOutput->setObjectName("SgModelOutput");
-    mSgModelOutput->setModel(mModel);
-    mSgModelOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    mSgModelOutput->setWordWrap(false);
-    mSgModelOutput->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    mSgModelOutput->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    mSgModelOutput->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-
-    buildChart();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -129,7 +87,6 @@ TFmDisplayData::TFmDisplayData(DialogService& dialogs, TMainForm& main, TDlgRelo
     layout->addWidget(mChart, 1);
     mBottomPanel = buildBottomPanel();
     layout->addWidget(mBottomPanel);
-    sizeTableColumns();
     applyModeLayout();
 }
 
@@ -142,157 +99,36 @@ void TFmDisplayData::attachChoosers(TDlgScale* scale, TFmSeries* series, TFmPara
     mParamList = paramList;
 }
 
+QListWidget& TFmDisplayData::seriesList()
+{
+    return mSeriesPanel->list();
+}
+
+QCustomPlot& TFmDisplayData::chart()
+{
+    return *mChart;
+}
+
 // --- building the window
-
-void TFmDisplayData::buildChart()
-{
-    mChart = new QCustomPlot(this);
-    mChart->setObjectName("ChOutput");
-    mChart->setMinimumHeight(200);
-    mChart->setNoAntialiasingOnDrag(true);
-    mChart->setPlottingHint(QCP::phCacheLabels, true);
-    // Thousands of small points draw in a fraction of the time without smoothing, and look
-    // the same.
-    mChart->setNotAntialiasedElements(QCP::aeScatters);
-
-    QFont titleFont = font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleFont.setBold(true);
-    const QString title = ModelDef.modelname.empty() ? QString("Model Output") : qText(ModelDef.modelname);
-    mChart->plotLayout()->insertRow(0);
-    mChart->plotLayout()->addElement(0, 0, new QCPTextElement(mChart, title, titleFont));
-
-    QFont axisFont = font();
-    QFont axisTitleFont = font();
-    axisTitleFont.setBold(true);
-    for (QCPAxis* axis : {mChart->xAxis, mChart->yAxis}) {
-        axis->setTickLabelFont(axisFont);
-        axis->setLabelFont(axisTitleFont);
-        axis->grid()->setPen(QPen(QColor(220, 220, 220), 0, Qt::DotLine));
-    }
-    mXTicker.reset(new AxisTicker(AxisLabelFormat::GroupedOneDecimal));
-    mYTicker.reset(new AxisTicker(AxisLabelFormat::UpToFiveDecimals));
-    mXLogTicker.reset(new LogAxisTicker(AxisLabelFormat::GroupedOneDecimal));
-    mYLogTicker.reset(new LogAxisTicker(AxisLabelFormat::UpToFiveDecimals));
-    mChart->xAxis->setTicker(mXTicker);
-    mChart->yAxis->setTicker(mYTicker);
-    mChart->xAxis->setLabel("Time");
-    mChart->xAxis->setRange(0, 1);
-    mChart->yAxis->setRange(0, 1);
-    // A frame round the plot, as the axes on the top and right close it.
-    for (QCPAxis* axis : {mChart->xAxis2, mChart->yAxis2}) {
-        axis->setVisible(true);
-        axis->setTicks(false);
-        axis->setTickLabels(false);
-    }
-
-    for (int i = 0; i < maxSeries; ++i) {
-        QCPGraph* graph = mChart->addGraph();
-        const SeriesLook& look = seriesLooks[static_cast<std::size_t>(i)];
-        graph->setLineStyle(QCPGraph::lsNone);
-        QPen pen(look.colour);
-        pen.setWidthF(look.shape == QCPScatterStyle::ssPlus ? 1.5 : 1.0);
-        graph->setScatterStyle(QCPScatterStyle(look.shape, pen, QBrush(look.colour), pointSize));
-        graph->setPen(pen);
-        graph->setVisible(false);
-        graph->removeFromLegend();
-        mGraphs[static_cast<std::size_t>(i)] = graph;
-    }
-
-    // The legend sits right of the plot, so it never hides a point; the parameter panel lies
-    // below it in the same column.
-    mPnCalibrate = buildParameterPanel(mChart);
-    auto* side = new QCPLayoutGrid;
-    mChart->plotLayout()->addElement(1, 1, side);
-    mChart->plotLayout()->setColumnStretchFactor(1, 0.001);
-    side->addElement(0, 0, mChart->legend);
-    side->addElement(1, 0, new QCPLayoutElement(mChart));
-    side->setRowStretchFactor(0, 0.001);
-    side->setMinimumSize(mPnCalibrate->sizeHint().width() + 12, 0);
-    mChart->legend->setVisible(true);
-    mChart->legend->setFont(font());
-    mChart->legend->setBorderPen(QPen(QColor(160, 160, 160)));
-    mChart->legend->setIconSize(16, 10);
-    mChart->installEventFilter(this);
-}
-
-QWidget* TFmDisplayData::buildParameterPanel(QWidget* parent)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName("pnCalibrate");
-    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    panel->setAutoFillBackground(true);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setVerticalSpacing(2);
-    for (int i = 0; i < slotCount; ++i) {
-        Slot& slot = mSlots[static_cast<std::size_t>(i)];
-        const int number = i + 1;
-        slot.label = new ClickableLabel(QString("Parameter %1").arg(number), panel);
-        slot.label->setObjectName(QString("lblPar%1").arg(number));
-        slot.label->setToolTip("Click to choose the parameter shown here");
-        slot.label->setProperty("tag", number);
-        slot.edit = new QLineEdit(panel);
-        slot.edit->setObjectName(QString("mePar%1").arg(number));
-        slot.edit->setProperty("tag", number);
-        slot.edit->setEnabled(false);
-        slot.edit->setMinimumWidth(fontMetrics().horizontalAdvance("-0.000123456789012") / 1);
-        slot.edit->setMaximumWidth(slot.edit->minimumWidth());
-        const int row = (i / 2) * 2;
-        const int column = i % 2;
-        grid->addWidget(slot.label, row, column);
-        grid->addWidget(slot.edit, row + 1, column);
-        connect(slot.label, &ClickableLabel::clicked, this, [this, number] { lblParClick(number); });
-        connect(slot.edit, &QLineEdit::editingFinished, this, [this, number] { meParExit(number); });
-    }
-    auto* run = new QPushButton("Run", panel);
-    run->setObjectName("BtnRunCalibrate");
-    run->setAutoDefault(false);
-    run->setToolTip("Rerun the model with these parameter values");
-    connect(run, &QPushButton::clicked, this, &TFmDisplayData::BtnRunCalibrateClick);
-    mCbParams = new QCheckBox("Parameters", panel);
-    mCbParams->setObjectName("cbParams");
-    mCbState = new QCheckBox("States", panel);
-    mCbState->setObjectName("cbState");
-    mCbParams->setToolTip("Reload the parameters from the parameter file before the run");
-    mCbState->setToolTip("Reload the initial states from the parameter file before the run");
-    mCbParams->setChecked(mReload.reloadsParameters());
-    mCbState->setChecked(mReload.reloadsStates());
-    // Both pairs of boxes stay equal: each copies its state to the other pair.
-    connect(mCbParams, &QCheckBox::toggled, &mReload, &TDlgReload::setReloadsParameters);
-    connect(mCbState, &QCheckBox::toggled, &mReload, &TDlgReload::setReloadsStates);
-    connect(&mReload, &TDlgReload::reloadsParametersChanged, mCbParams, &QCheckBox::setChecked);
-    connect(&mReload, &TDlgReload::reloadsStatesChanged, mCbState, &QCheckBox::setChecked);
-    grid->addWidget(run, 4, 0, 2, 1, Qt::AlignVCenter);
-    grid->addWidget(mCbParams, 4, 1);
-    grid->addWidget(mCbState, 5, 1);
-    panel->adjustSize();
-    return panel;
-}
 
 QWidget* TFmDisplayData::buildBottomPanel()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName("pnBottom");
+    mSeriesPanel = new SeriesListPanel(mCells, panel);
+    mRightPanel = buildRightPanel(panel);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(6, 4, 0, 4);
+    layout->addWidget(mSeriesPanel, 1);
+    layout->addWidget(mRightPanel);
+    return panel;
+}
 
-    mLblDirections = new QLabel(" Select a maximum of 10 series to plot.", panel);
-    mLbxSeries = new QListWidget(panel);
-    mLbxSeries->setObjectName("LbxSeries");
-    mLbxSeries->setSelectionMode(QAbstractItemView::MultiSelection);
-    mLbxSeries->setFlow(QListView::TopToBottom);
-    mLbxSeries->setWrapping(true);
-    mLbxSeries->setResizeMode(QListView::Adjust);
-    mLbxSeries->setUniformItemSizes(true);
-    FillListBox(*mLbxSeries);
-    auto* left = new QVBoxLayout;
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(2);
-    left->addWidget(mLblDirections);
-    left->addWidget(mLbxSeries, 1);
-
-    mRightPanel = new QWidget(panel);
-    mRightPanel->setFixedWidth(rightPanelWidth);
-    mRgPlotAs = new QGroupBox("Plot as", mRightPanel);
+QWidget* TFmDisplayData::buildRightPanel(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setFixedWidth(rightPanelWidth);
+    mRgPlotAs = new QGroupBox("Plot as", panel);
     mRgPlotAs->setObjectName("RgPlotAs");
     mPlotAs = new QButtonGroup(this);
     auto* plotAsLayout = new QVBoxLayout(mRgPlotAs);
@@ -302,23 +138,23 @@ QWidget* TFmDisplayData::buildBottomPanel()
         mPlotAs->addButton(button, i);
         plotAsLayout->addWidget(button);
     }
-    mPlotAs->button(ActualValues)->setChecked(true);
+    mPlotAs->button(0)->setChecked(true);
 
-    mBtnUpdateChart = new QPushButton("&Update Chart", mRightPanel);
+    mBtnUpdateChart = new QPushButton("&Update Chart", panel);
     mBtnUpdateChart->setObjectName("BtnUpdateChart");
     mBtnUpdateChart->setDefault(true);
-    mBtnClearSeries = new QPushButton("Clear &Selection", mRightPanel);
+    mBtnClearSeries = new QPushButton("Clear &Selection", panel);
     mBtnClearSeries->setObjectName("BtnClearSeries");
     mBtnClearSeries->setAutoDefault(false);
-    mBtnCloseDisplay = new QPushButton("Close &Display", mRightPanel);
+    mBtnCloseDisplay = new QPushButton("Close &Display", panel);
     mBtnCloseDisplay->setObjectName("BtnCloseDisplay");
     mBtnCloseDisplay->setAutoDefault(false);
     connect(mBtnUpdateChart, &QPushButton::clicked, this, &TFmDisplayData::BtnUpdateChartClick);
-    connect(mBtnClearSeries, &QPushButton::clicked, this, [this] { ClearSeriesSelection(*mLbxSeries); });
+    connect(mBtnClearSeries, &QPushButton::clicked, this, [this] { ClearSeriesSelection(seriesList()); });
     connect(mBtnCloseDisplay, &QPushButton::clicked, this, &TFmDisplayData::BtnCloseDisplayClick);
 
     // "Plot as" fills the upper half; each button is centred in a third of the lower half.
-    auto* right = new QVBoxLayout(mRightPanel);
+    auto* right = new QVBoxLayout(panel);
     right->setContentsMargins(6, 4, 6, 4);
     right->addWidget(mRgPlotAs, 1);
     auto* buttons = new QVBoxLayout;
@@ -329,11 +165,6 @@ QWidget* TFmDisplayData::buildBottomPanel()
         buttons->addStretch(1);
     }
     right->addLayout(buttons, 1);
-
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(6, 4, 0, 4);
-    layout->addLayout(left, 1);
-    layout->addWidget(mRightPanel);
     return panel;
 }
 
@@ -362,6 +193,10 @@ void TFmDisplayData::buildMenu()
     add(yAxis, "&Define", "MIYDefine", [this] { ChooseSeries(false); });
     add(yAxis, "&Scale", "MIYScale", [this] { ScaleClick(false); });
     add(mChartMenu, "&Update", "MIUpdate", [this] { BtnUpdateChartClick(); });
+    mChartMenu->addSeparator();
+    add(mChartMenu, "&Keep this run", "MIKeepRun", [this] { MIKeepRunClick(); });
+    add(mChartMenu, "C&lear kept runs", "MIClearKeptRuns", [this] { MIClearKeptRunsClick(); });
+    mChartMenu->addSeparator();
     add(mChartMenu, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); });
     add(mChartMenu, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
 }
@@ -379,8 +214,13 @@ void TFmDisplayData::FormShow()
 {
     if (mReloadOnShow)
         runReportingErrors([this] { LoadOutputFile(); });
-    SizeSeriesListColumns(*mLbxSeries);
+    SizeSeriesListColumns(seriesList());
     applyModeLayout();
+    // The chart always shows the file the caption names, and the slots the values the model
+    // holds now: a run, a reload or an editor may have changed either since the last look.
+    if (!mTableMode && mChartStale)
+        UpdateChart();
+    refreshMeParCalibrate();
 }
 
 void TFmDisplayData::applyModeLayout()
@@ -392,9 +232,8 @@ void TFmDisplayData::applyModeLayout()
     mChart->setEnabled(chart);
     mChartMenu->menuAction()->setVisible(chart);
     mChartMenu->setEnabled(chart);
-    mLblDirections->setVisible(chart);
-    mLbxSeries->setVisible(chart);
-    mLbxSeries->setEnabled(chart);
+    mSeriesPanel->setVisible(chart);
+    mSeriesPanel->setEnabled(chart);
     mRgPlotAs->setVisible(chart);
     mRgPlotAs->setEnabled(chart);
     mBtnUpdateChart->setEnabled(chart);
@@ -409,7 +248,7 @@ void TFmDisplayData::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     applyModeLayout();
-    SizeSeriesListColumns(*mLbxSeries);
+    SizeSeriesListColumns(seriesList());
 }
 
 bool TFmDisplayData::eventFilter(QObject* watched, QEvent* event)
@@ -437,38 +276,19 @@ void TFmDisplayData::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TFmDisplayData::sizeTableColumns()
-{
-    QHeaderView* header = mSgModelOutput->horizontalHeader();
-    const QFontMetrics metrics(header->font());
-    for (std::size_t column = 0; column < mCells.columnCount(); ++column) {
-        int width = 65;
-        for (std::size_t row = 0; row < OutputCells::headerRows; ++row)
-            width = std::max(width, metrics.horizontalAdvance(qText(mCells.text(row, column))) + 16);
-        header->resizeSection(static_cast<int>(column), width);
-    }
-    // The first three rows and the time column are shown in the headers, which stay in sight.
-    for (int row = 0; row < static_cast<int>(OutputCells::headerRows); ++row)
-        mSgModelOutput->setRowHidden(row, true);
-    mSgModelOutput->setColumnHidden(0, true);
-}
-
 // --- the table
 
 void TFmDisplayData::LoadOutputFile()
 {
-    mModel->beginReload();
+    mSgModelOutput->beginReload();
     mCells.clear();
     mReloadOnShow = true;
+    mChartStale = true;
     setWindowTitle(qText("Model Output - File: " + mDisplayFileName));
     struct EndReload {
-        TFmDisplayData& display;
-        ~EndReload()
-        {
-            display.mModel->endReload();
-            display.sizeTableColumns();
-        }
-    } endReload{*this};
+        OutputTableView& table;
+        ~EndReload() { table.endReload(); }
+    } endReload{*mSgModelOutput};
     mCells.load(mDisplayFileName);
 }
 
@@ -476,19 +296,13 @@ void TFmDisplayData::LoadOutputFile()
 
 void TFmDisplayData::FillListBox(QListWidget& list) const
 {
-    list.clear();
-    for (const QString& name : mSeriesNames)
-        list.addItem(name);
+    mSeriesPanel->fill(list);
 }
 
 void TFmDisplayData::SizeSeriesListColumns(QListWidget& list) const
 {
-    const int width = list.objectName() == "LbxSeries" ? this->width() - mRightPanel->width()
-                                                       : list.window()->width();
-    const int columns = std::max(1, static_cast<int>(std::nearbyint(width / double(seriesColumnWidth))));
-    // The columns share the list's width, less its frame and a vertical scroll bar's room.
-    const int room = width - 2 * list.frameWidth() - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 16;
-    list.setGridSize(QSize(std::max(room / columns, 60), list.fontMetrics().height() + 4));
+    const int width = &list == &mSeriesPanel->list() ? this->width() - mRightPanel->width() : list.window()->width();
+    SeriesListPanel::sizeColumns(list, width);
 }
 
 void TFmDisplayData::ClearSeriesSelection(QListWidget& list)
@@ -499,189 +313,38 @@ void TFmDisplayData::ClearSeriesSelection(QListWidget& list)
 
 void TFmDisplayData::CollectSelectedSeries()
 {
-    mSelectedSeries.clear();
-    for (int row = 0; row < mLbxSeries->count(); ++row) {
-        const QListWidgetItem* item = mLbxSeries->item(row);
-        if (!item->isSelected())
-            continue;
-        if (mSelectedSeries.size() == maxSeries) {
-            messageService().showMessage(MessageKind::Error, "Cannot display series. Maximum is 10 series.",
-                                         MessageButtons::Ok);
-            continue;
-        }
-        mSelectedSeries.push_back(item->text().toStdString());
-    }
+    mSelectedSeries = mSeriesPanel->selectedNames(maxSeries);
 }
 
 // --- the chart
 
-int TFmDisplayData::plotAsChoice() const
+OutputChart::PlotAs TFmDisplayData::plotAsChoice() const
 {
-    return mPlotAs->checkedId();
-}
-
-bool TFmDisplayData::plotSeries(int index, const std::string& name, const std::vector<double>& xValues)
-{
-    QCPGraph* graph = mGraphs[static_cast<std::size_t>(index)];
-    const int yColumn = mCells.columnOf(name);
-    const std::size_t records = mCells.recordCount();
-    QVector<QCPGraphData> points;
-    points.reserve(static_cast<qsizetype>(records));
-    const int plotAs = plotAsChoice();
-    bool valid = xValues.size() == records && yColumn >= 0;
-    const auto y = static_cast<std::size_t>(yColumn);
-    const double y0 = valid && records > 0 ? mCells.shownValue(0, y) : 0.0;
-    for (std::size_t record = 0; valid && record < records; ++record) {
-        double value = mCells.shownValue(record, y);
-        if (plotAs == RelativeChange) {
-            // A first value of 0 leaves nothing to compare with.
-            valid = y0 != 0.0;
-            value /= y0;
-        } else if (plotAs == CumulativeChange) {
-            value -= y0;
-        }
-        valid = valid && std::isfinite(value);
-        if (valid)
-            points.push_back(QCPGraphData(xValues[record], value));
-    }
-    const bool sorted = std::is_sorted(points.cbegin(), points.cend(), qcpLessThanSortKey<QCPGraphData>);
-    graph->data()->set(points, sorted);
-    if (valid) {
-        graph->setName(qText(mCells.name(y)));
-        graph->addToLegend();
-    }
-    return valid;
+    return static_cast<OutputChart::PlotAs>(mPlotAs->checkedId());
 }
 
 void TFmDisplayData::UpdateChart()
 {
+    mChartStale = false;
     CollectSelectedSeries();
-    for (QCPGraph* graph : mGraphs) {
-        graph->data()->clear();
-        graph->setVisible(false);
-        graph->removeFromLegend();
-    }
-    const int xColumn = mCells.columnOf(mXSeries);
-    mChart->xAxis->setLabel(xColumn >= 0 ? qText(mCells.name(static_cast<std::size_t>(xColumn))) : QString());
-
-    // Every series shares the independent values: read once, not once per series.
-    std::vector<double> xValues;
-    if (xColumn >= 0) {
-        xValues.reserve(mCells.recordCount());
-        for (std::size_t record = 0; record < mCells.recordCount(); ++record)
-            xValues.push_back(mCells.shownValue(record, static_cast<std::size_t>(xColumn)));
-    }
-    const int count = static_cast<int>(mSelectedSeries.size());
-    for (int i = 0; i < count; ++i)
-        mGraphs[static_cast<std::size_t>(i)]->setVisible(true);
-    QString units;
-    bool sameUnits = true;
-    for (int i = 0; i < count; ++i) {
-        const std::string& name = mSelectedSeries[static_cast<std::size_t>(i)];
-        if (!plotSeries(i, name, xValues)) {
-            messageService().showMessage(MessageKind::Information, "Cannot update chart. Invalid series.",
-                                         MessageButtons::Ok);
-            break;
-        }
-        const QString seriesUnits = qText(mCells.units(static_cast<std::size_t>(mCells.columnOf(name))));
-        sameUnits = sameUnits && (i == 0 || seriesUnits == units);
-        units = seriesUnits;
-    }
-    // The left axis names the units when every series shares them, as their values do.
-    const bool plainValues = plotAsChoice() != RelativeChange;
-    mChart->yAxis->setLabel(count > 0 && sameUnits && plainValues ? units : QString());
-    applyAxisScale(false, true, 0, 0, 0);
-    applyAxisScale(true, true, 0, 0, 0);
-    mChart->replot(); // once, for both axes
-}
-
-void TFmDisplayData::scaleDependentAxis()
-{
-    const bool logarithmic = mChart->yAxis->scaleType() == QCPAxis::stLogarithmic;
-    double lowest = std::numeric_limits<double>::infinity();
-    double highest = -lowest;
-    double lowestPositive = lowest;
-    for (QCPGraph* graph : mGraphs) {
-        if (!graph->visible())
-            continue;
-        for (const QCPGraphData& point : *graph->data()) {
-            lowest = std::min(lowest, point.value);
-            highest = std::max(highest, point.value);
-            if (point.value > 0)
-                lowestPositive = std::min(lowestPositive, point.value);
-        }
-    }
-    if (!std::isfinite(lowest))
-        return; // nothing plotted: the axis keeps its range
-    // The axis starts from 0, so sizes compare at a glance; a logarithmic one cannot.
-    double lower = std::min(0.0, lowest);
-    if (logarithmic)
-        lower = std::isfinite(lowestPositive) ? lowestPositive : 1.0;
-    double upper = highest;
-    if (upper <= lower)
-        upper = lower + (lower == 0.0 ? 1.0 : std::abs(lower) * 0.1);
-    mChart->yAxis->setRange(lower, upper);
+    if (const auto invalid = mChart->plot(mCells, mXSeries, mSelectedSeries, plotAsChoice()))
+        messageService().showMessage(MessageKind::Information,
+                                     "Cannot update chart. Invalid series.\nSeries: " + *invalid, MessageButtons::Ok);
 }
 
 void TFmDisplayData::SetAxisScale(bool independent, bool automatic, double minimum, double maximum, double increment)
 {
-    applyAxisScale(independent, automatic, minimum, maximum, increment);
-    mChart->replot();
-}
-
-void TFmDisplayData::applyAxisScale(bool independent, bool automatic, double minimum, double maximum,
-                                    double increment)
-{
-    QCPAxis* axis = independent ? mChart->xAxis : mChart->yAxis;
-    AxisTicker& ticker = independent ? *mXTicker : *mYTicker;
-    if (automatic) {
-        ticker.setIncrement(0);
-        if (independent) {
-            mXAutomatic = true;
-            axis->rescale(true);
-        } else {
-            // Automatic for the moment of fixing a range that starts from 0.
-            mYAutomatic = true;
-            scaleDependentAxis();
-            mYAutomatic = false;
-        }
-    } else {
-        (independent ? mXAutomatic : mYAutomatic) = false;
-        ticker.setIncrement(increment);
-        axis->setRange(minimum, maximum);
-    }
+    mChart->setAxisScale(independent, automatic, minimum, maximum, increment);
 }
 
 void TFmDisplayData::SetAxisLogarithmic(bool independent, bool on)
 {
-    QCPAxis* axis = independent ? mChart->xAxis : mChart->yAxis;
-    axis->setScaleType(on ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
-    if (independent)
-        axis->setTicker(on ? QSharedPointer<QCPAxisTicker>(mXLogTicker) : QSharedPointer<QCPAxisTicker>(mXTicker));
-    else
-        axis->setTicker(on ? QSharedPointer<QCPAxisTicker>(mYLogTicker) : QSharedPointer<QCPAxisTicker>(mYTicker));
-    if (on && axis->range().lower <= 0) {
-        // A logarithmic axis cannot reach 0: it starts at the lowest positive value shown.
-        if (independent)
-            axis->rescale(true);
-        else
-            scaleDependentAxis();
-    }
-    mChart->replot();
+    mChart->setAxisLogarithmic(independent, on);
 }
 
 TFmDisplayData::AxisSettings TFmDisplayData::axisSettings(bool independent)
 {
-    QCPAxis* axis = independent ? mChart->xAxis : mChart->yAxis;
-    if (independent && mXAutomatic)
-        axis->rescale(true);
-    AxisSettings settings;
-    settings.logarithmic = axis->scaleType() == QCPAxis::stLogarithmic;
-    settings.automatic = independent ? mXAutomatic : mYAutomatic;
-    settings.minimum = axis->range().lower;
-    settings.maximum = axis->range().upper;
-    settings.increment = (independent ? mXTicker : mYTicker)->increment();
-    return settings;
+    return mChart->axisSettings(independent);
 }
 
 // --- commands
@@ -709,6 +372,16 @@ void TFmDisplayData::ScaleClick(bool independent)
 {
     mIndependentAxis = independent;
     mScale->exec();
+}
+
+void TFmDisplayData::MIKeepRunClick()
+{
+    mChart->keepCurrentRun(QFileInfo(qText(mDisplayFileName)).fileName());
+}
+
+void TFmDisplayData::MIClearKeptRunsClick()
+{
+    mChart->clearKeptRuns();
 }
 
 void TFmDisplayData::MIPrintChartClick()
@@ -765,33 +438,18 @@ void TFmDisplayData::MINewFileClick()
 
 QString TFmDisplayData::slotCaption(int slot) const
 {
-    if (slot < 1 || slot > slotCount)
-        return {};
-    return mSlots[static_cast<std::size_t>(slot - 1)].label->text();
+    return mPnCalibrate->caption(slot);
 }
 
 void TFmDisplayData::placeParameter(int slot, const QString& symbol, double value)
 {
-    const Slot& target = mSlots[static_cast<std::size_t>(slot - 1)];
-    target.label->setText(symbol);
-    target.edit->setText(g15Text(value));
-    target.edit->setModified(false);
-    target.edit->setEnabled(true);
+    mPnCalibrate->place(slot, symbol, value);
     placeParameterPanel();
 }
 
 void TFmDisplayData::refreshMeParCalibrate()
 {
-    for (const Slot& slot : mSlots) {
-        const QString caption = slot.label->text();
-        if (caption.contains("Parameter"))
-            continue;
-        runReportingErrors([&] {
-            const int index = GetArrayIndex(TArrayKind::akParameter, caption.toStdString());
-            slot.edit->setText(g15Text(ParamArray[index].value));
-            slot.edit->setModified(false);
-        });
-    }
+    mPnCalibrate->refresh();
 }
 
 void TFmDisplayData::lblParClick(int slot)
@@ -801,34 +459,7 @@ void TFmDisplayData::lblParClick(int slot)
 
 void TFmDisplayData::meParExit(int slot)
 {
-    QLineEdit* edit = mSlots[static_cast<std::size_t>(slot - 1)].edit;
-    const QString caption = slotCaption(slot);
-    if (!edit->isModified() || caption.contains("Parameter")) {
-        refreshMeParCalibrate();
-        return;
-    }
-    const QString text = edit->text();
-    // Cleared first: the warning box takes the focus, which ends the editing again.
-    edit->setModified(false);
-    bool accepted = false;
-    try {
-        const double value = numberFromText(text);
-        accepted = true;
-        runReportingErrors([&] {
-            const int index = GetArrayIndex(TArrayKind::akParameter, caption.toStdString());
-            if (value != ParamArray[index].value) {
-                ParamArray[index].value = value;
-                // The slot is an editor too: leaving the program asks to save the change.
-                ParamsChanged = true;
-            }
-        });
-    } catch (const std::runtime_error&) {
-    }
-    refreshMeParCalibrate();
-    if (!accepted) {
-        messageService().showMessage(MessageKind::Warning, "Please choose a number", MessageButtons::Ok);
-        edit->setFocus();
-    }
+    mPnCalibrate->editFinished(slot);
 }
 
 void TFmDisplayData::BtnRunCalibrateClick()
@@ -842,8 +473,16 @@ void TFmDisplayData::BtnRunCalibrateClick()
     refreshMeParCalibrate();
     if (!reloaded)
         return;
-    mMain.BtnRunClick();
-    runReportingErrors([this] { LoadOutputFile(); });
+    if (mMain.BtnRunClick()) {
+        runReportingErrors([this] { LoadOutputFile(); });
+    } else {
+        // The run's error has been shown; the chart shows whatever lines the file received.
+        try {
+            LoadOutputFile();
+        } catch (const std::exception&) {
+        }
+    }
+    BtnUpdateChartClick();
 }
 
 } // namespace kestrin

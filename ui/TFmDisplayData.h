@@ -1,38 +1,31 @@
 // The output display: an output file as a table or as a chart of up to ten series, with its
-// axis and series choosers, printing, and four parameter slots for a quick rerun.
+// axis and series choosers, printing, runs kept for comparison, and four parameter slots for a
+// quick rerun.
 #pragma once
 
 #include "files/OutputCells.h"
+#include "ui/OutputChart.h"
 #include "ui/OutputDisplay.h"
 
 #include <QDialog>
-#include <QSharedPointer>
 
-#include <array>
 #include <string>
 #include <vector>
 
-class QAction;
 class QButtonGroup;
-class QCheckBox;
-class QCPGraph;
 class QCustomPlot;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class QTableView;
 class QWidget;
 
 namespace kestrin {
 
-class AxisTicker;
-class ClickableLabel;
 class DialogService;
-class LogAxisTicker;
-class OutputTableModel;
+class OutputTableView;
+class ParameterSlots;
+class SeriesListPanel;
 class TDlgReload;
 class TDlgScale;
 class TFmParamList;
@@ -42,8 +35,9 @@ class TMainForm;
 class TFmDisplayData final : public QDialog, public OutputDisplay {
     Q_OBJECT
 public:
-    static constexpr int maxSeries = 10;
+    static constexpr int maxSeries = OutputChart::maxSeries;
     static constexpr int slotCount = 4;
+    using AxisSettings = OutputChart::AxisSettings;
 
     // The header and the series list come from the catalogue (FormCreate).
     TFmDisplayData(DialogService& dialogs, TMainForm& main, TDlgReload& reload, QWidget* parent = nullptr);
@@ -68,7 +62,7 @@ public:
     // The table, which the calibrator reads simulated values from.
     const OutputCells& cells() const { return mCells; }
     // Clears the table and fills it from the display file. Throws the reader's error; the
-    // records read before it stay.
+    // records read before it stay. The chart is drawn from the new table when next shown.
     void LoadOutputFile();
 
     // What the choosers use.
@@ -80,24 +74,14 @@ public:
     void SetAxisScale(bool independent, bool automatic, double minimum = 0, double maximum = 0, double increment = 0);
     void SetAxisLogarithmic(bool independent, bool on);
     bool IndependentAxis() const { return mIndependentAxis; }
-
-    struct AxisSettings {
-        bool logarithmic = false;
-        bool automatic = false;
-        double minimum = 0;
-        double maximum = 0;
-        double increment = 0;
-    };
-    // The axis as the axis dialog shows it; an automatic bottom axis first takes the range of
-    // what it shows.
     AxisSettings axisSettings(bool independent);
 
     // The parameter slots, numbered 1 to 4; an empty slot's caption holds "Parameter".
     QString slotCaption(int slot) const;
     void placeParameter(int slot, const QString& symbol, double value);
 
-    QListWidget& seriesList() { return *mLbxSeries; }
-    QCustomPlot& chart() { return *mChart; }
+    QListWidget& seriesList();
+    QCustomPlot& chart();
     const std::vector<std::string>& selectedSeries() const { return mSelectedSeries; }
 
     // The window's commands.
@@ -110,6 +94,8 @@ public:
     void MINewFileClick();
     void MISaveChartAsClick();
     void MIExportTableClick();
+    void MIKeepRunClick();
+    void MIClearKeptRunsClick();
     void refreshMeParCalibrate();
     void lblParClick(int slot);
     void meParExit(int slot);
@@ -121,24 +107,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Slot {
-        ClickableLabel* label = nullptr;
-        QLineEdit* edit = nullptr;
-    };
-
-    void buildChart();
     QWidget* buildBottomPanel();
-    QWidget* buildParameterPanel(QWidget* parent);
+    QWidget* buildRightPanel(QWidget* parent);
     void buildMenu();
     void FormShow();
     void applyModeLayout();
     void placeParameterPanel();
-    void sizeTableColumns();
     void CollectSelectedSeries();
-    bool plotSeries(int index, const std::string& name, const std::vector<double>& xValues);
-    void applyAxisScale(bool independent, bool automatic, double minimum, double maximum, double increment);
-    void scaleDependentAxis();
-    int plotAsChoice() const;
+    OutputChart::PlotAs plotAsChoice() const;
 
     DialogService& mDialogs;
     TMainForm& mMain;
@@ -150,40 +126,25 @@ private:
     std::string mDisplayFileName;
     bool mTableMode = false;
     bool mReloadOnShow = true;
+    bool mChartStale = false; // the table was loaded after the chart was last drawn
     bool mAutoChart = false;
     std::string mXSeries = "Time";
     std::vector<std::string> mSelectedSeries;
     bool mIndependentAxis = true;
-    bool mXAutomatic = true;
-    bool mYAutomatic = false;
 
     OutputCells mCells;
-    OutputTableModel* mModel;
-    std::vector<QString> mSeriesNames; // sorted without regard to case
-
+    OutputTableView* mSgModelOutput = nullptr;
+    OutputChart* mChart = nullptr;
+    ParameterSlots* mPnCalibrate = nullptr;
+    SeriesListPanel* mSeriesPanel = nullptr;
     QMenu* mChartMenu = nullptr;
-    QTableView* mSgModelOutput = nullptr;
-    QCustomPlot* mChart = nullptr;
-    std::array<QCPGraph*, maxSeries> mGraphs{};
-    // Each axis keeps both tickers, so switching between linear and logarithmic keeps its
-    // increment.
-    QSharedPointer<AxisTicker> mXTicker;
-    QSharedPointer<AxisTicker> mYTicker;
-    QSharedPointer<LogAxisTicker> mXLogTicker;
-    QSharedPointer<LogAxisTicker> mYLogTicker;
     QWidget* mBottomPanel = nullptr;
     QWidget* mRightPanel = nullptr;
-    QLabel* mLblDirections = nullptr;
-    QListWidget* mLbxSeries = nullptr;
     QGroupBox* mRgPlotAs = nullptr;
     QButtonGroup* mPlotAs = nullptr;
     QPushButton* mBtnUpdateChart = nullptr;
     QPushButton* mBtnClearSeries = nullptr;
     QPushButton* mBtnCloseDisplay = nullptr;
-    QWidget* mPnCalibrate = nullptr;
-    std::array<Slot, slotCount> mSlots{};
-    QCheckBox* mCbParams = nullptr;
-    QCheckBox* mCbState = nullptr;
 };
 
 } // namespace kestrin

@@ -4,6 +4,7 @@
 #include "files/MessageService.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
+#include "ui/ScreenCentring.h"
 #include "ui/TFmDisplayData.h"
 
 #include <QHBoxLayout>
@@ -42,6 +43,7 @@ TFmParamList::TFmParamList(TFmDisplayData& display, QWidget* parent)
       mRbNames(new QRadioButton("Show parameter names", this))
 {
     setObjectName("TFmParamList");
+    new ScreenCentring(*this);
     setWindowTitle("Model Parameters");
     for (int i = 1; i <= ModelDef.numparam; ++i) {
         mLbParamSymbols->addItem(QString::fromStdString(ParamArray[i].symbol));

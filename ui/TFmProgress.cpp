@@ -36,6 +36,9 @@ TFmProgress::TFmProgress(QWidget* parent)
     mPbRunStatus->setTextVisible(false);
     mPbRunStatus->setMinimumWidth(260);
     connect(mBtnCancel, &QPushButton::clicked, this, &TFmProgress::BtnCancelClick);
+    // Shown without waiting, yet above every other window: a run started from a modal window
+    // (the chart's rerun) must still take the click on Cancel, which that window would block.
+    setWindowModality(Qt::ApplicationModal);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(mLblBegin, 0, 0, Qt::AlignRight);

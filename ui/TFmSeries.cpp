@@ -1,12 +1,14 @@
 // The series chooser.
 #include "ui/TFmSeries.h"
 
+#include "ui/ScreenCentring.h"
 #include "ui/TFmDisplayData.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrin {
@@ -15,6 +17,7 @@ TFmSeries::TFmSeries(TFmDisplayData& display, QWidget* parent)
     : QDialog(parent), mDisplay(display), mLbxChooseSeries(new QListWidget(this))
 {
     setObjectName("TFmSeries");
+    new ScreenCentring(*this);
     setWindowTitle("Dialog");
     resize(860, 520);
     mLbxChooseSeries->setObjectName("LbxChooseSeries");
@@ -72,6 +75,18 @@ void TFmSeries::showEvent(QShowEvent* event)
             mLbxChooseSeries->item(row)->setSelected(shown.item(row)->isSelected());
     }
     mDisplay.SizeSeriesListColumns(*mLbxChooseSeries);
+    // The list would keep the place its last opening scrolled to; it opens at the chosen
+    // series instead (the first of them), or at its start. The columns are laid out first.
+    QTimer::singleShot(0, this, [this] {
+        const QList<QListWidgetItem*> selected = mLbxChooseSeries->selectedItems();
+        QListWidgetItem* first = nullptr;
+        for (QListWidgetItem* item : selected)
+            if (!first || mLbxChooseSeries->row(item) < mLbxChooseSeries->row(first))
+                first = item;
+        mLbxChooseSeries->scrollToTop();
+        if (first)
+            mLbxChooseSeries->scrollToItem(first);
+    });
 }
 
 void TFmSeries::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,7 @@
 #include "ui/TFmTrouble.h"
 
 #include "files/MessageService.h"
+#include "ui/ScreenCentring.h"
 #include "ui/TroublePicture.h"
 
 #include <QGridLayout>
@@ -14,6 +15,7 @@ namespace kestrin {
 TFmTrouble::TFmTrouble(QWidget* parent) : QDialog(parent), mMmError(new QPlainTextEdit(this))
 {
     setObjectName("TFmTrouble");
+    new ScreenCentring(*this);
     setWindowTitle("Error");
     auto* picture = new TroublePicture(this);
     connect(picture, &TroublePicture::clicked, this, [] {

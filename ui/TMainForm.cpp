@@ -1,6 +1,7 @@
 // The runner's main window.
 #include "ui/TMainForm.h"
 
+#include "engine/RunFailureReport.h"
 #include "files/DriverFile.h"
 #include "files/FieldFormats.h"
 #include "files/ParamFile.h"
@@ -9,6 +10,7 @@
 #include "model/catalogue.h"
 #include "model/stypes.h"
 #include "ui/DialogService.h"
+#include "ui/FileLabelButton.h"
 #include "ui/GradientPanel.h"
 #include "ui/HandlerErrors.h"
 #include "ui/NumberText.h"
@@ -73,20 +75,6 @@ std::string messageOf(const std::exception_ptr& failure)
     }
 }
 
-QPushButton* fileButton(const char* caption, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setFlat(true);
-    // A label that acts as a button: clicking it leaves the focus, and the box being typed in,
-    // where they are.
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet("QPushButton { text-align: left; font-weight: bold; padding: 2px 0px; }");
-    return button;
-}
-
 QLineEdit* digitsBox(const char* name, int digits, const char* text, QWidget* parent)
 {
     auto* box = new QLineEdit(text, parent);
@@ -121,9 +109,9 @@ void TMainForm::buildControls()
     mBackground = new GradientPanel(this);
     setCentralWidget(mBackground);
 
-    auto* paramButton = fileButton("&Parameter File", "LblParamFile", mBackground);
-    auto* driverButton = fileButton("&Driver File", "LblDriverFile", mBackground);
-    auto* outputButton = fileButton("O&utput File", "LblOutputFile", mBackground);
+    auto* paramButton = new FileLabelButton("&Parameter File", "LblParamFile", mBackground);
+    auto* driverButton = new FileLabelButton("&Driver File", "LblDriverFile", mBackground);
+    auto* outputButton = new FileLabelButton("O&utput File", "LblOutputFile", mBackground);
     mParamBox = new QLineEdit(mBackground);
     mParamBox->setObjectName("ParamBox");
     mDriverBox = new QLineEdit(mBackground);
@@ -440,34 +428,38 @@ void TMainForm::MISaveAsParamClick()
 
 void TMainForm::MIExitClick()
 {
-    if (!ParamsChanged) {
-        close();
-        return;
-    }
-    const MessageAnswer answer = messageService().showMessage(
-        MessageKind::Confirmation, "Save parameter file before exiting?", MessageButtons::YesNoCancel);
-    if (answer == MessageAnswer::No) {
-        close();
-        return;
-    }
-    if (answer != MessageAnswer::Yes)
-        return;
-    // The window stays open after saving; with nothing left unsaved, Exit then closes at once.
-    const auto chosen = askSaveParamFile();
-    if (!chosen || !runReportingErrors([&] { writeParamFile(*chosen); }))
-        return;
-    ParamFileName = *chosen;
-    FilesReady = false;
-    UpdateMainForm();
+    close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // The run's loop lives inside the Run command; the window must outlast it.
-    if (mRunInProgress)
+    if (mRunInProgress || !mayClose()) {
         event->ignore();
-    else
-        QMainWindow::closeEvent(event);
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TMainForm::mayClose()
+{
+    // "Exit" and the title bar's close box both come here, so neither drops unsaved edits.
+    if (!ParamsChanged)
+        return true;
+    const MessageAnswer answer = messageService().showMessage(
+        MessageKind::Confirmation, "Save parameter file before exiting?", MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::No)
+        return true;
+    if (answer != MessageAnswer::Yes)
+        return false;
+    // The window stays open after saving; with nothing left unsaved, Exit then closes at once.
+    const auto chosen = askSaveParamFile();
+    if (!chosen || !runReportingErrors([&] { writeParamFile(*chosen); }))
+        return false;
+    ParamFileName = *chosen;
+    FilesReady = false;
+    UpdateMainForm();
+    return false;
 }
 
 // --- the editors
@@ -597,10 +589,10 @@ void TMainForm::enableWindows(bool enabled)
     mPartners.display->setRunInProgress(!enabled);
 }
 
-void TMainForm::BtnRunClick()
+bool TMainForm::BtnRunClick()
 {
     if (mRunInProgress)
-        return;
+        return false;
     OutputDisplay& display = *mPartners.display;
     TFmProgress& progress = *mPartners.progress;
     if (mInteractive) {
@@ -627,17 +619,21 @@ void TMainForm::BtnRunClick()
     if (!mInteractive) {
         if (failure)
             std::rethrow_exception(failure);
-        return;
+        return true;
     }
     display.setDisplayFileName(OutputFileName);
     UpdateMainForm();
     enableWindows(true);
     mPresentBox->setText(toQString(formatGeneral(CurrentTime, 5)));
     progress.hide();
+    if (failure) {
+        // The error says what went wrong; a chart of what the file holds would only mislead.
+        mPartners.trouble->showError(qText(runFailureReport(messageOf(failure), mRunController.stoppedAt())));
+        return false;
+    }
     if (display.autoChart() && !display.isShowing())
         DisplayOutput(false);
-    if (failure)
-        mPartners.trouble->showError(qText(messageOf(failure)));
+    return true;
 }
 
 void TMainForm::UpdateMainForm()

@@ -70,7 +70,8 @@ public:
     void MIAutoChartClick();
     void MIAboutClick();
     void BtnReloadClick();
-    void BtnRunClick();
+    // Performs one run; false when an error ended it (and was shown, when interactive).
+    bool BtnRunClick();
     void UpdateMainForm();
 
     // Without interaction (the calibrator's runs), a run shows no window and passes its
@@ -89,6 +90,8 @@ private:
     void onBoxLeft(QLineEdit* box, void (TMainForm::*handler)());
     void cancelRun();
     void enableWindows(bool enabled);
+    // Asks to save unsaved parameter edits; true when the window may close.
+    bool mayClose();
     std::optional<std::string> askSaveParamFile();
     void writeParamFile(const std::string& fileName);
 

@@ -1,6 +1,7 @@
 // The run controller: which lines a run writes and how it labels them, the special-run
 // options, cancel and failures.
 #include "engine/RunController.h"
+#include "engine/RunFailureReport.h"
 #include "files/DriverFile.h"
 #include "files/OutputTable.h"
 #include "model/ModelSymbols.h"
@@ -276,6 +277,7 @@ TEST_F(RunControllerTest, FailuresCloseTheFilesAndResetTheCounters)
     EXPECT_ANY_THROW(run());
     EXPECT_TRUE(OutputReady);
     EXPECT_EQ(CurrentOptions.StepCounter, 1);
+    EXPECT_EQ(mController.stoppedAt(), 1); // before its first step
 
     // A model fault in the middle of a run keeps the lines written before it.
     OutputFileName = (mFolder / "run.out").string();
@@ -285,6 +287,9 @@ TEST_F(RunControllerTest, FailuresCloseTheFilesAndResetTheCounters)
     EXPECT_ANY_THROW(run()); // no CO2: the equations divide by zero until the step is too small
     EXPECT_EQ(labels(), (std::vector<double>{0, 1, 2}));
     EXPECT_EQ(CurrentOptions.StepCounter, 1);
+    EXPECT_EQ(mController.stoppedAt(), 3); // in the step that looked up the missing CO2
+    EXPECT_EQ(runFailureReport("Floating point division by zero", mController.stoppedAt()),
+              "Floating point division by zero\nThe run stopped at time 3 (days).");
 
     // The next run starts afresh.
     testing::loadForestSite();

@@ -169,7 +169,8 @@ TEST_F(CommandLineProgram, ARunErrorExitsWithOneAndKeepsTheLinesWritten)
     file.close();
     const std::string output = (mFolder / "failed.out").string();
     EXPECT_EQ(run(files(output) + " --start 1 --stop 40 --quiet"), 1);
-    EXPECT_NE(errors.find("Floating point division by zero"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Floating point division by zero\nThe run stopped at time 5 (days).\n"), std::string::npos)
+        << errors;
     DefineModel();
     const OutputTable table = readOutputTable(output, outputColumnCount());
     ASSERT_GT(table.rowCount(), 1u);

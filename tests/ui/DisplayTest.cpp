@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,10 +29,13 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -42,20 +47,6 @@ namespace {
 
 const char* const kTooMany = "Cannot display series. Maximum is 10 series.";
 const char* const kInvalid = "Cannot update chart. Invalid series.";
-
-// Runs `action` as soon as the modal window that is about to open has opened.
-void whenShown(QDialog& dialog, std::function<void()> action)
-{
-    auto* timer = new QTimer(&dialog);
-    QObject::connect(timer, &QTimer::timeout, &dialog, [timer, &dialog, action] {
-        if (!dialog.isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start(5);
-}
 
 } // namespace
 
@@ -236,7 +227,7 @@ private slots:
 
         buttons[1]->click(); // y / y0
         display().BtnUpdateChartClick();
-        QCOMPARE(messages(), std::vector<std::string>{kInvalid});
+        QCOMPARE(messages(), std::vector<std::string>{std::string(kInvalid) + "\nSeries: " + zeroFirst});
         QCOMPARE(mFixture->dialogs.messages[0].kind, MessageKind::Information);
         if (!zeroFirstComesFirst) // the series plotted before the failure stays
             QCOMPARE(values(0), (std::vector<double>{1, 2, 3, 4}));
@@ -302,8 +293,9 @@ private slots:
         load("run.out");
         select(StateArray[2].name); // 1 to 5
         display().BtnUpdateChartClick();
-        QCOMPARE(chart().yAxis->range().lower, 0.0);
-        QCOMPARE(chart().yAxis->range().upper, 5.0);
+        // From 0 to the highest value, with a margin of 3 % of that span at each end.
+        QCOMPARE(chart().yAxis->range().lower, -0.15);
+        QCOMPARE(chart().yAxis->range().upper, 5.15);
 
         // Leaving an edited minimum unchecks "Auto Scale"; OK applies the typed range.
         TDlgScale& scale = mFixture->windows->scale();
@@ -330,10 +322,24 @@ private slots:
         QCOMPARE(chart().xAxis->range().lower, 1.0);
 
         display().BtnUpdateChartClick();
-        QCOMPARE(chart().yAxis->range().lower, 0.0);
-        QCOMPARE(chart().yAxis->range().upper, 5.0);
-        QCOMPARE(chart().xAxis->range().lower, 0.0);
-        QCOMPARE(chart().xAxis->range().upper, 4.0);
+        QCOMPARE(chart().yAxis->range().lower, -0.15);
+        QCOMPARE(chart().yAxis->range().upper, 5.15);
+        QCOMPARE(chart().xAxis->range().lower, -0.12);
+        QCOMPARE(chart().xAxis->range().upper, 4.12);
+    }
+
+    void theAxisDialogOpensInTheMiddleOfTheScreenEveryTime()
+    {
+        TDlgScale& scale = mFixture->windows->scale();
+        const QPoint middle = scale.screen()->availableGeometry().center();
+        for (int opening = 0; opening < 2; ++opening) {
+            whenShown(scale, [&] {
+                QCOMPARE(scale.frameGeometry().center(), middle);
+                scale.move(5, 5); // where the user left it
+                scale.reject();
+            });
+            display().ScaleClick(opening == 0);
+        }
     }
 
     void theLogarithmicChoiceHoldsEvenWhenTheDialogIsCancelled()
@@ -353,7 +359,9 @@ private slots:
         // It lasts through updates until it is changed.
         display().BtnUpdateChartClick();
         QCOMPARE(chart().yAxis->scaleType(), QCPAxis::stLogarithmic);
-        QCOMPARE(chart().yAxis->range().lower, 1.0);
+        // From the lowest positive value, 1, with a margin of 3 % of the decades at each end.
+        QCOMPARE(chart().yAxis->range().lower, 1.0 / std::pow(5.0, 0.03));
+        QCOMPARE(chart().yAxis->range().upper, 5.0 * std::pow(5.0, 0.03));
         whenShown(scale, [&] {
             QVERIFY(scale.findChild<QRadioButton*>("RbLogarithmic")->isChecked());
             scale.findChild<QRadioButton*>("RbLinear")->click();
@@ -381,9 +389,11 @@ private slots:
         });
         display().ChooseSeries(true);
         QCOMPARE(display().GetXSeries(), driver.toStdString());
-        QCOMPARE(chart().xAxis->label(), QString("Time")); // shown at the next update
+        // Shown at the next update; the titles carry the units.
+        QCOMPARE(chart().xAxis->label(), QString("Time (%1)").arg(QString::fromStdString(ModelDef.timeunit)));
         display().BtnUpdateChartClick();
-        QCOMPARE(chart().xAxis->label(), driver);
+        QCOMPARE(chart().xAxis->label(), driver + " (" + QString::fromStdString(DriverArray[1].units) + ")");
+        QCOMPARE(chart().yAxis->label(), QString::fromStdString(StateArray[2].units));
         QCOMPARE(graph(0).data()->at(2)->key, 20.0);
 
         // The dependent chooser shows the display's selection; clearing it there leaves the
@@ -398,6 +408,21 @@ private slots:
         });
         display().ChooseSeries(false);
         QCOMPARE(list().selectedItems().size(), 1);
+
+        // After the independent chooser has shown "Time", far down the list, the dependent
+        // one opens where its selection is, at the start.
+        list().clearSelection();
+        list().item(0)->setSelected(true);
+        whenShown(chooser, [&] { chooser.reject(); });
+        display().ChooseSeries(true);
+        whenShown(chooser, [&] {
+            QTRY_COMPARE(choices.horizontalScrollBar()->value(), 0);
+            QVERIFY(choices.visualItemRect(choices.item(0)).intersects(choices.viewport()->rect()));
+            chooser.reject();
+        });
+        display().ChooseSeries(false);
+        list().clearSelection();
+        select(StateArray[2].name);
         whenShown(chooser, [&] {
             QCOMPARE(choices.selectedItems()[0]->text(), driver); // the last one chosen
             chooser.reject();
@@ -455,6 +480,15 @@ private slots:
         QCOMPARE(display().findChild<QLineEdit*>("mePar1")->text(), QString("0.125"));
     }
 
+    void theSlotsShowTheValuesTheModelHoldsWhenTheWindowOpens()
+    {
+        display().placeParameter(1, QString::fromStdString(ParamArray[4].symbol), ParamArray[4].value);
+        ParamArray[4].value = 0.25; // as a reload or an editor would leave it
+        whenShown(display(), [this] { display().accept(); });
+        display().showOutput(true);
+        QCOMPARE(display().findChild<QLineEdit*>("mePar1")->text(), QString("0.25"));
+    }
+
     void theReloadBoxesStayEqualToTheDialogs()
     {
         TDlgReload& reload = mFixture->windows->reload();
@@ -504,6 +538,75 @@ private slots:
         display().BtnRunCalibrateClick();
         QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Error);
         QVERIFY(fileText("rerun.out") == before);
+    }
+
+    void aKeptRunStaysUnderLaterRunsUntilCleared()
+    {
+        QVERIFY(!chart().legend->visible()); // no empty frame while nothing is plotted
+        writeOutput("first.out", 6);
+        load("first.out");
+        select(StateArray[2].name); // 1 to 6
+        display().BtnUpdateChartClick();
+        display().findChild<QAction*>("MIKeepRun")->trigger();
+        QCOMPARE(chart().graphCount(), 11);
+        QCPGraph& kept = graph(10);
+        QCOMPARE(kept.name(), QString::fromStdString(StateArray[2].name) + " (first.out)");
+        QVERIFY(kept.scatterStyle().brush().color().alpha() < 255);
+
+        writeOutput("second.out", 3);
+        load("second.out");
+        display().BtnUpdateChartClick();
+        QCOMPARE(graph(0).data()->size(), 3);
+        QCOMPARE(kept.data()->size(), 6); // its own points, not reread
+        QVERIFY(kept.visible());
+        QCOMPARE(chart().legend->itemCount(), 2);
+        QVERIFY(chart().yAxis->range().upper > 6); // the scale takes the kept run in
+
+        display().findChild<QAction*>("MIClearKeptRuns")->trigger();
+        QCOMPARE(chart().graphCount(), 10);
+        QCOMPARE(chart().legend->itemCount(), 1);
+        list().clearSelection();
+        display().BtnUpdateChartClick();
+        QVERIFY(!chart().legend->visible());
+    }
+
+    void theFindBoxNarrowsTheListAndKeepsTheSelection()
+    {
+        const QString driver = QString::fromStdString(DriverArray[1].name);
+        select(driver.toStdString());
+        auto* find = display().findChild<QLineEdit*>("EdFindSeries");
+        const QString part = driver.left(3).toLower();
+        find->setText(part);
+        int shown = 0;
+        for (int row = 0; row < list().count(); ++row) {
+            const QListWidgetItem* item = list().item(row);
+            QCOMPARE(!item->isHidden(), item->text().contains(part, Qt::CaseInsensitive));
+            shown += item->isHidden() ? 0 : 1;
+        }
+        QVERIFY(shown >= 1 && shown < list().count());
+        find->setText("no series is called this");
+        display().BtnUpdateChartClick();
+        QCOMPARE(display().selectedSeries(), std::vector<std::string>{driver.toStdString()});
+        find->clear();
+        for (int row = 0; row < list().count(); ++row)
+            QVERIFY(!list().item(row)->isHidden());
+    }
+
+    void savingAChartElsewhereLeavesRelativeNamesAsTheyWere()
+    {
+        WindowsFixture::typeInto(mFixture->windows->main(), "ParamBox", "forest.par");
+        const QString folder = QDir::currentPath();
+        QVERIFY(QDir().mkdir("elsewhere"));
+        const QString elsewhere = QDir("elsewhere").absolutePath();
+        mFixture->dialogs.fileNames.push_back(elsewhere + "/chart.png");
+        display().findChild<QAction*>("MISaveChartAs")->trigger();
+        QVERIFY(QFile::exists(elsewhere + "/chart.png"));
+        QCOMPARE(QDir::currentPath(), folder);
+        mFixture->windows->reload().ReloadFromParameterFile(); // "forest.par" is still found
+        // The next dialog opens where the last choice was made.
+        display().findChild<QAction*>("MIExportTable")->trigger();
+        QCOMPARE(mFixture->dialogs.dialogFolders.back(), elsewhere);
+        QVERIFY(messages().empty());
     }
 
     void axisLabelsFollowTheirFormatsWhateverTheLocale()

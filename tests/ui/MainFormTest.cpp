@@ -15,6 +15,9 @@
 #include "ui/TMainForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -186,12 +189,40 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages.size(), questions);
     }
 
-    void closingByTheTitleBarDoesNotAskEvenWithUnsavedChanges()
+    void closingByTheTitleBarAsksAsExitDoes()
     {
         main().show();
         ParamsChanged = true;
+        mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
+        QVERIFY(!main().close());
+        QVERIFY(main().isVisible());
+        QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Save parameter file before exiting?"});
+        mFixture->dialogs.answers.push_back(MessageAnswer::No);
         QVERIFY(main().close());
-        QVERIFY(mFixture->dialogs.messages.empty());
+        QCOMPARE(mFixture->dialogs.messages.size(), 2u); // one question for each close
+
+        // Without unsaved changes it closes at once.
+        main().show();
+        ParamsChanged = false;
+        QVERIFY(main().close());
+        QCOMPARE(mFixture->dialogs.messages.size(), 2u);
+    }
+
+    void altPPressesTheParameterFileLabelThenOpensTheOptionsMenu()
+    {
+        main().show();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        QMenu* options = nullptr;
+        for (QAction* menu : main().menuBar()->actions())
+            if (menu->text() == "O&ptions")
+                options = menu->menu();
+        QVERIFY(options);
+        QTest::keyClick(&main(), Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(mFixture->dialogs.dialogTitles, std::vector<QString>{"Choose Parameter File"});
+        QTest::keyClick(&main(), Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), options);
+        options->close();
+        QCOMPARE(mFixture->dialogs.dialogTitles.size(), 1u);
     }
 
     void reloadWithOnlyStatesKeepsEditedParametersAndClearsTheChangedMark()

@@ -31,9 +31,10 @@ MessageAnswer ScriptedDialogs::showMessage(MessageKind kind, std::string_view te
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::chooseFile(const FileDialogSetup& setup, const QString&)
+std::optional<QString> ScriptedDialogs::askForFile(const FileDialogSetup& setup, const QString&, const QString& folder)
 {
     dialogTitles.push_back(setup.title);
+    dialogFolders.push_back(folder);
     if (fileNames.empty())
         return std::nullopt;
     const QString name = fileNames.front();

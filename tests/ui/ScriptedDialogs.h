@@ -22,7 +22,6 @@ struct RecordedMessage {
 class ScriptedDialogs final : public DialogService {
 public:
     MessageAnswer showMessage(MessageKind kind, std::string_view text, MessageButtons buttons) override;
-    std::optional<QString> chooseFile(const FileDialogSetup& setup, const QString& currentName) override;
 
     // Answers for the next questions, in order. A message without a scripted answer gets
     // Ok when it offers Ok, else Cancel when it offers Cancel, else No.
@@ -33,8 +32,14 @@ public:
 
     std::vector<RecordedMessage> messages;
     std::vector<QString> dialogTitles;
+    // The folder each file dialog would have opened in had it been given no current name.
+    std::vector<QString> dialogFolders;
 
     std::vector<std::string> messageTexts() const;
+
+protected:
+    std::optional<QString> askForFile(const FileDialogSetup& setup, const QString& currentName,
+                                      const QString& folder) override;
 };
 
 } // namespace kestrin::testing

@@ -77,6 +77,19 @@ ModalCloser::ModalCloser(QDialog& dialog)
     mTimer.start(5);
 }
 
+void whenShown(QDialog& dialog, std::function<void()> action)
+{
+    auto* timer = new QTimer(&dialog);
+    QObject::connect(timer, &QTimer::timeout, &dialog, [timer, &dialog, action] {
+        if (!dialog.isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start(5);
+}
+
 std::string fileText(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

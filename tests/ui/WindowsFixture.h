@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,9 @@ private:
 
 // Every program-wide setting and flag back at its start value.
 void resetProgramSettings();
+
+// Runs `action` as soon as the modal window that is about to open has opened.
+void whenShown(QDialog& dialog, std::function<void()> action);
 
 // The text of a whole file.
 std::string fileText(const std::string& path);

@@ -1,0 +1,20 @@
+// The report of a failed run.
+#include "engine/RunFailureReport.h"
+
+#include "files/FieldFormats.h"
+#include "model/stypes.h"
+
+namespace kestrin {
+
+std::string runFailureReport(std::string_view message, double stoppedAt)
+{
+    std::string report(message);
+    report += "\nThe run stopped at time ";
+    report += G15(stoppedAt).view();
+    if (!ModelDef.timeunit.empty())
+        report += " (" + ModelDef.timeunit + ")";
+    report += '.';
+    return report;
+}
+
+} // namespace kestrin

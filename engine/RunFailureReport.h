@@ -1,0 +1,13 @@
+// What a run that an error ended reports: the error's message and, on a line of its own, the
+// model time at which the run stopped, in the same words in the windows and on the terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+
+// "message" + "\n" + "The run stopped at time 5 (days)." with the model's time unit.
+std::string runFailureReport(std::string_view message, double stoppedAt);
+
+} // namespace kestrin

@@ -1,0 +1,87 @@
+// The output display's chart: up to ten columns of the output table plotted against a chosen
+// column, runs kept beneath them for comparison, and the two axes with their scales.
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QSharedPointer>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+class AxisTicker;
+class LogAxisTicker;
+class OutputCells;
+
+class OutputChart final : public QCustomPlot {
+    Q_OBJECT
+public:
+    static constexpr int maxSeries = 10;
+
+    enum class PlotAs { ActualValues, RelativeChange, CumulativeChange };
+
+    struct AxisSettings {
+        bool logarithmic = false;
+        bool automatic = false;
+        double minimum = 0;
+        double maximum = 0;
+        double increment = 0;
+    };
+
+    // `title` stands above the plot; the legend stands right of it, above a free space.
+    explicit OutputChart(const QString& title, QWidget* parent = nullptr);
+
+    // The column right of the plot is at least this wide, so a panel placed in its free space
+    // below the legend never covers a point.
+    void setSideWidth(int width) { mSide->setMinimumSize(width, 0); }
+
+    // Plots `series` (at most ten names) against the column `xSeries` of `cells`, converted as
+    // `plotAs` says, and scales both axes automatically. Stops at the first series that cannot
+    // be plotted (no column, a first value of 0 to divide by, a value that is not finite) and
+    // returns its name; the series before it stay plotted.
+    std::optional<std::string> plot(const OutputCells& cells, const std::string& xSeries,
+                                     const std::vector<std::string>& series, PlotAs plotAs);
+
+    // Keeps the series now plotted as a faded copy, named after them and `label`, that later
+    // plots are drawn over; the copy holds its own points.
+    void keepCurrentRun(const QString& label);
+    void clearKeptRuns();
+    int keptSeriesCount() const { return static_cast<int>(mKept.size()); }
+
+    // An automatic bottom axis spans the points; an automatic left axis is fixed to run from
+    // the lower of 0 and the lowest point to the highest. Both leave a margin, so no point
+    // sits on the frame. A manual axis takes the range and label increment given.
+    void setAxisScale(bool independent, bool automatic, double minimum = 0, double maximum = 0,
+                      double increment = 0);
+    void setAxisLogarithmic(bool independent, bool on);
+    // The axis as the axis dialog shows it; an automatic bottom axis first takes the range of
+    // what it shows.
+    AxisSettings axisSettings(bool independent);
+
+private:
+    void buildSeries();
+    bool plotOne(int index, const OutputCells& cells, int yColumn, const std::vector<double>& xValues,
+                 PlotAs plotAs);
+    void applyAxisScale(bool independent, bool automatic, double minimum, double maximum, double increment);
+    void scaleIndependentAxis();
+    void scaleDependentAxis();
+    void showLegendWhenUsed();
+
+    QCPLayoutGrid* mSide = nullptr;
+    std::array<QCPGraph*, maxSeries> mGraphs{};
+    std::vector<QCPGraph*> mKept;
+    // Each axis keeps both tickers, so switching between linear and logarithmic keeps its
+    // increment.
+    QSharedPointer<AxisTicker> mXTicker;
+    QSharedPointer<AxisTicker> mYTicker;
+    QSharedPointer<LogAxisTicker> mXLogTicker;
+    QSharedPointer<LogAxisTicker> mYLogTicker;
+    bool mXAutomatic = true;
+    bool mYAutomatic = false;
+};
+
+} // namespace kestrin

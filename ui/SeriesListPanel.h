@@ -1,0 +1,42 @@
+// The output display's series list: every column's name, sorted, to choose the series to plot
+// from, with a box above it that narrows the list to the names holding what is typed.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+
+namespace kestrin {
+
+class OutputCells;
+
+class SeriesListPanel final : public QWidget {
+    Q_OBJECT
+public:
+    // The names come from the table's header.
+    SeriesListPanel(const OutputCells& cells, QWidget* parent = nullptr);
+
+    QListWidget& list() { return *mLbxSeries; }
+    const QListWidget& list() const { return *mLbxSeries; }
+
+    // Replaces the items of `list` by the series names, sorted without regard to case.
+    void fill(QListWidget& list) const;
+    // Lays `list` out in one column per 200 pixels of `width`, at least one.
+    static void sizeColumns(QListWidget& list, int width);
+    // The selected names in list order, found or not by the filter; each one beyond
+    // `maximum` is left out with a message.
+    std::vector<std::string> selectedNames(std::size_t maximum) const;
+
+private:
+    void filter(const QString& text);
+
+    std::vector<QString> mNames;
+    QLineEdit* mEdFindSeries;
+    QListWidget* mLbxSeries;
+};
+
+} // namespace kestrin
