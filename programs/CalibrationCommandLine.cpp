@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <map>
 
 namespace kestrin {
@@ -12,11 +11,7 @@ namespace {
 
 double parsePercent(const std::string& option, const std::string& text)
 {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
-        throw UsageError(option + ": \"" + text + "\" is not a number.");
+    const double value = parseNumber(option, text);
     if (value < 0)
         throw UsageError(option + " must not be negative.");
     return value;
@@ -92,8 +87,7 @@ CalibrationCommandLine parseCalibrationCommandLine(const std::vector<std::string
 {
     CalibrationCommandLine line;
     bool haveCriterion = false;
-    using Setter = std::function<void(const std::string& option, const std::string& value)>;
-    const std::map<std::string, Setter> valued{
+    const std::map<std::string, OptionSetter> valued{
         {"--batch", [&](auto&, auto& v) { line.batchFile = v; }},
         {"--measured", [&](auto&, auto& v) { line.measuredFile = v; }},
         {"--calset", [&](auto&, auto& v) { line.calSetFile = v; }},
@@ -106,18 +100,7 @@ CalibrationCommandLine parseCalibrationCommandLine(const std::vector<std::string
         {"--full-output", &line.fullOutput}, {"--loop", &line.loop}, {"--quiet", &line.quiet},
         {"--help", &line.help},              {"--version", &line.version},
     };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (const auto flag = flags.find(option); flag != flags.end()) {
-            *flag->second = true;
-        } else if (const auto setter = valued.find(option); setter != valued.end()) {
-            if (i + 1 >= arguments.size())
-                throw UsageError(option + " needs a value.");
-            setter->second(option, arguments[++i]);
-        } else {
-            throw UsageError("Unknown argument \"" + option + "\".");
-        }
-    }
+    readArguments(arguments, flags, valued);
     if (line.help || line.version)
         return line;
     if (line.batchFile.empty() || line.measuredFile.empty() || line.calSetFile.empty() || line.logFile.empty())

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "calibrator/CalibrationRun.h"
-#include "programs/UsageError.h"
+#include "programs/ArgumentReader.h"
 
 #include <optional>
 #include <string>

@@ -6,28 +6,16 @@
 #include "model/RunOptions.h"
 #include "model/stypes.h"
 
-#include <charconv>
 #include <cmath>
-#include <functional>
 #include <map>
 
 namespace kestrin {
 
 namespace {
 
-double parseDouble(const std::string& option, const std::string& text)
-{
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
-        throw UsageError(option + ": \"" + text + "\" is not a number.");
-    return value;
-}
-
 double parseWholeNumber(const std::string& option, const std::string& text)
 {
-    const double value = parseDouble(option, text);
+    const double value = parseNumber(option, text);
     if (value != std::trunc(value) || std::fabs(value) > 2147483647.0)
         throw UsageError(option + ": \"" + text + "\" is not a whole number.");
     return value;
@@ -101,16 +89,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     CommandLine line;
     bool haveStart = false;
     bool haveStop = false;
-    using Setter = std::function<void(const std::string& option, const std::string& value)>;
-    const std::map<std::string, Setter> valued{
+    const std::map<std::string, OptionSetter> valued{
         {"--params", [&](auto&, auto& v) { line.paramFile = v; }},
         {"--drivers", [&](auto&, auto& v) { line.driverFile = v; }},
         {"--output", [&](auto&, auto& v) { line.outputFile = v; }},
         {"--start", [&](auto& o, auto& v) { line.start = parseWholeNumber(o, v); haveStart = true; }},
         {"--stop", [&](auto& o, auto& v) { line.stop = parseWholeNumber(o, v); haveStop = true; }},
-        {"--time-step", [&](auto& o, auto& v) { line.timeStep = parseDouble(o, v); }},
-        {"--discrete-step", [&](auto& o, auto& v) { line.discreteStep = parseDouble(o, v); }},
-        {"--output-step", [&](auto& o, auto& v) { line.outputStep = parseDouble(o, v); }},
+        {"--time-step", [&](auto& o, auto& v) { line.timeStep = parseNumber(o, v); }},
+        {"--discrete-step", [&](auto& o, auto& v) { line.discreteStep = parseNumber(o, v); }},
+        {"--output-step", [&](auto& o, auto& v) { line.outputStep = parseNumber(o, v); }},
         {"--output-offset", [&](auto& o, auto& v) {
              try {
                  line.outputOffset = parseWholeNumber(o, v);
@@ -121,7 +108,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         {"--repeat-drivers", [&](auto& o, auto& v) { line.repeatDrivers = parsePeriod(o, v, "Invalid driver repeat time. "); }},
         {"--reset-states", [&](auto& o, auto& v) { line.resetStates = parsePeriod(o, v, "Invalid state variable reset time. "); }},
         {"--steady-state", [&](auto& o, auto& v) {
-             const double percent = parseDouble(o, v);
+             const double percent = parseNumber(o, v);
              if (percent <= 0)
                  throw UsageError("Invalid steady state criteria. " + o + " must be greater than 0.");
              line.steadyStatePercent = percent;
@@ -133,18 +120,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         {"--quiet", &line.quiet},                  {"--help", &line.help},      {"--version", &line.version},
     };
 
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (const auto flag = flags.find(option); flag != flags.end()) {
-            *flag->second = true;
-        } else if (const auto setter = valued.find(option); setter != valued.end()) {
-            if (i + 1 >= arguments.size())
-                throw UsageError(option + " needs a value.");
-            setter->second(option, arguments[++i]);
-        } else {
-            throw UsageError("Unknown argument \"" + option + "\".");
-        }
-    }
+    readArguments(arguments, flags, valued);
     if (line.help || line.version)
         return line;
 

@@ -1,7 +1,7 @@
 // The command-line runner's arguments: parsing, checking and applying them to the model's settings.
 #pragma once
 
-#include "programs/UsageError.h"
+#include "programs/ArgumentReader.h"
 
 #include <optional>
 #include <string>
