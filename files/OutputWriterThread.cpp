@@ -1,6 +1,8 @@
 // Writing output lines on a thread of their own.
 #include "files/OutputWriterThread.h"
 
+#include <algorithm>
+
 namespace kestrin {
 
 OutputWriterThread::OutputWriterThread(std::size_t valuesPerLine, LineWriter writeLine)
@@ -75,7 +77,7 @@ void OutputWriterThread::writeQueuedLines()
             return; // finishing, and everything is written
         // The run fills only lines past the queued ones, so these are read without the lock.
         const std::size_t first = mFirst;
-        const std::size_t count = mQueued;
+        const std::size_t count = std::min(mQueued, kWakeBatch);
         bool failed = mError != nullptr;
         lock.unlock();
         std::exception_ptr error;

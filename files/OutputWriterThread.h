@@ -41,9 +41,11 @@ private:
     void writeQueuedLines();
     void throwErrorOnce();
 
-    // Enough lines that the run rarely waits for the disk; the writer is woken once per batch
-    // rather than once per line, since waking a thread costs as much as formatting a line.
-    static constexpr std::size_t kQueueLines = 128;
+    // About a tenth of a second of daily lines, so the run goes on while the writer waits for
+    // the disk or for a processor that other programs hold (2.7 MB with room for every column).
+    static constexpr std::size_t kQueueLines = 1024;
+    // The writer is woken once per batch rather than once per line, since waking a thread costs
+    // about as much as formatting a line; it hands the room of each batch back as it goes.
     static constexpr std::size_t kWakeBatch = 16;
 
     const std::size_t mValuesPerLine;

@@ -33,8 +33,8 @@ TEST(OutputWriterThread, EveryLineArrivesOnceAndInOrder)
     };
     const Case cases[] = {
         {"fewer lines than wake the writer", 5, {}},
-        {"a quick writer", 2000, {}},
-        {"a writer slower than the run, so the queue fills", 400, std::chrono::microseconds(200)},
+        {"a quick writer", 5000, {}},
+        {"a writer slower than the run, so the queue fills", 1500, std::chrono::microseconds(50)},
     };
     for (const Case& c : cases) {
         std::vector<std::vector<double>> written;
