@@ -1,5 +1,6 @@
 // Fuzz target of the driver file reader: any text gives records with finite values, or an
-// error that names the file, line and text; lookups by time then answer or fail the same way.
+// error that names the file, line and text and stores nothing of its record; lookups by time
+// then answer or fail the same way.
 #include "FuzzSupport.h"
 
 #include "files/DriverFile.h"
@@ -13,12 +14,35 @@ namespace {
 
 using namespace kestrin;
 
+bool sameRecord(double timeA, const drivearray& a, double timeB, const drivearray& b)
+{
+    if (timeA != timeB)
+        return false;
+    for (int i = 1; i <= ModelDef.numdrive; ++i)
+        if (a[i].value != b[i].value)
+            return false;
+    return true;
+}
+
 void readRecords(std::string_view text)
 {
     openDriverText(std::string(text), "fuzz.drr");
-    drivearray values = DriverArray;
+    static drivearray values;
+    static drivearray before;
+    values = DriverArray;
     double time = 0;
-    while (ReadDriverLine(time, ModelDef.numdrive, values)) {
+    for (;;) {
+        before = values;
+        const double timeBefore = time;
+        try {
+            if (!ReadDriverLine(time, ModelDef.numdrive, values)) {
+                fuzz::require(sameRecord(time, values, timeBefore, before), "the end of the data changes nothing");
+                return;
+            }
+        } catch (const EFileError&) {
+            fuzz::require(sameRecord(time, values, timeBefore, before), "a record that fails is not half stored");
+            throw;
+        }
         fuzz::require(std::isfinite(time), "record times are finite");
         for (int i = 1; i <= ModelDef.numdrive; ++i)
             fuzz::require(std::isfinite(values[i].value), "record values are finite");

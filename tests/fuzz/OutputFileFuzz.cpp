@@ -1,5 +1,6 @@
 // Fuzz target of the output file readers: any text gives finite numbers or an error that names
-// the file, line and text, and the table and the line-by-line reader agree on every line.
+// the file, line and text and stores nothing of its line, and the table and the line-by-line
+// reader agree on every line.
 #include "FuzzSupport.h"
 
 #include "files/FileError.h"
@@ -40,7 +41,17 @@ void readLines(std::string_view text, const std::optional<OutputTable>& table)
     try {
         openOutputText(std::string(text), "fuzz.out");
         double time = 0;
-        while (ReadOutputLine(time, drivers, states, numstate, processes, numprocess)) {
+        for (;;) {
+            const double timeBefore = time;
+            const double stateBefore = states[numstate].value;
+            try {
+                if (!ReadOutputLine(time, drivers, states, numstate, processes, numprocess))
+                    break;
+            } catch (const EFileError&) {
+                fuzz::require(time == timeBefore && states[numstate].value == stateBefore,
+                              "a line that fails is not half stored");
+                throw;
+            }
             if (table) {
                 fuzz::require(row < table->rowCount(), "line by line reads no more lines than the table");
                 fuzz::require(time == table->value(row, 0), "both readers read the same times");
@@ -49,7 +60,8 @@ void readLines(std::string_view text, const std::optional<OutputTable>& table)
             }
             ++row;
         }
-        fuzz::require(table && row == table->rowCount(), "line by line reads every line, and fails where the table does");
+        fuzz::require(table && row == table->rowCount(),
+                      "line by line reads every line, and fails where the table does");
     } catch (const EFileError& error) {
         fuzz::require(!table, "line by line fails only where the table fails");
         fuzz::require(error.fileName() == "fuzz.out" && error.line() > 0, "errors name the file and line");
