@@ -14,14 +14,36 @@ namespace {
 
 // Left-over temporary files of an interrupted program are skipped, not overwritten.
 constexpr int kTempNameAttempts = 100;
+// As many links as the system itself follows in one path before it gives up.
+constexpr int kMaxLinksFollowed = 40;
+
+// The file that `fileName` names after following its symbolic links, which need not exist
+// yet. Renaming over a link would replace the link with a plain file and leave the file it
+// points to as it was.
+std::string linkTarget(const std::string& fileName)
+{
+    namespace fs = std::filesystem;
+    fs::path path(fileName);
+    for (int links = 0; links < kMaxLinksFollowed; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error)))
+            return path.string();
+        const fs::path target = fs::read_symlink(path, error);
+        if (error)
+            throw systemFileError("Cannot read link", fileName, error.value());
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    throw systemFileError("Cannot create file", fileName, ELOOP);
+}
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string fileName) : mFileName(std::move(fileName))
+AtomicFileWriter::AtomicFileWriter(std::string fileName)
+    : mFileName(std::move(fileName)), mTargetName(linkTarget(mFileName))
 {
     int lastError = 0;
     for (int attempt = 0; attempt < kTempNameAttempts && !mFile; ++attempt) {
-        mTempName = mFileName + ".tmp" + (attempt == 0 ? std::string() : std::to_string(attempt));
+        mTempName = mTargetName + ".tmp" + (attempt == 0 ? std::string() : std::to_string(attempt));
         mFile = std::fopen(mTempName.c_str(), "wbx");
         lastError = errno;
         if (!mFile && lastError != EEXIST)
@@ -70,7 +92,7 @@ void AtomicFileWriter::commit()
         throw systemFileError("Cannot write file", mFileName, written ? errno : writeError);
     }
     std::error_code error;
-    std::filesystem::rename(mTempName, mFileName, error);
+    std::filesystem::rename(mTempName, mTargetName, error);
     if (error) {
         std::remove(mTempName.c_str());
         throw EFileError("Cannot replace file: " + error.message(), mFileName);

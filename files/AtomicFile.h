@@ -1,5 +1,6 @@
 // Writing a file whole: into a temporary file beside it, renamed over the old one only when
-// complete, so a failure never leaves a half-written file in its place.
+// complete, so a failure never leaves a half-written file in its place. A name that is a
+// symbolic link stays one: the file it points to is the one replaced.
 #pragma once
 
 #include <cstdio>
@@ -10,7 +11,8 @@ namespace kestrin {
 
 class AtomicFileWriter {
 public:
-    // Creates the temporary file beside `fileName`. Throws EFileError.
+    // Creates the temporary file beside `fileName`, or beside the file that it links to.
+    // Throws EFileError.
     explicit AtomicFileWriter(std::string fileName);
     // Removes the temporary file unless it was committed.
     ~AtomicFileWriter();
@@ -23,13 +25,14 @@ public:
     // Throws EFileError when the text cannot be written.
     void write(std::string_view text);
 
-    // Completes the temporary file and renames it over `fileName`. Throws EFileError.
+    // Completes the temporary file and renames it over the file. Throws EFileError.
     void commit();
 
 private:
     void discard();
 
     std::string mFileName;
+    std::string mTargetName; // mFileName with its links followed
     std::string mTempName;
     std::FILE* mFile = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/OutputTable.h"
+#include "files/OutputWriterThread.h"
 #include "files/TextReader.h"
 #include "files/TextSource.h"
 #include "model/RunOptions.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <span>
 
 namespace kestrin {
 
@@ -26,13 +28,15 @@ constexpr std::size_t kMaxColumns = 1 + MaxDrivers + MaxProcesses;
 struct OpenOutputFileState {
     std::string fileName;
     std::FILE* writer = nullptr;
-    std::string line; // reused for every line written
+    std::string line; // reused for every line written, on the writer thread while there is one
+    std::unique_ptr<OutputWriterThread> writerThread;
     std::unique_ptr<TextSource> source; // the file while it is open for reading
     TextReader reader;
-    std::array<double, kMaxColumns> record{};
+    std::array<double, kMaxColumns> record{}; // one line's values, read or written in place
 };
 
 OpenOutputFileState gFile;
+OutputWriting gWriting = OutputWriting::Background;
 
 void appendField(std::string& line, std::string_view text)
 {
@@ -53,6 +57,40 @@ void openForWriting(const std::string& fileName, const char* mode)
         throw systemFileError("Cannot create file", fileName, errno);
     std::setvbuf(gFile.writer, nullptr, _IOFBF, kWriteBufferSize);
     gFile.line.reserve(kMaxColumns * (FieldWidth + 1) + kLineEnd.size());
+}
+
+// One data line from its values: the time, then the drivers, states and processes.
+void writeDataLine(std::span<const double> values)
+{
+    std::string& line = gFile.line;
+    line.clear();
+    appendField(line, G15(values[0]));
+    for (const double value : values.subspan(1))
+        appendField(line, E13(value));
+    line += kLineEnd;
+    writeLine(line);
+}
+
+// Starts the thread that writes the data lines, once the header is written.
+void startWritingData()
+{
+    if (gWriting == OutputWriting::Background)
+        gFile.writerThread = std::make_unique<OutputWriterThread>(kMaxColumns, writeDataLine);
+}
+
+// The values of one data line, in file order; returns how many there are.
+std::size_t collectLineValues(std::span<double> values, int numstate, const statearray& states, int numprocess,
+                              const processarray& processes, double time)
+{
+    std::size_t column = 0;
+    values[column++] = time;
+    for (int i = 1; i <= ModelDef.numdrive; ++i)
+        values[column++] = DriverArray[i].value;
+    for (int i = 1; i <= numstate; ++i)
+        values[column++] = states[i].value;
+    for (int i = numstate + 1; i <= numprocess; ++i)
+        values[column++] = processes[i].value;
+    return column;
 }
 
 void writeHeader(int numstate, const statearray& states, int numprocess, const processarray& processes)
@@ -92,14 +130,33 @@ void startReading(std::unique_ptr<TextSource> source, std::string fileName)
 
 } // namespace
 
+void setOutputWriting(OutputWriting writing)
+{
+    gWriting = writing;
+}
+
 void CloseOutputFile()
 {
+    // The queued lines go out before the file closes; a failed line is the error to report.
+    std::exception_ptr writeError;
+    if (gFile.writerThread) {
+        try {
+            gFile.writerThread->finish();
+        } catch (...) {
+            writeError = std::current_exception();
+        }
+        gFile.writerThread.reset();
+    }
     std::FILE* writer = gFile.writer;
     gFile.writer = nullptr;
     gFile.reader = TextReader();
     gFile.source.reset();
-    if (writer && std::fclose(writer) != 0)
-        throw systemFileError("Cannot write file", gFile.fileName, errno);
+    const bool closed = !writer || std::fclose(writer) == 0;
+    const int closeError = errno;
+    if (writeError)
+        std::rethrow_exception(writeError);
+    if (!closed)
+        throw systemFileError("Cannot write file", gFile.fileName, closeError);
 }
 
 void openOutputText(std::string text, std::string fileName)
@@ -122,10 +179,12 @@ void OpenOutputFile(const std::string& fileName, int numstate, const statearray&
         if (!std::filesystem::exists(fileName, error))
             throw EFileError(kFileNotFound, fileName);
         openForWriting(fileName, "ab");
+        startWritingData();
         return;
     }
     openForWriting(fileName, "wb");
     writeHeader(numstate, states, numprocess, processes);
+    startWritingData();
 }
 
 void WriteOutputLine(int numstate, const statearray& states, int numprocess, const processarray& processes,
@@ -133,17 +192,12 @@ void WriteOutputLine(int numstate, const statearray& states, int numprocess, con
 {
     if (!gFile.writer)
         throw EFileError(kFileNotOpen, gFile.fileName);
-    std::string& line = gFile.line;
-    line.clear();
-    appendField(line, G15(time));
-    for (int i = 1; i <= ModelDef.numdrive; ++i)
-        appendField(line, E13(DriverArray[i].value));
-    for (int i = 1; i <= numstate; ++i)
-        appendField(line, E13(states[i].value));
-    for (int i = numstate + 1; i <= numprocess; ++i)
-        appendField(line, E13(processes[i].value));
-    line += kLineEnd;
-    writeLine(line);
+    if (OutputWriterThread* thread = gFile.writerThread.get()) {
+        thread->queueLine(collectLineValues(thread->nextLine(), numstate, states, numprocess, processes, time));
+        return;
+    }
+    const std::span<double> values(gFile.record);
+    writeDataLine(values.first(collectLineValues(values, numstate, states, numprocess, processes, time)));
 }
 
 bool OutputFileAtEnd()

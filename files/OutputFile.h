@@ -13,17 +13,24 @@ namespace kestrin {
 // With `create` true, opens the file for writing: appended to when CurrentOptions.AppendOutput
 // is set (the file must exist; nothing is written), otherwise created anew with its two header
 // lines from the names and units of DriverArray, states and processes[numstate+1..numprocess].
-// Lines are written as the run goes, so a run that stops early leaves every line it wrote.
+// A run that stops early leaves every line it wrote, once the file is closed.
 // With `create` false, opens the file for reading past its header lines.
 // Throws EFileError.
 void OpenOutputFile(const std::string& fileName, int numstate, const statearray& states, int numprocess,
                     const processarray& processes, bool create);
 
+// How the data lines of a file opened for writing get to the disk: formatted and written on a
+// thread of their own while the caller goes on (the default), or in the caller's thread. Both
+// write the same bytes; the choice holds for files opened after it is made.
+enum class OutputWriting { Background, InCallersThread };
+void setOutputWriting(OutputWriting writing);
+
 // Reads `text` as the contents of an output file named `fileName`, as OpenOutputFile does.
 void openOutputText(std::string text, std::string fileName);
 
 // Appends one data line: the time, then the values of DriverArray, states and
-// processes[numstate+1..numprocess]. Throws EFileError.
+// processes[numstate+1..numprocess]. Allocates nothing. Throws EFileError; in the background
+// a failed write is thrown by the next call or by CloseOutputFile.
 void WriteOutputLine(int numstate, const statearray& states, int numprocess, const processarray& processes,
                      double time);
 
@@ -36,7 +43,8 @@ bool ReadOutputLine(double& time, drivearray& drivers, statearray& states, int n
 // True when the file being read has no data line left.
 bool OutputFileAtEnd();
 
-// Closes the file, writing out what is still buffered. Throws EFileError when that fails.
+// Closes the file after writing out every line given to it. Throws EFileError when a line or
+// the close failed.
 void CloseOutputFile();
 
 } // namespace kestrin

@@ -1,7 +1,9 @@
 // A century of the example site, run as its README says: it completes, its seasons come and
-// go, its annual figures agree with those of an independent implementation, and its carbon,
-// nitrogen and water budgets close year by year.
+// go, its annual figures agree with those of an independent implementation, its carbon,
+// nitrogen and water budgets close year by year, and its daily output is the same whichever
+// thread writes it.
 #include "engine/RunController.h"
+#include "files/OutputFile.h"
 #include "files/OutputTable.h"
 #include "model/ModelSymbols.h"
 #include "model/ProgramSettings.h"
@@ -12,6 +14,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace kestrin {
 namespace {
@@ -117,6 +121,44 @@ TEST_F(CenturyTest, BudgetsCloseEveryYear)
         nitrogenBefore = nitrogen;
         waterBefore = water;
     }
+}
+
+// True when the two files hold the same bytes; read in blocks, as a century of daily lines
+// is a few hundred megabytes.
+bool sameBytes(const fs::path& a, const fs::path& b)
+{
+    if (fs::file_size(a) != fs::file_size(b))
+        return false;
+    std::ifstream fileA(a, std::ios::binary);
+    std::ifstream fileB(b, std::ios::binary);
+    std::vector<char> blockA(1 << 20);
+    std::vector<char> blockB(1 << 20);
+    while (fileA && fileB) {
+        fileA.read(blockA.data(), static_cast<std::streamsize>(blockA.size()));
+        fileB.read(blockB.data(), static_cast<std::streamsize>(blockB.size()));
+        if (fileA.gcount() != fileB.gcount() || blockA != blockB)
+            return false;
+    }
+    return true;
+}
+
+TEST(CenturyOutput, DailyLinesAreTheSameWrittenInTheBackgroundOrInTheRun)
+{
+    const fs::path folder = fs::temp_directory_path() / ("century-output-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const auto runCentury = [&](OutputWriting writing, const std::string& name) {
+        setOutputWriting(writing);
+        testing::prepareExampleCentury((folder / name).string());
+        SilentRunFeedback feedback;
+        RunController controller;
+        EXPECT_EQ(controller.run(feedback).outputLines, 36501);
+    };
+    runCentury(OutputWriting::Background, "background.out");
+    runCentury(OutputWriting::InCallersThread, "in-run.out");
+    setOutputWriting(OutputWriting::Background);
+    EXPECT_GT(fs::file_size(folder / "background.out"), 200'000'000u);
+    EXPECT_TRUE(sameBytes(folder / "background.out", folder / "in-run.out"));
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The run controller: which lines a run writes and how it labels them, the special-run
-// options, cancel and failures.
+// options, cancel and failures, with the lines written on their own thread.
 #include "engine/RunController.h"
 #include "engine/RunFailureReport.h"
 #include "files/DriverFile.h"
+#include "files/FileError.h"
 #include "files/OutputTable.h"
 #include "model/ModelSymbols.h"
 #include "model/ProgramSettings.h"
@@ -297,6 +298,49 @@ TEST_F(RunControllerTest, FailuresCloseTheFilesAndResetTheCounters)
     StopTime = 3;
     run();
     EXPECT_EQ(labels(), (std::vector<double>{0, 1, 2, 3}));
+}
+
+// The lines of a run go to the disk on a thread of their own, well behind the run: whatever
+// ends the run, every line it wrote is in the file, whole and in order.
+TEST_F(RunControllerTest, EveryLineWrittenBeforeACancelOrAFailureIsInTheFile)
+{
+    const auto expectDays = [this](int last) {
+        std::vector<double> days;
+        for (int day = 0; day <= last; ++day)
+            days.push_back(day);
+        EXPECT_EQ(labels(), days);
+    };
+    writeDrivers(400, [](int) { return 380.0; });
+    StopTime = 400;
+    CancelAfter feedback(300);
+    EXPECT_TRUE(mController.run(feedback).cancelled);
+    expectDays(300);
+
+    testing::loadForestSite();
+    writeDrivers(250, [](int) { return 380.0; });
+    std::ofstream(DriverFileName, std::ios::app) << "251 0 26 15 18 2 22 0.0011 0.0011 -1 -1 -1 -1 -1 -1 -1 -1 0 0\r\n";
+    EXPECT_ANY_THROW(run()); // no CO2 from day 251 on
+    expectDays(250);
+}
+
+// A disk that fills up ends the run with the writer's error, as any other failure.
+TEST_F(RunControllerTest, AFailedWriteEndsTheRun)
+{
+    OutputFileName = "/dev/full";
+    if (!fs::exists(OutputFileName))
+        GTEST_SKIP() << "no " << OutputFileName;
+    writeDrivers(400, [](int) { return 380.0; });
+    StopTime = 400;
+    OutputReady = false;
+    try {
+        run();
+        ADD_FAILURE() << "completed";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(error.fileName(), OutputFileName);
+    }
+    EXPECT_TRUE(OutputReady);
+    EXPECT_EQ(CurrentOptions.StepCounter, 1);
+    EXPECT_LT(CurrentTime, 400); // the run stopped soon after the write failed
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace kestrin {
@@ -211,15 +212,93 @@ TEST_F(OutputFileTest, ShortLinesContinueOnTheNextAndATrailingBlankLineIsNoData)
     EXPECT_EQ(cut.value(1, 2), 0);
 }
 
-TEST_F(OutputFileTest, WritingLinesAllocatesNothing)
+// Many more lines than the writer thread's queue holds, each with other values, the awkward
+// ones included, and a second run appended: every line in order, the same bytes either way.
+TEST_F(OutputFileTest, LinesWrittenInTheBackgroundOrInTheCallersThreadAreTheSame)
+{
+    const double awkward[] = {0.0, -0.0, 5e-324, -1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), 0.5e-4, 9.9999999999995e14};
+    const auto writeLines = [&](int first, int last) {
+        for (int day = first; day <= last; ++day) {
+            setValues(1.0 + day / 7.0);
+            StateArray[1 + day % numstate].value = awkward[day % std::size(awkward)];
+            WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, day * 0.25);
+        }
+    };
+    const auto writeFile = [&](const std::string& name) {
+        CurrentOptions.AppendOutput = false;
+        OpenOutputFile(name, numstate, StateArray, numprocess, ProcessArray, true);
+        writeLines(0, 700);
+        CloseOutputFile();
+        CurrentOptions.AppendOutput = true;
+        OpenOutputFile(name, numstate, StateArray, numprocess, ProcessArray, true);
+        writeLines(701, 720);
+        CloseOutputFile();
+    };
+    writeFile(fileName);
+    setOutputWriting(OutputWriting::InCallersThread);
+    const std::string other = dir.path("other.out");
+    writeFile(other);
+    setOutputWriting(OutputWriting::Background);
+
+    const std::string bytes = test::readBytes(fileName);
+    EXPECT_TRUE(bytes == test::readBytes(other));
+    const std::vector<std::string> lines = test::crlfLines(bytes);
+    ASSERT_EQ(lines.size(), 2u + 721u);
+    EXPECT_EQ(lines[2 + 720].substr(0, 25), R25("180"));
+}
+
+// Lines are written on a thread of their own or in the caller's; the bytes must not differ, and
+// neither may allocate per line.
+class OutputWritingTest : public OutputFileTest, public ::testing::WithParamInterface<OutputWriting> {
+protected:
+    void SetUp() override
+    {
+        OutputFileTest::SetUp();
+        setOutputWriting(GetParam());
+    }
+    void TearDown() override
+    {
+        OutputFileTest::TearDown();
+        setOutputWriting(OutputWriting::Background);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, OutputWritingTest,
+                         ::testing::Values(OutputWriting::Background, OutputWriting::InCallersThread),
+                         [](const auto& info) {
+                             return info.param == OutputWriting::Background ? "Background" : "InCallersThread";
+                         });
+
+TEST_P(OutputWritingTest, WritingLinesAllocatesNothing)
 {
     OpenOutputFile(fileName, numstate, StateArray, numprocess, ProcessArray, true);
     WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, 0);
     const std::size_t before = test::allocationCount();
-    for (int day = 1; day <= 100; ++day)
+    for (int day = 1; day <= 1000; ++day)
         WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, day);
     EXPECT_EQ(test::allocationCount(), before);
     CloseOutputFile();
+}
+
+// A disk that fills up: the failure names the file, whichever thread wrote the line, and
+// reaches the writer's caller at the latest when the file is closed.
+TEST_P(OutputWritingTest, AFailedWriteIsReported)
+{
+    const std::string full = "/dev/full";
+    if (!std::filesystem::exists(full))
+        GTEST_SKIP() << "no " << full;
+    try {
+        OpenOutputFile(full, numstate, StateArray, numprocess, ProcessArray, true);
+        for (int day = 0; day <= 1000; ++day)
+            WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, day);
+        CloseOutputFile();
+        ADD_FAILURE() << "written";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(error.fileName(), full);
+        EXPECT_NE(error.message().find("Cannot write file"), std::string::npos) << error.message();
+    }
+    CloseOutputFile(); // the error was thrown once; closing again is quiet
 }
 
 } // namespace
