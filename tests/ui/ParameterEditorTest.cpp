@@ -129,6 +129,14 @@ private slots:
         QVERIFY(last.top() > 0); // several rows
         QVERIFY(tabs.rect().contains(last));
         QVERIFY(!tabs.tabRect(0).intersects(tabs.tabRect(1)));
+        // Each tab shows its category's colour, also once the keyboard has been used (which
+        // makes a style draw focus frames) and whether or not its page is the current one.
+        editor().setAttribute(Qt::WA_KeyboardFocusChange);
+        const QImage drawn = tabs.grab().toImage();
+        for (const Case& c : cases) {
+            const QRect rect = tabs.tabRect(pages().pageIndex(*editor().findChild<TqorTabSheet*>(c.page)));
+            QCOMPARE(drawn.pixelColor(rect.center().x(), rect.bottom() - 5), c.fill); // below the caption
+        }
         // A click on a tab shows its page.
         QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(10).center());
         QCOMPARE(pages().activePageIndex(), 10);
