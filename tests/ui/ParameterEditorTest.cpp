@@ -143,6 +143,20 @@ private slots:
         editor().hide();
     }
 
+    void theProcessLabelsStandInTheirColumns()
+    {
+        editor().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor()));
+        TqorTabSheet& sheet = pages().page(0);
+        const struct {
+            QLabel& label;
+            int left;
+        } cases[] = {{sheet.symbolLabel(), 80}, {sheet.valueLabel(), 182}, {sheet.unitsLabel(), 310}};
+        for (const auto& c : cases)
+            QCOMPARE(c.label.x(), c.left);
+        editor().hide();
+    }
+
     void ctrlTabMovesBetweenPagesWithVisibleTabsWrappingAround()
     {
         editor().show();
