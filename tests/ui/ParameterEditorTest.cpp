@@ -244,14 +244,24 @@ private slots:
         editor().FormShow();
         QCOMPARE(messages(), std::vector<std::string>{"No Driver File. Process values will not be calculated."});
 
-        // A driver file just created as a template: nothing is computed and nothing said.
-        mFixture->dialogs.messages.clear();
-        WindowsFixture::typeInto(mFixture->windows->main(), "DriverBox", "new.drr");
-        QVERIFY(NewDriverFile);
-        ProcessArray[ModelDef.numstate + 2].value = 123.0;
-        editor().FormShow();
-        QVERIFY(messages().empty());
-        QCOMPARE(pages().page(0).valueLabel().text(), QString("123"));
+        // A parameter file just written from memory or a driver file just created as a
+        // template: nothing is computed and nothing said.
+        WindowsFixture::typeInto(mFixture->windows->main(), "DriverBox", "forest.drr");
+        const struct {
+            const char* box;
+            const char* name;
+            const bool& created;
+        } newFiles[] = {{"ParamBox", "new.par", NewParamFile}, {"DriverBox", "new.drr", NewDriverFile}};
+        for (const auto& file : newFiles) {
+            NewParamFile = NewDriverFile = false;
+            mFixture->dialogs.messages.clear();
+            WindowsFixture::typeInto(mFixture->windows->main(), file.box, file.name);
+            QVERIFY2(file.created, file.name);
+            ProcessArray[ModelDef.numstate + 2].value = 123.0;
+            editor().FormShow();
+            QVERIFY2(messages().empty(), file.name);
+            QCOMPARE(pages().page(0).valueLabel().text(), QString("123"));
+        }
 
         // A driver file that has gone: the reader's message, then the editor's warning.
         NewDriverFile = false;
