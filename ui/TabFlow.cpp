@@ -6,8 +6,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QToolTip>
 
 namespace kestrin {
@@ -118,16 +116,13 @@ void TabFlow::paintEvent(QPaintEvent*)
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop,
                          painter.fontMetrics().elidedText(page.caption(), Qt::ElideRight, textRect.width()));
         // Every tab is framed; the current one stands out with a heavy frame in the colour of
-        // a selection, since its fill colour is shared with its whole category.
+        // a selection, since its fill colour is shared with its whole category. The frame is
+        // drawn here, not by the style: a style's focus frame tints the whole tab once the
+        // keyboard has been used, and the tab would no longer show its category's colour.
         if (current) {
             painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
             painter.drawRect(rect.adjusted(1, 1, -2, -2));
         } else {
-            QStyleOptionFocusRect frame;
-            frame.initFrom(this);
-            frame.rect = rect.adjusted(1, 1, -1, -1);
-            frame.backgroundColor = page.tabColor();
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
             painter.setPen(palette().color(QPalette::Window));
             painter.drawRect(rect.adjusted(0, 0, -1, -1));
         }

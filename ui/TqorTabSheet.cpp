@@ -32,15 +32,17 @@ TqorTabSheet::TqorTabSheet(const QString& name, QWidget* parent)
     auto* top = new QFrame(this);
     top->setObjectName("PnlProcess");
     top->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    mSymbolLabel = processLabel("LblProcessSymbol", 90, top);
-    mValueLabel = processLabel("LblProcessValue", 110, top);
+    // The symbol, value and units start 80, 182 and 310 pixels from the left, unless a text
+    // is too wide for its place.
+    mSymbolLabel = processLabel("LblProcessSymbol", 182 - 80, top);
+    mValueLabel = processLabel("LblProcessValue", 310 - 182, top);
     mUnitsLabel = processLabel("LblProcessUnits", 0, top);
     QFont bold = mSymbolLabel->font();
     bold.setBold(true);
     mSymbolLabel->setFont(bold);
     auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(80, 10, 10, 10);
-    topLayout->setSpacing(12);
+    topLayout->setContentsMargins(80 - top->frameWidth(), 10, 10, 10); // from the panel's outer edge
+    topLayout->setSpacing(0);
     topLayout->addWidget(mSymbolLabel);
     topLayout->addWidget(mValueLabel);
     topLayout->addWidget(mUnitsLabel, 1);

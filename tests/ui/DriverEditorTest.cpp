@@ -147,6 +147,8 @@ private slots:
             QTest::keyClick(&text(), Qt::Key_Return);
             button("BtnClose")->click();
         });
+        QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Save Driver File as"));
+        QCOMPARE(mFixture->dialogs.dialogNames.back(), QString("forest.drr")); // offered the current file
         const std::vector<Record> records = recordsOf("forest.drr");
         QCOMPARE(records.size(), std::size_t{36501});
         QCOMPARE(records.back().time, 36501.0);

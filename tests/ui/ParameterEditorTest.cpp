@@ -129,9 +129,31 @@ private slots:
         QVERIFY(last.top() > 0); // several rows
         QVERIFY(tabs.rect().contains(last));
         QVERIFY(!tabs.tabRect(0).intersects(tabs.tabRect(1)));
+        // Each tab shows its category's colour, also once the keyboard has been used (which
+        // makes a style draw focus frames) and whether or not its page is the current one.
+        editor().setAttribute(Qt::WA_KeyboardFocusChange);
+        const QImage drawn = tabs.grab().toImage();
+        for (const Case& c : cases) {
+            const QRect rect = tabs.tabRect(pages().pageIndex(*editor().findChild<TqorTabSheet*>(c.page)));
+            QCOMPARE(drawn.pixelColor(rect.center().x(), rect.bottom() - 5), c.fill); // below the caption
+        }
         // A click on a tab shows its page.
         QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(10).center());
         QCOMPARE(pages().activePageIndex(), 10);
+        editor().hide();
+    }
+
+    void theProcessLabelsStandInTheirColumns()
+    {
+        editor().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor()));
+        TqorTabSheet& sheet = pages().page(0);
+        const struct {
+            QLabel& label;
+            int left;
+        } cases[] = {{sheet.symbolLabel(), 80}, {sheet.valueLabel(), 182}, {sheet.unitsLabel(), 310}};
+        for (const auto& c : cases)
+            QCOMPARE(c.label.x(), c.left);
         editor().hide();
     }
 
@@ -222,14 +244,24 @@ private slots:
         editor().FormShow();
         QCOMPARE(messages(), std::vector<std::string>{"No Driver File. Process values will not be calculated."});
 
-        // A driver file just created as a template: nothing is computed and nothing said.
-        mFixture->dialogs.messages.clear();
-        WindowsFixture::typeInto(mFixture->windows->main(), "DriverBox", "new.drr");
-        QVERIFY(NewDriverFile);
-        ProcessArray[ModelDef.numstate + 2].value = 123.0;
-        editor().FormShow();
-        QVERIFY(messages().empty());
-        QCOMPARE(pages().page(0).valueLabel().text(), QString("123"));
+        // A parameter file just written from memory or a driver file just created as a
+        // template: nothing is computed and nothing said.
+        WindowsFixture::typeInto(mFixture->windows->main(), "DriverBox", "forest.drr");
+        const struct {
+            const char* box;
+            const char* name;
+            const bool& created;
+        } newFiles[] = {{"ParamBox", "new.par", NewParamFile}, {"DriverBox", "new.drr", NewDriverFile}};
+        for (const auto& file : newFiles) {
+            NewParamFile = NewDriverFile = false;
+            mFixture->dialogs.messages.clear();
+            WindowsFixture::typeInto(mFixture->windows->main(), file.box, file.name);
+            QVERIFY2(file.created, file.name);
+            ProcessArray[ModelDef.numstate + 2].value = 123.0;
+            editor().FormShow();
+            QVERIFY2(messages().empty(), file.name);
+            QCOMPARE(pages().page(0).valueLabel().text(), QString("123"));
+        }
 
         // A driver file that has gone: the reader's message, then the editor's warning.
         NewDriverFile = false;

@@ -31,9 +31,11 @@ MessageAnswer ScriptedDialogs::showMessage(MessageKind kind, std::string_view te
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::askForFile(const FileDialogSetup& setup, const QString&, const QString& folder)
+std::optional<QString> ScriptedDialogs::askForFile(const FileDialogSetup& setup, const QString& currentName,
+                                                  const QString& folder)
 {
     dialogTitles.push_back(setup.title);
+    dialogNames.push_back(currentName);
     dialogFolders.push_back(folder);
     if (fileNames.empty())
         return std::nullopt;

@@ -32,6 +32,8 @@ public:
 
     std::vector<RecordedMessage> messages;
     std::vector<QString> dialogTitles;
+    // The name each file dialog was opened on.
+    std::vector<QString> dialogNames;
     // The folder each file dialog would have opened in had it been given no current name.
     std::vector<QString> dialogFolders;
 
