@@ -328,9 +328,12 @@ void TFmCalMain::connectGrid()
         connect(treatment, &QComboBox::activated, this, [this, treatment] { UpdateTreatments(treatment); });
         connect(row.state, &QComboBox::activated, this, [this] { UpdateStates(); });
         connect(row.parameter, &QComboBox::activated, this, &TFmCalMain::UpdateParameters);
+        // Enter takes the gain; so does leaving the edit, every time (Qt's editingFinished
+        // would skip a second leaving of a text it has already refused).
         for (QLineEdit* edit : {row.alpha, row.beta})
-            connect(edit, &QLineEdit::editingFinished, this, [this, edit] { StoreAlphaBeta(edit); });
+            connect(edit, &QLineEdit::returnPressed, this, [this, edit] { StoreAlphaBeta(edit); });
     }
+    connect(mFrCalData, &TFrCalData::gainEditLeft, this, &TFmCalMain::StoreAlphaBeta);
 }
 
 void TFmCalMain::attachPartners(const CalMainPartners& partners)

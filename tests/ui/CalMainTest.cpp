@@ -215,6 +215,19 @@ private slots:
         QCOMPARE(alpha->selectedText(), QString("1,5"));
         QCOMPARE(QApplication::focusWidget(), alpha);
         QCOMPARE(set().CalSet[set().FindEntryForRow(4)].Alpha, 0.5);
+
+        // Leaving the edit again without mending the text is refused again: the grid never
+        // shows a gain other than the one the set holds.
+        edit("EdBeta", 4)->setFocus();
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{2});
+        QCOMPARE(mFixture->dialogs.messages[1].text, std::string("Invalid entry, please reenter."));
+        QCOMPARE(QApplication::focusWidget(), alpha);
+        // A number typed and left without Enter is taken.
+        alpha->selectAll();
+        QTest::keyClicks(alpha, "3");
+        edit("EdBeta", 4)->setFocus();
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{2});
+        QCOMPARE(set().CalSet[set().FindEntryForRow(4)].Alpha, 3.0);
     }
 
     void openingAThreeLineSetFillsRowsOneToThree()
