@@ -38,6 +38,7 @@ namespace kestrin {
 
 namespace {
 
+// "All Files" is "*", not "*.*", which here would hide every name without a dot.
 const FileDialogSetup kOpenBatchFile{
     FileDialogSetup::Mode::Open, "Choose Batch File", "bch", {"Batch File (*.bch)", "All Files (*)"}};
 const FileDialogSetup kOpenMeasFile{
@@ -45,15 +46,15 @@ const FileDialogSetup kOpenMeasFile{
 const FileDialogSetup kSaveOutput{FileDialogSetup::Mode::Save,
                                   "Save Calibration Output File as",
                                   "cal",
-                                  {"Calibration Output Files (*.cal)", "All Files (*.*)"}};
+                                  {"Calibration Output Files (*.cal)", "All Files (*)"}};
 const FileDialogSetup kOpenCalSet{FileDialogSetup::Mode::Open,
                                   "Choose Calibration Set File",
                                   "cst",
-                                  {"Calibration Set Files (*.cst)", "All Files (*.*)"}};
+                                  {"Calibration Set Files (*.cst)", "All Files (*)"}};
 const FileDialogSetup kSaveCalSet{FileDialogSetup::Mode::Save,
                                   "Save Calibration Set File",
                                   "cst",
-                                  {"Calibration Set Files (*.cst)", "All Files (*.*)"}};
+                                  {"Calibration Set Files (*.cst)", "All Files (*)"}};
 
 const QString kBlank = " ";
 

@@ -34,6 +34,7 @@ MessageAnswer ScriptedDialogs::showMessage(MessageKind kind, std::string_view te
 std::optional<QString> ScriptedDialogs::askForFile(const FileDialogSetup& setup, const QString&, const QString& folder)
 {
     dialogTitles.push_back(setup.title);
+    dialogFilters.push_back(setup.filters);
     dialogFolders.push_back(folder);
     if (fileNames.empty())
         return std::nullopt;

@@ -32,6 +32,7 @@ public:
 
     std::vector<RecordedMessage> messages;
     std::vector<QString> dialogTitles;
+    std::vector<QStringList> dialogFilters;
     // The folder each file dialog would have opened in had it been given no current name.
     std::vector<QString> dialogFolders;
 
