@@ -727,9 +727,11 @@ void TFmCalMain::btnRunCalClick()
     options.stopCriterion = mLoop.stopCriterion;
     std::exception_ptr failure;
     try {
-        CalibrationRun().run(files, options, mCalibrationSet, watch, watch);
+        if (CalibrationRun().run(files, options, mCalibrationSet, watch, watch).cancelled)
+            mPartners.history->runBrokenOff(true);
     } catch (...) {
         failure = std::current_exception();
+        mPartners.history->runBrokenOff(false);
     }
 
     // However the run ended, the window is usable again before any error is shown.
