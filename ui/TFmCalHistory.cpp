@@ -225,6 +225,12 @@ void TFmCalHistory::passEnded(const PassSummary& summary)
                             .arg(summary.maxChange * 100, 0, 'g', 6));
 }
 
+void TFmCalHistory::runBrokenOff(bool cancelled)
+{
+    const QString status = cancelled ? "Calibration cancelled in pass %1." : "Calibration ended by an error in pass %1.";
+    mLblStatus->setText(status.arg(mHistory.currentPass()));
+}
+
 void TFmCalHistory::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

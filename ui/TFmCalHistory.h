@@ -29,6 +29,8 @@ public:
     void segmentCompared(const SegmentComparison& comparison) override;
     void parametersUpdated(const ParameterUpdate& update) override;
     void passEnded(const PassSummary& summary) override;
+    // The run was cancelled or ended by an error: the status line stops saying that it goes on.
+    void runBrokenOff(bool cancelled);
 
     const CalibrationHistory& history() const { return mHistory; }
     QCustomPlot& chart() { return *mChart; }

@@ -38,6 +38,7 @@ namespace kestrin {
 
 namespace {
 
+// "All Files" is "*", not "*.*", which here would hide every name without a dot.
 const FileDialogSetup kOpenBatchFile{
     FileDialogSetup::Mode::Open, "Choose Batch File", "bch", {"Batch File (*.bch)", "All Files (*)"}};
 const FileDialogSetup kOpenMeasFile{
@@ -45,15 +46,15 @@ const FileDialogSetup kOpenMeasFile{
 const FileDialogSetup kSaveOutput{FileDialogSetup::Mode::Save,
                                   "Save Calibration Output File as",
                                   "cal",
-                                  {"Calibration Output Files (*.cal)", "All Files (*.*)"}};
+                                  {"Calibration Output Files (*.cal)", "All Files (*)"}};
 const FileDialogSetup kOpenCalSet{FileDialogSetup::Mode::Open,
                                   "Choose Calibration Set File",
                                   "cst",
-                                  {"Calibration Set Files (*.cst)", "All Files (*.*)"}};
+                                  {"Calibration Set Files (*.cst)", "All Files (*)"}};
 const FileDialogSetup kSaveCalSet{FileDialogSetup::Mode::Save,
                                   "Save Calibration Set File",
                                   "cst",
-                                  {"Calibration Set Files (*.cst)", "All Files (*.*)"}};
+                                  {"Calibration Set Files (*.cst)", "All Files (*)"}};
 
 const QString kBlank = " ";
 
@@ -328,9 +329,12 @@ void TFmCalMain::connectGrid()
         connect(treatment, &QComboBox::activated, this, [this, treatment] { UpdateTreatments(treatment); });
         connect(row.state, &QComboBox::activated, this, [this] { UpdateStates(); });
         connect(row.parameter, &QComboBox::activated, this, &TFmCalMain::UpdateParameters);
+        // Enter takes the gain; so does leaving the edit, every time (Qt's editingFinished
+        // would skip a second leaving of a text it has already refused).
         for (QLineEdit* edit : {row.alpha, row.beta})
-            connect(edit, &QLineEdit::editingFinished, this, [this, edit] { StoreAlphaBeta(edit); });
+            connect(edit, &QLineEdit::returnPressed, this, [this, edit] { StoreAlphaBeta(edit); });
     }
+    connect(mFrCalData, &TFrCalData::gainEditLeft, this, &TFmCalMain::StoreAlphaBeta);
 }
 
 void TFmCalMain::attachPartners(const CalMainPartners& partners)
@@ -723,9 +727,11 @@ void TFmCalMain::btnRunCalClick()
     options.stopCriterion = mLoop.stopCriterion;
     std::exception_ptr failure;
     try {
-        CalibrationRun().run(files, options, mCalibrationSet, watch, watch);
+        if (CalibrationRun().run(files, options, mCalibrationSet, watch, watch).cancelled)
+            mPartners.history->runBrokenOff(true);
     } catch (...) {
         failure = std::current_exception();
+        mPartners.history->runBrokenOff(false);
     }
 
     // However the run ended, the window is usable again before any error is shown.

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -78,6 +79,13 @@ bool TFrCalData::eventFilter(QObject* watched, QEvent* event)
     if (gridControl && event->type() == QEvent::Wheel) {
         QCoreApplication::sendEvent(verticalScrollBar(), event);
         return true;
+    }
+    if (gridControl && event->type() == QEvent::FocusOut) {
+        // A message box or a drop-down list taking the focus is no leaving of the edit.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            emit gainEditLeft(edit);
     }
     return QScrollArea::eventFilter(watched, event);
 }

@@ -41,6 +41,12 @@ public:
     // The grid's left edge in the frame's parent, so headings can be placed over the columns.
     int gridLeft() const;
 
+signals:
+    // The user moved the focus out of an alpha or beta edit (not another window taking it),
+    // whether or not its text changed since it was last taken: a gain refused as no number
+    // is refused again each time the edit is left.
+    void gainEditLeft(QLineEdit* edit);
+
 protected:
     // The wheel scrolls the grid wherever the pointer is: the boxes under it never take it
     // to change their choice.

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <functional>
+
 using namespace kestrin;
 using namespace kestrin::testing;
 
@@ -215,6 +217,19 @@ private slots:
         QCOMPARE(alpha->selectedText(), QString("1,5"));
         QCOMPARE(QApplication::focusWidget(), alpha);
         QCOMPARE(set().CalSet[set().FindEntryForRow(4)].Alpha, 0.5);
+
+        // Leaving the edit again without mending the text is refused again: the grid never
+        // shows a gain other than the one the set holds.
+        edit("EdBeta", 4)->setFocus();
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{2});
+        QCOMPARE(mFixture->dialogs.messages[1].text, std::string("Invalid entry, please reenter."));
+        QCOMPARE(QApplication::focusWidget(), alpha);
+        // A number typed and left without Enter is taken.
+        alpha->selectAll();
+        QTest::keyClicks(alpha, "3");
+        edit("EdBeta", 4)->setFocus();
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{2});
+        QCOMPARE(set().CalSet[set().FindEntryForRow(4)].Alpha, 3.0);
     }
 
     void openingAThreeLineSetFillsRowsOneToThree()
@@ -300,6 +315,31 @@ private slots:
         QVERIFY(calMain().calOutputFileName().empty());
         DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdOutputFile"), "log.cal");
         QCOMPARE(calMain().calOutputFileName(), std::string("log.cal"));
+    }
+
+    void everyFileDialogOffersItsKindOfFileAndEveryFile()
+    {
+        const struct {
+            std::function<void()> open;
+            const char* title;
+            const char* ownFiles;
+        } dialogs[] = {
+            {[this] { QTest::mouseClick(calMain().findChild<QLabel*>("LblBatchFilec"), Qt::LeftButton); },
+             "Choose Batch File", "Batch File (*.bch)"},
+            {[this] { QTest::mouseClick(calMain().findChild<QLabel*>("LblMeasFile"), Qt::LeftButton); },
+             "Choose Measured Data File", "Measured Data File (*.dat)"},
+            {[this] { QTest::mouseClick(calMain().findChild<QLabel*>("LblOutputFile"), Qt::LeftButton); },
+             "Save Calibration Output File as", "Calibration Output Files (*.cal)"},
+            {[this] { item("MIOpenCalSet")->trigger(); }, "Choose Calibration Set File",
+             "Calibration Set Files (*.cst)"},
+            {[this] { item("MISaveCalSet")->trigger(); }, "Save Calibration Set File", "Calibration Set Files (*.cst)"},
+        };
+        for (const auto& dialog : dialogs) {
+            dialog.open(); // cancelled
+            QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString(dialog.title));
+            // "*.*" would hide the names without a dot.
+            QCOMPARE(mFixture->dialogs.dialogFilters.back(), QStringList({dialog.ownFiles, "All Files (*)"}));
+        }
     }
 
     void theLoopOptionsSetTheLoopModeAndTheCriterionInPercent()

@@ -197,6 +197,9 @@ private slots:
         QVERIFY(log.size() >= 2 && log.size() < 6);
         QCOMPARE(log[0], std::string("Treatment, Time, Parameter, New Value, Parameter, New Value......"));
         QVERIFY2(log[1].starts_with("1, 366, Ps leaf N conversion, ") && log[1].ends_with(", "), log[1].c_str());
+        // The history no longer says that the run goes on.
+        QCOMPARE(mFixture->windows->history().findChild<QLabel*>("LblStatus")->text(),
+                 QString("Calibration cancelled in pass 1."));
 
         // The next run goes the whole way.
         QTest::mouseClick(runButton(), Qt::LeftButton);
@@ -212,6 +215,8 @@ private slots:
         QCOMPARE(mFixture->dialogs.messageTexts(),
                  std::vector<std::string>{"No run information found for treatment 2. Calibration run aborted."});
         QCOMPARE(mFixture->dialogs.messages[0].kind, MessageKind::Error);
+        QCOMPARE(mFixture->windows->history().findChild<QLabel*>("LblStatus")->text(),
+                 QString("Calibration ended by an error in pass 1."));
         checkUsableAfterRun();
     }
 };

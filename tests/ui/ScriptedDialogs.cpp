@@ -36,6 +36,7 @@ std::optional<QString> ScriptedDialogs::askForFile(const FileDialogSetup& setup,
 {
     dialogTitles.push_back(setup.title);
     dialogNames.push_back(currentName);
+    dialogFilters.push_back(setup.filters);
     dialogFolders.push_back(folder);
     if (fileNames.empty())
         return std::nullopt;

@@ -34,6 +34,7 @@ public:
     std::vector<QString> dialogTitles;
     // The name each file dialog was opened on.
     std::vector<QString> dialogNames;
+    std::vector<QStringList> dialogFilters;
     // The folder each file dialog would have opened in had it been given no current name.
     std::vector<QString> dialogFolders;
 
