@@ -11,6 +11,7 @@
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace kestrin {
 
@@ -129,8 +130,14 @@ void parseBatchLine(std::string_view text, BatchLine& line, statearray& states, 
 void OpenBatchFile(const std::string& fileName)
 {
     CloseBatchFile();
-    gBatch.text = readFileText(fileName);
-    gBatch.fileName = fileName;
+    openBatchText(readFileText(fileName), fileName);
+}
+
+void openBatchText(std::string text, std::string fileName)
+{
+    CloseBatchFile();
+    gBatch.text = std::move(text);
+    gBatch.fileName = std::move(fileName);
     gBatch.reader = TextReader(gBatch.text);
     gBatch.reader.skipLine();
     gBatch.lineNumber = 1;

@@ -31,6 +31,9 @@ void parseBatchLine(std::string_view text, BatchLine& line, statearray& states, 
 // One batch file can be open at a time. Opens it and skips its heading line. Throws EFileError.
 void OpenBatchFile(const std::string& fileName);
 
+// Reads `text` as the contents of the batch file `fileName`, as OpenBatchFile does.
+void openBatchText(std::string text, std::string fileName);
+
 // Reads the next data line (blank lines are passed over) into the arguments and returns true;
 // at the end of the file returns false and changes nothing. A line that cannot be read
 // changes nothing and throws EFileError naming the file, the line and the offending text.
