@@ -2,10 +2,9 @@
 #include "ui/TFmCalHistory.h"
 
 #include "files/AtomicFile.h"
-#include "files/MessageService.h"
 #include "model/stypes.h"
 #include "ui/AxisTicker.h"
-#include "ui/ChartPictures.h"
+#include "ui/ChartFileCommands.h"
 #include "ui/DialogService.h"
 #include "ui/HandlerErrors.h"
 
@@ -15,8 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,21 +47,8 @@ QCPScatterStyle pointsOf(std::size_t i)
     return QCPScatterStyle(seriesShapes[i % seriesShapes.size()], QPen(colour), QBrush(colour), 6.0);
 }
 
-const FileDialogSetup kSaveChart{FileDialogSetup::Mode::Save,
-                                "Save Chart As",
-                                "png",
-                                {"PNG Pictures (*.png)", "SVG Drawings (*.svg)", "PDF Documents (*.pdf)"}};
-const FileDialogSetup kPrintToPdf{
-    FileDialogSetup::Mode::Save, "Print Chart to PDF File", "pdf", {"PDF Documents (*.pdf)"}};
 const FileDialogSetup kExportHistory{
     FileDialogSetup::Mode::Save, "Export History As CSV", "csv", {"CSV Files (*.csv)", "All Files (*)"}};
-
-void writeChartPicture(QCustomPlot& chart, const QString& fileName, ChartPictureType type)
-{
-    const QByteArray bytes = chartPicture(chart, type);
-    writeFileAtomically(fileName.toStdString(),
-                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
 
 void labelAxes(QCPAxisRect* rect, const QString& bottom, const QString& left, const QFont& font)
 {
@@ -351,36 +335,12 @@ void TFmCalHistory::plotComparisons()
 
 void TFmCalHistory::MIPrintChartClick()
 {
-    if (messageService().showMessage(MessageKind::Information, "Print chart to the default printer?",
-                                     MessageButtons::OkCancel)
-        != MessageAnswer::Ok)
-        return;
-    runReportingErrors([this] {
-        const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
-        if (printerInfo.isNull()) {
-            // Without a printer the page goes to a PDF file the user names.
-            if (const auto chosen = mDialogs.chooseFile(kPrintToPdf, {}))
-                writeChartPicture(*mChart, *chosen, ChartPictureType::Pdf);
-            return;
-        }
-        QPrinter printer(printerInfo, QPrinter::HighResolution);
-        printer.setDocName(windowTitle());
-        printChart(*mChart, printer);
-    });
+    printChartAsked(*mChart, mDialogs, windowTitle());
 }
 
 void TFmCalHistory::MISaveChartAsClick()
 {
-    const auto chosen = mDialogs.chooseFile(kSaveChart, {});
-    if (!chosen)
-        return;
-    runReportingErrors([this, &chosen] {
-        const auto type = chartPictureTypeOf(*chosen);
-        if (!type)
-            throw std::runtime_error("Cannot save the chart as " + chosen->toStdString()
-                                     + ": name a .png, .svg or .pdf file.");
-        writeChartPicture(*mChart, *chosen, *type);
-    });
+    saveChartAsked(*mChart, mDialogs);
 }
 
 void TFmCalHistory::MIExportHistoryClick()

@@ -1,10 +1,9 @@
 // The output display.
 #include "ui/TFmDisplayData.h"
 
-#include "files/AtomicFile.h"
 #include "files/OutputCsv.h"
 #include "model/stypes.h"
-#include "ui/ChartPictures.h"
+#include "ui/ChartFileCommands.h"
 #include "ui/DialogService.h"
 #include "ui/HandlerErrors.h"
 #include "ui/OutputTableView.h"
@@ -22,8 +21,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -46,20 +43,8 @@ QString qText(const std::string& text)
     return QString::fromStdString(text);
 }
 
-const FileDialogSetup kSaveChart{FileDialogSetup::Mode::Save,
-                                "Save Chart As",
-                                "png",
-                                {"PNG Pictures (*.png)", "SVG Drawings (*.svg)", "PDF Documents (*.pdf)"}};
-const FileDialogSetup kPrintToPdf{
-    FileDialogSetup::Mode::Save, "Print Chart to PDF File", "pdf", {"PDF Documents (*.pdf)"}};
 const FileDialogSetup kExportTable{
     FileDialogSetup::Mode::Save, "Export Table As CSV", "csv", {"CSV Files (*.csv)", "All Files (*)"}};
-
-void writeChartPicture(QCustomPlot& chart, const QString& fileName, ChartPictureType type)
-{
-    const QByteArray bytes = chartPicture(chart, type);
-    writeFileAtomically(fileName.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
 
 } // namespace
 
@@ -388,37 +373,12 @@ void TFmDisplayData::MIClearKeptRunsClick()
 
 void TFmDisplayData::MIPrintChartClick()
 {
-    if (messageService().showMessage(MessageKind::Information, "Print chart to the default printer?",
-                                     MessageButtons::OkCancel)
-        != MessageAnswer::Ok)
-        return;
-    runReportingErrors([this] {
-        const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
-        if (printerInfo.isNull()) {
-            // Without a printer the page goes to a PDF file the user names.
-            const auto chosen = mDialogs.chooseFile(kPrintToPdf, {});
-            if (chosen)
-                writeChartPicture(*mChart, *chosen, ChartPictureType::Pdf);
-            return;
-        }
-        QPrinter printer(printerInfo, QPrinter::HighResolution);
-        printer.setDocName(windowTitle());
-        printChart(*mChart, printer);
-    });
+    printChartAsked(*mChart, mDialogs, windowTitle());
 }
 
 void TFmDisplayData::MISaveChartAsClick()
 {
-    const auto chosen = mDialogs.chooseFile(kSaveChart, {});
-    if (!chosen)
-        return;
-    runReportingErrors([this, &chosen] {
-        const auto type = chartPictureTypeOf(*chosen);
-        if (!type)
-            throw std::runtime_error("Cannot save the chart as " + chosen->toStdString()
-                                     + ": name a .png, .svg or .pdf file.");
-        writeChartPicture(*mChart, *chosen, *type);
-    });
+    saveChartAsked(*mChart, mDialogs);
 }
 
 void TFmDisplayData::MIExportTableClick()
