@@ -8,6 +8,7 @@
 #include "model/calculate.h"
 #include "model/stypes.h"
 #include "ui/AxisTicker.h"
+#include "ui/DialogService.h"
 #include "ui/NumberText.h"
 #include "ui/TDlgReload.h"
 #include "ui/TDlgScale.h"
@@ -19,6 +20,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -622,6 +625,25 @@ private slots:
         // Runs kept from the same file are told apart.
         QVERIFY(graph(10).name().endsWith(" (run.out)"));
         QVERIFY(graph(20).name().endsWith(" (run.out #2)"));
+    }
+
+    void aQuestionFromTheChartOpensOverTheChartNotTheMainWindow()
+    {
+        DialogService service(&mFixture->windows->main());
+        QWidget* owner = nullptr;
+        whenShown(display(), [&] {
+            QTimer::singleShot(0, &display(), [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    owner = box->parentWidget();
+                    box->reject();
+                }
+            });
+            service.showMessage(MessageKind::Confirmation, "Rerun model using current run options?",
+                                MessageButtons::YesNo);
+            display().accept();
+        });
+        display().showOutput(false);
+        QCOMPARE(owner, static_cast<QWidget*>(&display()));
     }
 
     void theFindBoxNarrowsTheListAndKeepsTheSelection()
