@@ -1,6 +1,7 @@
 // Message boxes and file dialogs shown with Qt's standard dialogs.
 #include "ui/DialogService.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -80,12 +81,20 @@ void prepareDialog(QFileDialog& dialog, const FileDialogSetup& setup, const QStr
 
 DialogService::DialogService(QWidget* parent) : mParent(parent) {}
 
+QWidget* DialogService::owner() const
+{
+    // A box asked from a modal window (the chart, an editor) opens over it, where the user is
+    // looking, not over the main window behind it.
+    QWidget* front = QApplication::activeModalWidget();
+    return front ? front : mParent;
+}
+
 MessageAnswer DialogService::showMessage(MessageKind kind, std::string_view text, MessageButtons buttons)
 {
     const BoxLook look = lookOf(kind);
     QMessageBox box(look.icon, QString::fromLatin1(look.title),
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                    standardButtons(buttons), mParent);
+                    standardButtons(buttons), owner());
     return answerOf(box.exec());
 }
 
@@ -101,7 +110,7 @@ std::optional<QString> DialogService::chooseFile(const FileDialogSetup& setup, c
 std::optional<QString> DialogService::askForFile(const FileDialogSetup& setup, const QString& currentName,
                                                  const QString& folder)
 {
-    QFileDialog dialog(mParent, setup.title);
+    QFileDialog dialog(owner(), setup.title);
     prepareDialog(dialog, setup, currentName, folder);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

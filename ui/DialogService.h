@@ -28,7 +28,8 @@ struct FileDialogSetup {
 
 class DialogService : public MessageService {
 public:
-    // `parent` is the window over which the boxes are centred; it may be null.
+    // `parent` is the window over which the boxes are centred while no modal window is open;
+    // it may be null.
     explicit DialogService(QWidget* parent = nullptr);
 
     void setParent(QWidget* parent) { mParent = parent; }
@@ -46,6 +47,9 @@ protected:
     // Shows the dialog itself, opening in `folder` when `currentName` is empty.
     virtual std::optional<QString> askForFile(const FileDialogSetup& setup, const QString& currentName,
                                               const QString& folder);
+
+    // The window the boxes and dialogs open over.
+    QWidget* owner() const;
 
     QWidget* mParent;
 

@@ -37,6 +37,8 @@ constexpr double pointSize = 5.0;
 constexpr int keptAlpha = 70;
 // The share of an automatic axis's span left free at each end, so no point sits on the frame.
 constexpr double axisMargin = 0.03;
+// Pixels between the legend and the window's right edge.
+constexpr int sideMargin = 6;
 
 QString qText(const std::string& text)
 {
@@ -60,6 +62,17 @@ QCPRange withMargins(double lower, double upper, bool logarithmic)
     }
     const double margin = (upper - lower) * axisMargin;
     return {lower - margin, upper + margin};
+}
+
+// The legend's entries; a legend in columns also counts its empty cells among its items.
+std::vector<QCPAbstractLegendItem*> entriesOf(const QCPLegend& legend)
+{
+    std::vector<QCPAbstractLegendItem*> entries;
+    for (int i = 0; i < legend.itemCount(); ++i) {
+        if (QCPAbstractLegendItem* item = legend.item(i))
+            entries.push_back(item);
+    }
+    return entries;
 }
 
 // "Time (days)": a column's name with its units, when it has any.
@@ -115,8 +128,11 @@ OutputChart::OutputChart(const QString& title, QWidget* parent) : QCustomPlot(pa
     mSide = new QCPLayoutGrid;
     plotLayout()->addElement(1, 1, mSide);
     plotLayout()->setColumnStretchFactor(1, 0.001);
+    // The legend's frame keeps clear of the window's edge.
+    mSide->setMargins(QMargins(0, 0, sideMargin, 0));
+    mCorner = new QCPLayoutElement(this);
     mSide->addElement(0, 0, legend);
-    mSide->addElement(1, 0, new QCPLayoutElement(this));
+    mSide->addElement(1, 0, mCorner);
     mSide->setRowStretchFactor(0, 0.001);
     legend->setFont(font());
     legend->setBorderPen(QPen(QColor(160, 160, 160)));
@@ -216,16 +232,55 @@ bool OutputChart::plotOne(int index, const OutputCells& cells, int yColumn, cons
     return valid;
 }
 
+void OutputChart::reserveCorner(QSize size)
+{
+    // On the corner, not on the side: a minimum set on the side would also cap the legend's
+    // width there, and cut its longer names.
+    mCorner->setMinimumSize(size.width() - sideMargin, size.height());
+}
+
+void OutputChart::updateLayout()
+{
+    QCustomPlot::updateLayout();
+    // The height left for the legend is known once the layout is done; a legend that then
+    // needs other columns changes the side's width, so the layout is done again.
+    if (fitLegendAboveCorner())
+        QCustomPlot::updateLayout();
+}
+
+bool OutputChart::fitLegendAboveCorner()
+{
+    const std::vector<QCPAbstractLegendItem*> items = entriesOf(*legend);
+    int wrap = 0;
+    if (!items.empty()) {
+        const int itemHeight = items.front()->minimumOuterSizeHint().height() + legend->rowSpacing();
+        const QMargins margins = legend->margins();
+        const int room = mSide->rect().height() - mCorner->minimumSize().height() - margins.top() - margins.bottom()
+                         + legend->rowSpacing();
+        const int rows = std::max(1, room / std::max(1, itemHeight));
+        wrap = static_cast<int>(items.size()) > rows ? rows : 0;
+    }
+    if (wrap == legend->wrap())
+        return false;
+    legend->setWrap(wrap);
+    legend->setFillOrder(QCPLayoutGrid::foRowsFirst, true);
+    return true;
+}
+
 void OutputChart::showLegendWhenUsed()
 {
     // An empty frame would stand where nothing is plotted.
-    legend->setVisible(legend->itemCount() > 0);
+    legend->setVisible(!entriesOf(*legend).empty());
 }
 
 // --- kept runs
 
 void OutputChart::keepCurrentRun(const QString& label)
 {
+    // Reruns from the chart write the same file again: a number tells their kept runs apart.
+    const auto earlier = std::count(mKeptLabels.cbegin(), mKeptLabels.cend(), label);
+    const QString name = earlier == 0 ? label : QString("%1 #%2").arg(label).arg(earlier + 1);
+    const std::size_t keptBefore = mKept.size();
     for (std::size_t i = 0; i < mGraphs.size(); ++i) {
         const QCPGraph* current = mGraphs[i];
         if (!current->visible() || current->data()->isEmpty())
@@ -236,9 +291,11 @@ void OutputChart::keepCurrentRun(const QString& label)
         kept->setScatterStyle(scatterStyle(seriesLooks[i], keptAlpha));
         kept->setPen(kept->scatterStyle().pen());
         kept->data()->set(*current->data());
-        kept->setName(current->name() + " (" + label + ")");
+        kept->setName(current->name() + " (" + name + ")");
         mKept.push_back(kept);
     }
+    if (mKept.size() > keptBefore)
+        mKeptLabels.push_back(label);
     showLegendWhenUsed();
     replot();
 }
@@ -248,6 +305,7 @@ void OutputChart::clearKeptRuns()
     for (QCPGraph* kept : mKept)
         removeGraph(kept);
     mKept.clear();
+    mKeptLabels.clear();
     showLegendWhenUsed();
     replot();
 }

@@ -32,12 +32,13 @@ public:
         double increment = 0;
     };
 
-    // `title` stands above the plot; the legend stands right of it, above a free space.
+    // `title` stands above the plot; the legend stands right of it, above a free corner.
     explicit OutputChart(const QString& title, QWidget* parent = nullptr);
 
-    // The column right of the plot is at least this wide, so a panel placed in its free space
-    // below the legend never covers a point.
-    void setSideWidth(int width) { mSide->setMinimumSize(width, 0); }
+    // The corner right of the plot and below the legend is at least this big, so a panel placed
+    // there covers neither a point nor the legend: a legend too long for the height left above
+    // the corner is laid out in more columns.
+    void reserveCorner(QSize size);
 
     // Plots `series` (at most ten names) against the column `xSeries` of `cells`, converted as
     // `plotAs` says, and scales both axes automatically. Stops at the first series that cannot
@@ -46,8 +47,9 @@ public:
     std::optional<std::string> plot(const OutputCells& cells, const std::string& xSeries,
                                      const std::vector<std::string>& series, PlotAs plotAs);
 
-    // Keeps the series now plotted as a faded copy, named after them and `label`, that later
-    // plots are drawn over; the copy holds its own points.
+    // Keeps the series now plotted as a faded copy, named after them and `label` (numbered from
+    // the second run kept under the same label), that later plots are drawn over; the copy
+    // holds its own points.
     void keepCurrentRun(const QString& label);
     void clearKeptRuns();
     int keptSeriesCount() const { return static_cast<int>(mKept.size()); }
@@ -62,8 +64,12 @@ public:
     // what it shows.
     AxisSettings axisSettings(bool independent);
 
+protected:
+    void updateLayout() override;
+
 private:
     void buildSeries();
+    bool fitLegendAboveCorner();
     bool plotOne(int index, const OutputCells& cells, int yColumn, const std::vector<double>& xValues,
                  PlotAs plotAs);
     void applyAxisScale(bool independent, bool automatic, double minimum, double maximum, double increment);
@@ -72,8 +78,10 @@ private:
     void showLegendWhenUsed();
 
     QCPLayoutGrid* mSide = nullptr;
+    QCPLayoutElement* mCorner = nullptr;
     std::array<QCPGraph*, maxSeries> mGraphs{};
     std::vector<QCPGraph*> mKept;
+    std::vector<QString> mKeptLabels; // one for each run kept
     // Each axis keeps both tickers, so switching between linear and logarithmic keeps its
     // increment.
     QSharedPointer<AxisTicker> mXTicker;

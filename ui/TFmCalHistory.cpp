@@ -4,7 +4,7 @@
 #include "files/AtomicFile.h"
 #include "model/stypes.h"
 #include "ui/AxisTicker.h"
-#include "ui/ChartCommands.h"
+#include "ui/ChartFileCommands.h"
 #include "ui/DialogService.h"
 #include "ui/HandlerErrors.h"
 
@@ -346,7 +346,7 @@ void TFmCalHistory::MIPrintChartClick()
 
 void TFmCalHistory::MISaveChartAsClick()
 {
-    saveChartAsAsked(*mChart, mDialogs);
+    saveChartAsked(*mChart, mDialogs);
 }
 
 void TFmCalHistory::MIExportHistoryClick()

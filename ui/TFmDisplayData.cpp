@@ -3,7 +3,7 @@
 
 #include "files/OutputCsv.h"
 #include "model/stypes.h"
-#include "ui/ChartCommands.h"
+#include "ui/ChartFileCommands.h"
 #include "ui/DialogService.h"
 #include "ui/HandlerErrors.h"
 #include "ui/OutputTableView.h"
@@ -35,6 +35,8 @@ static_assert(TFmDisplayData::slotCount == ParameterSlots::slotCount);
 namespace {
 
 constexpr int rightPanelWidth = 240;
+// Pixels between the parameter panel and the chart's edges, and between it and the legend.
+constexpr int panelMargin = 6;
 
 QString qText(const std::string& text)
 {
@@ -59,7 +61,7 @@ TFmDisplayData::TFmDisplayData(DialogService& dialogs, TMainForm& main, TDlgRelo
     mChart = new OutputChart(ModelDef.modelname.empty() ? QString("Model Output") : qText(ModelDef.modelname), this);
     // The parameter panel lies in the chart's free corner, below the legend.
     mPnCalibrate = new ParameterSlots(reload, mChart);
-    mChart->setSideWidth(mPnCalibrate->sizeHint().width() + 12);
+    mChart->reserveCorner(mPnCalibrate->sizeHint() + QSize(2 * panelMargin, 2 * panelMargin));
     mChart->installEventFilter(this);
     connect(mPnCalibrate, &ParameterSlots::labelClicked, this, &TFmDisplayData::lblParClick);
     connect(mPnCalibrate, &ParameterSlots::runClicked, this, &TFmDisplayData::BtnRunCalibrateClick);
@@ -247,7 +249,7 @@ void TFmDisplayData::placeParameterPanel()
 {
     const QSize size = mPnCalibrate->sizeHint();
     mPnCalibrate->resize(size);
-    mPnCalibrate->move(mChart->width() - size.width() - 6, mChart->height() - size.height() - 6);
+    mPnCalibrate->move(mChart->width() - size.width() - panelMargin, mChart->height() - size.height() - panelMargin);
     mPnCalibrate->raise();
 }
 
@@ -376,7 +378,7 @@ void TFmDisplayData::MIPrintChartClick()
 
 void TFmDisplayData::MISaveChartAsClick()
 {
-    saveChartAsAsked(*mChart, mDialogs);
+    saveChartAsked(*mChart, mDialogs);
 }
 
 void TFmDisplayData::MIExportTableClick()
@@ -390,8 +392,10 @@ void TFmDisplayData::MIExportTableClick()
 void TFmDisplayData::MINewFileClick()
 {
     mMain.MIViewOutFileClick();
+    // Showing again draws the chart (in chart view) and fills the slots, once: a second update
+    // would repeat its messages.
+    mChartStale = true;
     FormShow();
-    BtnUpdateChartClick();
 }
 
 // --- the parameter slots

@@ -8,6 +8,7 @@
 #include "model/calculate.h"
 #include "model/stypes.h"
 #include "ui/AxisTicker.h"
+#include "ui/DialogService.h"
 #include "ui/NumberText.h"
 #include "ui/TDlgReload.h"
 #include "ui/TDlgScale.h"
@@ -19,6 +20,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -568,6 +571,79 @@ private slots:
         list().clearSelection();
         display().BtnUpdateChartClick();
         QVERIFY(!chart().legend->visible());
+    }
+
+    void aNewFileIsLoadedAndDrawnOnceWithItsMessagesOnce()
+    {
+        writeOutput("first.out", 3);
+        writeOutput("second.out", 5);
+        load("first.out");
+        for (int row = 0; row < 11; ++row)
+            list().item(row * 3)->setSelected(true);
+        mFixture->dialogs.fileNames.push_back(QDir("second.out").absolutePath());
+        display().findChild<QAction*>("MINewFile")->trigger();
+        QVERIFY(display().windowTitle().endsWith("second.out"));
+        QCOMPARE(graph(0).data()->size(), 5);
+        QCOMPARE(messages(), std::vector<std::string>{kTooMany});
+    }
+
+    void aLongLegendStaysClearOfTheParameterPanelAndTheWindowEdge()
+    {
+        writeOutput("run.out", 4);
+        display().setDisplayFileName("run.out");
+        for (int row = 0; row < 10; ++row)
+            list().item(row * 5)->setSelected(true);
+        QRect panel;
+        std::vector<QRect> items;
+        QRect legendFrame;
+        QRect plot;
+        bool namesHaveRoom = true;
+        whenShown(display(), [&] {
+            // Two kept runs and the current one: thirty names, more than one column holds.
+            display().MIKeepRunClick();
+            display().MIKeepRunClick();
+            chart().replot();
+            panel = display().findChild<QWidget*>("pnCalibrate")->geometry();
+            for (int i = 0; i < chart().legend->itemCount(); ++i) {
+                if (const QCPAbstractLegendItem* item = chart().legend->item(i)) { // not an empty cell
+                    items.push_back(item->outerRect());
+                    namesHaveRoom = namesHaveRoom && item->outerRect().width() >= item->minimumOuterSizeHint().width();
+                }
+            }
+            legendFrame = chart().legend->outerRect();
+            plot = chart().axisRect()->outerRect();
+            display().accept();
+        });
+        display().showOutput(false);
+        QCOMPARE(items.size(), 30u);
+        for (const QRect& item : items)
+            QVERIFY(!item.intersects(panel));
+        QVERIFY(namesHaveRoom); // no name is cut
+        // The frame is drawn on the legend's outer rectangle, inside the chart.
+        QVERIFY(legendFrame.right() + 1 < chart().width());
+        QVERIFY(legendFrame.left() > plot.right());
+        // Runs kept from the same file are told apart.
+        QVERIFY(graph(10).name().endsWith(" (run.out)"));
+        QVERIFY(graph(20).name().endsWith(" (run.out #2)"));
+    }
+
+    void aQuestionFromTheChartOpensOverTheChartNotTheMainWindow()
+    {
+        DialogService service(&mFixture->windows->main());
+        QWidget* owner = nullptr;
+        whenShown(display(), [&] {
+            QTimer::singleShot(0, &display(), [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    owner = box->parentWidget();
+                    box->reject();
+                }
+            });
+            service.showMessage(MessageKind::Confirmation, "Rerun model using current run options?",
+                                MessageButtons::YesNo);
+            display().accept();
+        });
+        display().showOutput(false);
+        QCOMPARE(owner, static_cast<QWidget*>(&display()));
     }
 
     void theFindBoxNarrowsTheListAndKeepsTheSelection()

@@ -1,5 +1,5 @@
-// Printing and saving a chart, shared by the output display and the calibration history.
-#include "ui/ChartCommands.h"
+// The chart windows' print and save commands.
+#include "ui/ChartFileCommands.h"
 
 #include "files/AtomicFile.h"
 #include "files/MessageService.h"
@@ -13,7 +13,6 @@
 #include <QPrinterInfo>
 
 #include <stdexcept>
-#include <string_view>
 
 namespace kestrin {
 
@@ -37,7 +36,8 @@ void writeChartPicture(QCustomPlot& chart, const QString& fileName, ChartPicture
 
 void printChartAsked(QCustomPlot& chart, DialogService& dialogs, const QString& documentName)
 {
-    if (messageService().showMessage(MessageKind::Information, "Print chart to the default printer?", MessageButtons::OkCancel)
+    if (messageService().showMessage(MessageKind::Information, "Print chart to the default printer?",
+                                     MessageButtons::OkCancel)
         != MessageAnswer::Ok)
         return;
     runReportingErrors([&] {
@@ -54,7 +54,7 @@ void printChartAsked(QCustomPlot& chart, DialogService& dialogs, const QString& 
     });
 }
 
-void saveChartAsAsked(QCustomPlot& chart, DialogService& dialogs)
+void saveChartAsked(QCustomPlot& chart, DialogService& dialogs)
 {
     const auto chosen = dialogs.chooseFile(kSaveChart, {});
     if (!chosen)

@@ -1,0 +1,20 @@
+// The commands that every chart window offers alike: printing the chart, after asking, and
+// saving it as a PNG, SVG or PDF file.
+#pragma once
+
+class QCustomPlot;
+class QString;
+
+namespace kestrin {
+
+class DialogService;
+
+// Asks "Print chart to the default printer?" and prints the chart on one page; without a
+// printer the page goes to a PDF file the user names. Errors are shown.
+void printChartAsked(QCustomPlot& chart, DialogService& dialogs, const QString& documentName);
+
+// Saves the chart under a name the user chooses, as the picture its suffix names. Errors are
+// shown.
+void saveChartAsked(QCustomPlot& chart, DialogService& dialogs);
+
+} // namespace kestrin
