@@ -126,15 +126,22 @@ void BM_FillDriverEditorCentury(benchmark::State& state)
 }
 BENCHMARK(BM_FillDriverEditorCentury)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One page down through the century and its redraw, as when the user scrolls.
-void BM_ScrollDriverEditorCentury(benchmark::State& state)
+// The driver editor shown with the example's century of drivers, ready to scroll.
+TFmNote& showDriverEditorCentury(Display& shown)
 {
-    Display shown;
     DriverFileName = testing::sourcePath("examples/forest.drr");
     TFmNote& note = shown.windows.note();
     note.FillView();
     note.show();
     QApplication::processEvents();
+    return note;
+}
+
+// One page down through the century and its redraw, as when the user scrolls.
+void BM_ScrollDriverEditorCentury(benchmark::State& state)
+{
+    Display shown;
+    TFmNote& note = showDriverEditorCentury(shown);
     QScrollBar& bar = *note.text().verticalScrollBar();
     for (auto _ : state) {
         bar.setValue(bar.value() + bar.pageStep() > bar.maximum() ? 0 : bar.value() + bar.pageStep());
@@ -147,11 +154,7 @@ BENCHMARK(BM_ScrollDriverEditorCentury)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_JumpDriverEditorCentury(benchmark::State& state)
 {
     Display shown;
-    DriverFileName = testing::sourcePath("examples/forest.drr");
-    TFmNote& note = shown.windows.note();
-    note.FillView();
-    note.show();
-    QApplication::processEvents();
+    TFmNote& note = showDriverEditorCentury(shown);
     QScrollBar& bar = *note.text().verticalScrollBar();
     bool middle = false;
     for (auto _ : state) {
