@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace kestrin {
 
@@ -22,7 +23,8 @@ struct DecimalDigits {
     int exponent = 0;
 };
 
-// Splits to_chars' scientific text ("-1.25e-07") into sign, digits and exponent.
+// Splits to_chars' scientific text ("-1.25e-07") into sign, digits and exponent. The text
+// always has one digit before the point and a signed exponent of two or three digits.
 DecimalDigits splitScientific(const char* p, const char* end)
 {
     DecimalDigits decimal;
@@ -30,15 +32,18 @@ DecimalDigits splitScientific(const char* p, const char* end)
         decimal.negative = true;
         ++p;
     }
-    for (; *p != 'e'; ++p) {
-        if (*p != '.')
-            decimal.digits[static_cast<std::size_t>(decimal.count++)] = *p;
+    int count = 0;
+    decimal.digits[static_cast<std::size_t>(count++)] = *p++;
+    if (*p == '.') {
+        for (++p; *p != 'e'; ++p)
+            decimal.digits[static_cast<std::size_t>(count++)] = *p;
     }
+    decimal.count = count;
     ++p; // 'e'
-    const bool negativeExponent = *p == '-';
-    ++p; // sign
+    const bool negativeExponent = *p++ == '-';
     int exponent = 0;
-    std::from_chars(p, end, exponent);
+    for (; p != end; ++p)
+        exponent = exponent * 10 + (*p - '0');
     decimal.exponent = negativeExponent ? -exponent : exponent;
     return decimal;
 }
@@ -82,9 +87,68 @@ bool roundShortestDigits(double value, int significantDigits, DecimalDigits& dec
     return true;
 }
 
+// The cheapest way, for the magnitudes model values have: scale the value by a power of ten
+// into [10^(d-1), 10^d) with one extended-precision multiplication or division, and round that
+// to a whole number. The power is exact up to 10^27 and the result keeps 64 significant bits,
+// so it lies within 2^-14 of the exact scaled value for up to 15 digits: its fraction decides
+// the rounding unless it is that close to one half, where the exact binary value may lie on
+// either side of the tie. Returns false there, and for what it does not cover.
+bool roundScaledDigits(double value, int significantDigits, DecimalDigits& decimal)
+{
+    if constexpr (std::numeric_limits<long double>::digits < 64)
+        return false;
+    static constexpr long double powersOfTen[] = {
+        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+        1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    constexpr int maxPower = 27;
+    constexpr long double tieMargin = 1e-4L;
+    if (significantDigits > 15 || std::fpclassify(value) != FP_NORMAL)
+        return false;
+    const long double magnitude = std::fabs(value);
+    const int binaryExponent = std::ilogb(value); // magnitude in [2^e, 2^(e+1))
+    // floor(e log10 2): the decimal exponent or one less; a guess further off is caught below.
+    int exponent = (binaryExponent * 78913) >> 18;
+    const auto scaled = [&](int power) {
+        return power >= 0 ? magnitude * powersOfTen[power] : magnitude / powersOfTen[-power];
+    };
+    // The guess may be one short of the decimal exponent; the scaled value then reaches 10^d.
+    int power = significantDigits - 1 - exponent;
+    if (power <= -maxPower || power > maxPower + 1)
+        return false;
+    const long double upper = powersOfTen[significantDigits];
+    long double x = power <= maxPower ? scaled(power) : upper;
+    if (x >= upper) {
+        ++exponent;
+        --power;
+        x = scaled(power);
+    }
+    if (x < powersOfTen[significantDigits - 1] || x >= upper)
+        return false;
+    auto whole = static_cast<std::uint64_t>(x);
+    const long double fraction = x - static_cast<long double>(whole);
+    if (std::fabs(fraction - 0.5L) < tieMargin)
+        return false;
+    if (fraction > 0.5L)
+        ++whole;
+    if (static_cast<long double>(whole) == upper) { // 9.99...9 rounds up to 1.00...0
+        whole /= 10;
+        ++exponent;
+    }
+    decimal.negative = value < 0;
+    decimal.count = significantDigits;
+    decimal.exponent = exponent;
+    for (int i = significantDigits - 1; i >= 0; --i) {
+        decimal.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    }
+    return true;
+}
+
 DecimalDigits roundToDigits(double value, int significantDigits)
 {
     DecimalDigits decimal;
+    if (roundScaledDigits(value, significantDigits, decimal))
+        return decimal;
     if (roundShortestDigits(value, significantDigits, decimal))
         return decimal;
     // to_chars rounds the exact binary value correctly, which snprintf would too but only
@@ -122,11 +186,10 @@ bool isDigit(char c)
 void appendPadded(std::string& line, std::string_view text, bool padLeft)
 {
     const std::size_t length = std::min(text.size(), FieldWidth);
-    if (padLeft)
-        line.append(FieldWidth - length, ' ');
-    line.append(text.substr(0, length));
-    if (!padLeft)
-        line.append(FieldWidth - length, ' ');
+    const std::size_t start = line.size();
+    line.resize(start + FieldWidth, ' ');
+    const std::size_t offset = padLeft ? FieldWidth - length : 0;
+    std::copy_n(text.data(), length, line.data() + start + offset);
 }
 
 // Clinger's fast path: a decimal of at most 15 significant digits is exact as a double, and so
@@ -212,21 +275,23 @@ FormattedNumber formatExponent(double value, int significantDigits)
     if (value == 0.0)
         value = 0.0; // a negative zero is written as zero: 0.000E+000
     const DecimalDigits decimal = roundToDigits(value, significantDigits);
+    // Built in place and appended at once: the output files hold millions of these.
+    std::array<char, FormattedNumber::capacity> text{};
+    char* end = text.data();
     if (decimal.negative)
-        out.append('-');
-    out.append(decimal.digits[0]);
+        *end++ = '-';
+    *end++ = decimal.digits[0];
     if (significantDigits > 1) {
-        out.append('.');
-        out.append(std::string_view(decimal.digits.data() + 1, static_cast<std::size_t>(significantDigits - 1)));
+        *end++ = '.';
+        end = std::copy_n(decimal.digits.data() + 1, significantDigits - 1, end);
     }
-    out.append('E');
-    out.append(decimal.exponent < 0 ? '-' : '+');
-    const int magnitude = std::abs(decimal.exponent);
-    if (magnitude < 100)
-        out.append('0');
-    if (magnitude < 10)
-        out.append('0');
-    appendExponent(out, magnitude);
+    *end++ = 'E';
+    *end++ = decimal.exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(decimal.exponent); // at most 324 for a double
+    *end++ = static_cast<char>('0' + magnitude / 100);
+    *end++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *end++ = static_cast<char>('0' + magnitude % 10);
+    out.append(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
     return out;
 }
 

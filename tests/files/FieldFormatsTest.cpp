@@ -192,23 +192,37 @@ std::string exactExponentForm(double value, int digits)
     return form.substr(0, e) + "E" + form[e + 1] + exponent;
 }
 
-// Values are rounded from their shortest form where that is safe; every kind of value must
-// still come out as the correctly rounded digits, ties just past the last digit included.
+// Values are rounded by scaling or from their shortest form where that is safe; every kind of
+// value must still come out as the correctly rounded digits, ties just past the last digit and
+// neighbours of powers of ten included, at the magnitudes model values have and beyond.
 TEST(FieldFormats, ExponentFormsAreCorrectlyRounded)
 {
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> mantissa(1.0, 10.0);
     std::uniform_int_distribution<int> exponent(-300, 300);
-    std::uniform_int_distribution<std::int64_t> fourteenDigits(10000000000000, 99999999999999);
+    std::uniform_int_distribution<int> modelExponent(-30, 45);
+    std::uniform_int_distribution<std::int64_t> thirteenDigits(1000000000000, 9999999999999);
     std::vector<double> values;
+    const auto withNeighbours = [&values](double value) {
+        values.push_back(value);
+        values.push_back(std::nextafter(value, 0.0));
+        values.push_back(std::nextafter(value, 1e300));
+    };
     for (int i = 0; i < 100000; ++i) {
         values.push_back(std::bit_cast<double>(random())); // any bit pattern
         values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
-        // A tie on the 14th digit, and its neighbours on either side.
-        const double tie = std::stod(std::to_string(fourteenDigits(random) / 10) + "5e-3");
-        values.push_back(tie);
-        values.push_back(std::nextafter(tie, 0.0));
-        values.push_back(std::nextafter(tie, 1e300));
+        values.push_back(-mantissa(random) * std::pow(10.0, modelExponent(random)));
+        // A tie on the 14th digit, and on the 16th.
+        const std::string digits = std::to_string(thirteenDigits(random));
+        const std::string power = std::string("e").append(std::to_string(modelExponent(random)));
+        withNeighbours(std::stod(digits + "5" + power));
+        withNeighbours(std::stod(digits + "135" + power));
+    }
+    for (int power = -30; power <= 45; ++power) {
+        const std::string tenToThe = std::string("e").append(std::to_string(power));
+        withNeighbours(std::stod("1" + tenToThe));
+        withNeighbours(std::stod("9.9999999999995" + tenToThe));
+        withNeighbours(std::stod("9.999999999999995" + tenToThe));
     }
     values.insert(values.end(), {9.9999999999999, 9.99999999999995, 9.999999999999951, 0.5, 1.25, 1e-320,
                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()});
