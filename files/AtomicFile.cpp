@@ -17,9 +17,8 @@ constexpr int kTempNameAttempts = 100;
 // As many links as the system itself follows in one path before it gives up.
 constexpr int kMaxLinksFollowed = 40;
 
-// The file that `fileName` names after following its symbolic links, which need not exist
-// yet. Renaming over a link would replace the link with a plain file and leave the file it
-// points to as it was.
+} // namespace
+
 std::string linkTarget(const std::string& fileName)
 {
     namespace fs = std::filesystem;
@@ -35,8 +34,6 @@ std::string linkTarget(const std::string& fileName)
     }
     throw systemFileError("Cannot create file", fileName, ELOOP);
 }
-
-} // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string fileName)
     : mFileName(std::move(fileName)), mTargetName(linkTarget(mFileName))

@@ -37,6 +37,11 @@ private:
     std::FILE* mFile = nullptr;
 };
 
+// The file that `fileName` names after following its symbolic links, which need not exist
+// yet. Renaming over a link, or removing it, would replace the link with a plain file and leave
+// the file it points to as it was. Throws EFileError.
+std::string linkTarget(const std::string& fileName);
+
 // Replaces (or creates) `fileName` with `contents` in one step.
 void writeFileAtomically(const std::string& fileName, std::string_view contents);
 

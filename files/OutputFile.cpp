@@ -1,6 +1,7 @@
 // Writing and reading output files.
 #include "files/OutputFile.h"
 
+#include "files/AtomicFile.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/OutputTable.h"
@@ -14,6 +15,10 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrin {
 
@@ -50,9 +55,36 @@ void writeLine(const std::string& line)
         throw systemFileError("Cannot write file", gFile.fileName, errno);
 }
 
+// Opens a new, empty file in place of an old plain file of that name, keeping its permissions;
+// null where there is no such file or it cannot be replaced. A file truncated and written anew
+// is written out to disk when it is closed, a safeguard of ext4 against a crash leaving it
+// empty; for a century's output that made the end of the run, and the next run's truncation,
+// wait for the disk about a tenth of a second each. A file with other names (hard links) is
+// left to be truncated, so that every name shows the new output.
+std::FILE* replaceOldFile(const std::string& fileName)
+{
+    const std::string target = linkTarget(fileName);
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink != 1)
+        return nullptr;
+    if (::unlink(target.c_str()) != 0)
+        return nullptr;
+    const mode_t permissions = old.st_mode & 07777;
+    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+    if (descriptor < 0)
+        return nullptr;
+    ::fchmod(descriptor, permissions); // what the umask took away
+    std::FILE* file = ::fdopen(descriptor, "wb");
+    if (!file)
+        ::close(descriptor);
+    return file;
+}
+
 void openForWriting(const std::string& fileName, const char* mode)
 {
-    gFile.writer = std::fopen(fileName.c_str(), mode);
+    gFile.writer = std::string_view(mode) == "wb" ? replaceOldFile(fileName) : nullptr;
+    if (!gFile.writer)
+        gFile.writer = std::fopen(fileName.c_str(), mode);
     if (!gFile.writer)
         throw systemFileError("Cannot create file", fileName, errno);
     std::setvbuf(gFile.writer, nullptr, _IOFBF, kWriteBufferSize);

@@ -181,6 +181,36 @@ TEST_F(OutputFileTest, AppendingToAMissingFileFails)
                  EFileError);
 }
 
+// A run's output replaces the old file without truncating it, yet the name behaves as a
+// truncated file would: a link stays a link to the new output, the permissions stay, and a
+// file with a second name shows the new output under both.
+TEST_F(OutputFileTest, ReplacedOutputKeepsLinksAndPermissions)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.path("real"));
+    const std::string target = dir.path("real/run.out");
+    writeRun({0, 1, 2});
+    fs::rename(fileName, target);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/run.out", fileName);
+    const std::string secondName = dir.path("real/second-name.out");
+    fs::create_hard_link(target, secondName);
+
+    writeRun({5});
+    EXPECT_TRUE(fs::is_symlink(fileName));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readOutputTable(fileName, kColumns).rowCount(), 1u);
+    EXPECT_EQ(test::readBytes(secondName), test::readBytes(target));
+
+    fs::remove(secondName);
+    writeRun({6, 7});
+    EXPECT_TRUE(fs::is_symlink(fileName));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const OutputTable table = readOutputTable(fileName, kColumns);
+    ASSERT_EQ(table.rowCount(), 2u);
+    EXPECT_EQ(table.value(1, 0), 7.0);
+}
+
 // The writer writes INF and NAN so that nothing is hidden, but no reader takes them.
 TEST_F(OutputFileTest, NonFiniteValuesAreWrittenButRefusedWhenRead)
 {
