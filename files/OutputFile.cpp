@@ -56,17 +56,19 @@ void writeLine(const std::string& line)
 }
 
 // Opens a new, empty file in place of an old plain file of that name, keeping its permissions;
-// null where there is no such file or it cannot be replaced. A file truncated and written anew
-// is written out to disk when it is closed, a safeguard of ext4 against a crash leaving it
-// empty; for a century's output that made the end of the run, and the next run's truncation,
-// wait for the disk about a tenth of a second each. A file with other names (hard links) is
-// left to be truncated, so that every name shows the new output.
+// null where there is no such writable file or it cannot be replaced. A file truncated and
+// written anew is written out to disk when it is closed, a safeguard of ext4 against a crash
+// leaving it empty; for a century's output that made the end of the run, and the next run's
+// truncation, wait for the disk about a tenth of a second each. A file with other names (hard
+// links) is left to be truncated, so that every name shows the new output.
 std::FILE* replaceOldFile(const std::string& fileName)
 {
     const std::string target = linkTarget(fileName);
     struct stat old {};
     if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink != 1)
         return nullptr;
+    if (::access(target.c_str(), W_OK) != 0)
+        return nullptr; // a file its owner made read-only is refused, as opening it would be
     if (::unlink(target.c_str()) != 0)
         return nullptr;
     const mode_t permissions = old.st_mode & 07777;

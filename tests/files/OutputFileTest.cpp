@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -209,6 +210,12 @@ TEST_F(OutputFileTest, ReplacedOutputKeepsLinksAndPermissions)
     const OutputTable table = readOutputTable(fileName, kColumns);
     ASSERT_EQ(table.rowCount(), 2u);
     EXPECT_EQ(table.value(1, 0), 7.0);
+
+    if (::geteuid() == 0)
+        return; // nothing is read-only to the superuser
+    fs::permissions(target, fs::perms::owner_read);
+    EXPECT_THROW(writeRun({8}), EFileError);
+    EXPECT_EQ(readOutputTable(fileName, kColumns).rowCount(), 2u);
 }
 
 // The writer writes INF and NAN so that nothing is hidden, but no reader takes them.
