@@ -3,11 +3,11 @@
 // drivers: filling it and scrolling through it.
 #include "files/OutputCells.h"
 #include "model/ProgramSettings.h"
+#include "programs/OstrelWindows.h"
 #include "tests/support/ForestSite.h"
-#include "ui/DialogService.h"
-#include "ui/OstrelWindows.h"
-#include "ui/TFmDisplayData.h"
-#include "ui/TFmNote.h"
+#include "ui/display/TFmDisplayData.h"
+#include "ui/editors/TFmNote.h"
+#include "ui/shared/DialogService.h"
 
 #include <benchmark/benchmark.h>
 

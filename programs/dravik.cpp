@@ -1,7 +1,7 @@
 // Dravik: the calibrator of the model's parameters against measured data.
-#include "ui/DialogService.h"
-#include "ui/DravikWindows.h"
-#include "ui/TFmCalMain.h"
+#include "programs/DravikWindows.h"
+#include "ui/calibrator/TFmCalMain.h"
+#include "ui/shared/DialogService.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 // Ostrel: the interactive runner of the model.
-#include "ui/DialogService.h"
-#include "ui/OstrelWindows.h"
-#include "ui/TMainForm.h"
+#include "programs/OstrelWindows.h"
+#include "ui/runner/TMainForm.h"
+#include "ui/shared/DialogService.h"
 
 #include <QApplication>
 

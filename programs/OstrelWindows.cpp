@@ -1,0 +1,53 @@
+// Creating the runner's windows in order.
+#include "programs/OstrelWindows.h"
+
+#include "ui/display/TDlgScale.h"
+#include "ui/display/TFmDisplayData.h"
+#include "ui/display/TFmParamList.h"
+#include "ui/display/TFmSeries.h"
+#include "ui/editors/TDataForm.h"
+#include "ui/editors/TFmNote.h"
+#include "ui/editors/TFmParameter.h"
+#include "ui/runner/TDlgReload.h"
+#include "ui/runner/TFmOptions.h"
+#include "ui/runner/TFmTrouble.h"
+#include "ui/runner/TMainForm.h"
+#include "ui/shared/DialogService.h"
+#include "ui/shared/TFmAbout.h"
+#include "ui/shared/TFmProgress.h"
+
+namespace kestrin {
+
+OstrelWindows::OstrelWindows(DialogService& dialogs)
+    : mDialogs(dialogs), mPreviousService(setMessageService(&dialogs))
+{
+    // The main window comes first: it builds the catalogue that the others read.
+    mMain = std::make_unique<TMainForm>(dialogs);
+    dialogs.setParent(mMain.get());
+    mOptions = new TFmOptions(mMain.get());
+    mScale = new TDlgScale(mMain.get());
+    mReload = new TDlgReload(mMain->totalResidualStore(), mMain.get());
+    mParameters = new TFmParameter(mMain.get());
+    mStateGrid = new TDataForm(mMain.get());
+    TMainForm* main = mMain.get();
+    mNote = new TFmNote(dialogs, [main] { main->ChooseDriver(TMainForm::NameSource::Dialog); }, main);
+    mDisplay = new TFmDisplayData(dialogs, *mMain, *mReload, mMain.get());
+    mAbout = new TFmAbout(mMain.get());
+    mSeries = new TFmSeries(*mDisplay, mMain.get());
+    mTrouble = new TFmTrouble(mMain.get());
+    mProgress = new TFmProgress(mMain.get());
+    mParamList = new TFmParamList(*mDisplay, mMain.get());
+    mScale->attachDisplay(mDisplay);
+    mDisplay->attachChoosers(mScale, mSeries, mParamList);
+    mParameters->attachStateGrid(mStateGrid);
+    mOptions->setStateGridOpener([this] { mStateGrid->ShowStates(); });
+    mMain->attachPartners({mOptions, mReload, mDisplay, mAbout, mTrouble, mProgress, mParameters, mStateGrid, mNote});
+}
+
+OstrelWindows::~OstrelWindows()
+{
+    setMessageService(mPreviousService);
+    mDialogs.setParent(nullptr);
+}
+
+} // namespace kestrin

@@ -1,0 +1,225 @@
+// A calibration run from the calibrator window: the same log as the run without windows, the
+// progress window and the history while it goes, Cancel in mid-run and errors after the
+// clean-up.
+#include "tests/ui/support/DravikFixture.h"
+
+#include "calibrator/BatchFile.h"
+#include "calibrator/CalibrationRun.h"
+#include "calibrator/CalibrationSet.h"
+#include "model/stypes.h"
+#include "tests/ui/support/WindowsFixture.h"
+#include "ui/calibrator/TFmCalHistory.h"
+#include "ui/calibrator/TFmCalMain.h"
+#include "ui/calibrator/TFmLoopOptions.h"
+#include "ui/shared/TFmProgress.h"
+
+#include <qcustomplot.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+using namespace kestrin;
+using namespace kestrin::testing;
+
+namespace {
+
+const char* const kBatch = "param,driver,output,start,stop,...\r\n"
+                           "forest.par,forest.drr,site_t1.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n"
+                           "forest.par,forest.drr,site_t2.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n";
+const char* const kMeasured = "Treatment,Day,State,Value\r\n"
+                              "1,200,Cf,100\r\n1,565,Cf,120\r\n1,930,Cf,110\r\n"
+                              "2,400,Cf,90\r\n2,930,Cf,95\r\n";
+
+} // namespace
+
+class CalRunTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DravikFixture> mFixture;
+    TFmCalMain& calMain() { return mFixture->calMain(); }
+    TFmProgress& progress() { return mFixture->windows->progress(); }
+    QPushButton* runButton() { return calMain().findChild<QPushButton*>("btnRunCal"); }
+    QPushButton* closeButton() { return calMain().findChild<QPushButton*>("btnCloseCal"); }
+
+    void prepareCalibration(const char* batch = kBatch)
+    {
+        mFixture->writeFile("site.bch", batch);
+        mFixture->writeFile("site.dat", kMeasured);
+        DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdBatchFilec"), "site.bch");
+        DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdMeasFile"), "site.dat");
+        DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdOutputFile"), "site.cal");
+        mFixture->fillRow(1, "1", "Cf", "aNf", "-1E-6", "1E-3");
+        mFixture->fillRow(2, "2", "Cf", "gf", "1E-6", "-1E-3");
+        QVERIFY(runButton()->isEnabled());
+    }
+    void checkUsableAfterRun()
+    {
+        QVERIFY(!calMain().running());
+        QVERIFY(calMain().centralWidget()->isEnabled());
+        QVERIFY(runButton()->isEnabled());
+        QVERIFY(closeButton()->isEnabled());
+        QVERIFY(!progress().isVisible());
+    }
+    static std::vector<std::string> lines(const std::string& text)
+    {
+        std::vector<std::string> result;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            result.push_back(text.substr(start, end - start));
+        return result;
+    }
+
+private slots:
+    void init()
+    {
+        mFixture = std::make_unique<DravikFixture>();
+        calMain().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&calMain()));
+    }
+    void cleanup() { mFixture.reset(); }
+
+    void aRunFromTheWindowWritesTheLogOfTheRunWithoutWindows()
+    {
+        prepareCalibration();
+        TFmCalHistory& history = mFixture->windows->history();
+        history.show();
+        bool disabledWhileRunning = false;
+        QString caption;
+        QTimer::singleShot(0, &calMain(), [&] {
+            disabledWhileRunning = calMain().running() && !calMain().centralWidget()->isEnabled()
+                                   && !runButton()->isEnabled() && !closeButton()->isEnabled();
+            caption = progress().windowTitle();
+        });
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QVERIFY(mFixture->dialogs.messages.empty());
+        QVERIFY(disabledWhileRunning);
+        QCOMPARE(caption, QString("Dravik run progress"));
+        QCOMPARE(progress().findChild<QLabel*>("LblBegin")->text(), QString("0"));
+        QCOMPARE(progress().findChild<QLabel*>("LblEnd")->text(), QString("1095"));
+        checkUsableAfterRun();
+        const std::string windowLog = fileText(mFixture->path("site.cal"));
+        const double reached = ParamArray[calMain().calibrationSet().CalSet[1].ParamIndex].value;
+
+        // The same calibration without windows, from the set file the window saves.
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("site.cst")));
+        calMain().findChild<QAction*>("MISaveCalSet")->trigger();
+        CalibrationSet set;
+        loadCalibrationSet(mFixture->path("site.cst"), set);
+        SilentRunFeedback silent;
+        CalibrationObserver nobody;
+        CalibrationRun().run({mFixture->path("site.bch"), mFixture->path("site.dat"), mFixture->path("core.cal")}, {},
+                             set, silent, nobody);
+        QCOMPARE(windowLog, fileText(mFixture->path("core.cal")));
+        QCOMPARE(lines(windowLog).size(), std::size_t{6});
+        QCOMPARE(ParamArray[set.CalSet[1].ParamIndex].value, reached);
+
+        // The history holds every comparison and update, and its chart shows them.
+        QCOMPARE(history.history().comparisons().size(), std::size_t{5});
+        QCOMPARE(history.history().updates().size(), std::size_t{5});
+        QCOMPARE(history.shownTreatment(), 1);
+        QCOMPARE(history.findChild<QComboBox*>("CbTreatment")->count(), 2);
+        QCPGraph* aNf = history.chart().graph(0);
+        QCOMPARE(aNf->name(), QString("aNf"));
+        QCOMPARE(aNf->dataCount(), 3);
+        QCOMPARE(aNf->data()->at(2)->value, reached);
+        history.showTreatment(2);
+        QCOMPARE(history.chart().graph(2)->name(), QString("Pass 1"));
+        QCOMPARE(history.chart().graph(2)->dataCount(), 2);
+        QCOMPARE(history.chart().graph(2)->data()->at(0)->key, 90.0); // measured against simulated
+
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("history.csv")));
+        history.MIExportHistoryClick();
+        const std::vector<std::string> csv = lines(fileText(mFixture->path("history.csv")));
+        QCOMPARE(csv.size(), std::size_t{11});
+        QCOMPARE(csv[0], std::string("Pass,Treatment,Time,Variable,Value,Measured"));
+        QVERIFY2(csv[1].starts_with("1,1,200,Cf,") && csv[1].ends_with(",100"), csv[1].c_str());
+        QVERIFY2(csv[2].starts_with("1,1,366,aNf,"), csv[2].c_str());
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("history.png")));
+        history.MISaveChartAsClick();
+        QVERIFY(std::filesystem::file_size(mFixture->path("history.png")) > 1000);
+    }
+
+    void theExampleCalibratedInLoopModeGivesTheLogOfDravikCli()
+    {
+        // As the example's README tells a user: the three files, the set from the File menu,
+        // Loop Continuously with a criterion in percent, Run.
+        const auto example = [this](const char* name) {
+            return QString::fromStdString(mFixture->path(std::string("calibration/") + name));
+        };
+        DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdBatchFilec"), example("calibration.bch"));
+        DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdMeasFile"), example("measured.dat"));
+        DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdOutputFile"), example("window.cal"));
+        mFixture->dialogs.fileNames.push_back(example("calibration.cst"));
+        calMain().findChild<QAction*>("MIOpenCalSet")->trigger();
+        calMain().findChild<QAction*>("MILoopCont")->trigger();
+        TFmLoopOptions& loop = mFixture->windows->loopOptions();
+        loop.findChild<QRadioButton*>("RbRunCalCont")->setChecked(true);
+        loop.findChild<QLineEdit*>("EdStopCriteria")->setText("1");
+        loop.BtnOKClick();
+        QVERIFY(runButton()->isEnabled());
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QVERIFY(mFixture->dialogs.messages.empty());
+        checkUsableAfterRun();
+        const double gf = ParamArray[calMain().calibrationSet().CalSet[1].ParamIndex].value;
+
+        QProcess cli;
+        cli.setWorkingDirectory(example(""));
+        cli.start(DRAVIK_CLI, {"--batch", "calibration.bch", "--measured", "measured.dat", "--calset",
+                               "calibration.cst", "--log", "cli.cal", "--loop", "--stop-criterion", "1", "--quiet"});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 0);
+        const std::string windowLog = fileText(example("window.cal").toStdString());
+        QCOMPARE(windowLog, fileText(example("cli.cal").toStdString()));
+        // Three passes of two treatments over three years, and gf on its way back to 40000.
+        QVERIFY(lines(windowLog).size() > 1 + 6);
+        QVERIFY2(gf > 38000 && gf < 42000, QByteArray::number(gf));
+        QVERIFY(mFixture->windows->history().history().currentPass() > 2);
+    }
+
+    void cancelInMidRunLeavesTheWindowUsableAndTheLogReadable()
+    {
+        prepareCalibration();
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes); // "Do you want to abort this run?"
+        QTimer::singleShot(0, &progress(), [this] { progress().BtnCancelClick(); });
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Do you want to abort this run?"});
+        checkUsableAfterRun();
+        const std::vector<std::string> log = lines(fileText(mFixture->path("site.cal")));
+        QVERIFY(log.size() >= 2 && log.size() < 6);
+        QCOMPARE(log[0], std::string("Treatment, Time, Parameter, New Value, Parameter, New Value......"));
+        QVERIFY2(log[1].starts_with("1, 366, Ps leaf N conversion, ") && log[1].ends_with(", "), log[1].c_str());
+        // The history no longer says that the run goes on.
+        QCOMPARE(mFixture->windows->history().findChild<QLabel*>("LblStatus")->text(),
+                 QString("Calibration cancelled in pass 1."));
+
+        // The next run goes the whole way.
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QCOMPARE(lines(fileText(mFixture->path("site.cal"))).size(), std::size_t{6});
+        checkUsableAfterRun();
+    }
+
+    void anErrorEndsTheRunAndIsShownWithItsMessage()
+    {
+        prepareCalibration("param,driver,output,start,stop,...\r\n"
+                           "forest.par,forest.drr,site_t1.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n");
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 std::vector<std::string>{"No run information found for treatment 2. Calibration run aborted."});
+        QCOMPARE(mFixture->dialogs.messages[0].kind, MessageKind::Error);
+        QCOMPARE(mFixture->windows->history().findChild<QLabel*>("LblStatus")->text(),
+                 QString("Calibration ended by an error in pass 1."));
+        checkUsableAfterRun();
+    }
+};
+
+QTEST_MAIN(CalRunTest)
+#include "CalRunTest.moc"

@@ -1,0 +1,348 @@
+// The main window: when Run becomes available, choosing files that do not exist, the replace
+// question, leaving with unsaved changes, reloading and the about box.
+#include "tests/ui/support/WindowsFixture.h"
+
+#include "files/DriverFile.h"
+#include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
+#include "model/RunOptions.h"
+#include "model/calculate.h"
+#include "model/stypes.h"
+#include "ui/display/TFmDisplayData.h"
+#include "ui/runner/TDlgReload.h"
+#include "ui/runner/TFmOptions.h"
+#include "ui/runner/TMainForm.h"
+#include "ui/shared/TFmAbout.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+using namespace kestrin;
+using namespace kestrin::testing;
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowsFixture> mFixture;
+    TMainForm& main() { return mFixture->windows->main(); }
+    QPushButton* runButton() { return main().findChild<QPushButton*>("BtnRun"); }
+    QAction* item(const char* name) { return main().findChild<QAction*>(name); }
+
+private slots:
+    void init() { mFixture = std::make_unique<WindowsFixture>(); }
+    void cleanup() { mFixture.reset(); }
+
+    void runIsEnabledOnceThreeFilesAndARunLengthAreGiven()
+    {
+        QVERIFY(!runButton()->isEnabled());
+        WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
+        WindowsFixture::typeInto(main(), "DriverBox", "forest.drr");
+        QVERIFY(!runButton()->isEnabled());
+        // A stop time not after the start time keeps Run disabled.
+        WindowsFixture::typeInto(main(), "MEStopTime", "1");
+        WindowsFixture::typeInto(main(), "OutputBox", "forest.out");
+        QCOMPARE(StopTime, 1.0);
+        QVERIFY(!runButton()->isEnabled());
+        CurrentOptions.StepCounter = 7;
+        WindowsFixture::typeInto(main(), "MEStopTime", "10");
+        QVERIFY(runButton()->isEnabled());
+        QVERIFY(FilesReady);
+        QCOMPARE(CurrentOptions.StepCounter, 1);
+        // Once enabled it stays so, whatever is typed afterwards.
+        WindowsFixture::typeInto(main(), "MEStopTime", "1");
+        QVERIFY(runButton()->isEnabled());
+        QVERIFY(!item("MIChart")->isEnabled());
+    }
+
+    void choosingAParameterFileThatDoesNotExistWritesTheValuesInMemory()
+    {
+        WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
+        ParamArray[1].value = 0.125;
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("new.par")));
+        item("MIOpenParam")->trigger();
+
+        QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Choose Parameter File"));
+        QVERIFY(mFixture->dialogs.messages.empty()); // no question for a new file
+        QVERIFY(NewParamFile);
+        QCOMPARE(ParamFileName, mFixture->path("new.par"));
+        QCOMPARE(main().findChild<QLineEdit*>("ParamBox")->text().toStdString(), ParamFileName);
+        QVERIFY(item("MISaveParam")->isEnabled());
+        paramarray params;
+        statearray states;
+        double residual = 0;
+        ReadParamFile(ParamFileName, ModelDef.numparam, params, residual, states, ModelDef.numstate);
+        QCOMPARE(params[1].value, 0.125);
+    }
+
+    void choosingADriverFileThatDoesNotExistWritesATemplate()
+    {
+        DriverArray[3].value = 12.5;
+        CurrentTime = 5;
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("new.drr")));
+        item("MIOpenDriver")->trigger();
+
+        QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Open Driver File"));
+        QVERIFY(NewDriverFile);
+        QCOMPARE(DriverFileName, mFixture->path("new.drr"));
+        for (int i = 1; i <= ModelDef.numdrive; ++i)
+            QCOMPARE(DriverArray[i].value, 0.0);
+        // The template reads back as one record of zeros at the current time.
+        ResetDriverReader();
+        OpenDriverFile(DriverFileName, ModelDef.numdrive, DriverArray, false);
+        double time = -1;
+        drivearray values = DriverArray;
+        values[3].value = 99;
+        QVERIFY(ReadDriverLine(time, ModelDef.numdrive, values));
+        QCOMPARE(time, 5.0);
+        QCOMPARE(values[3].value, 0.0);
+        QVERIFY(!ReadDriverLine(time, ModelDef.numdrive, values));
+        CloseDriverFile();
+    }
+
+    void anotherParameterFileIsReadOnlyWhenTheUserAgrees()
+    {
+        WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
+        QVERIFY(mFixture->dialogs.messages.empty()); // the first file needs no question
+        const double original = ParamArray[1].value;
+        std::filesystem::copy_file("forest.par", "other.par");
+        ParamArray[1].value = original + 1;
+
+        mFixture->dialogs.answers.push_back(MessageAnswer::No);
+        WindowsFixture::typeInto(main(), "ParamBox", "other.par");
+        QCOMPARE(mFixture->dialogs.messageTexts().back(),
+                 std::string("Replace current values with those in file, other.par ?"));
+        QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Confirmation);
+        QCOMPARE(mFixture->dialogs.messages.back().buttons, MessageButtons::YesNo);
+        QCOMPARE(ParamFileName, std::string("forest.par"));
+        QCOMPARE(main().findChild<QLineEdit*>("ParamBox")->text(), QString("forest.par"));
+        QCOMPARE(ParamArray[1].value, original + 1);
+
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        WindowsFixture::typeInto(main(), "ParamBox", "other.par");
+        QCOMPARE(ParamFileName, std::string("other.par"));
+        QCOMPARE(ParamArray[1].value, original);
+        QVERIFY(!NewParamFile);
+    }
+
+    void anUnreadableParameterFileLeavesTheOldOneInForce()
+    {
+        WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
+        std::filesystem::copy_file("forest.drr", "wrong.par");
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        WindowsFixture::typeInto(main(), "ParamBox", "wrong.par");
+        QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Error);
+        QCOMPARE(mFixture->dialogs.messages.back().text.rfind(std::string(kIncompatibleParamFile), 0), 0u);
+        QCOMPARE(ParamFileName, std::string("forest.par"));
+        QCOMPARE(main().findChild<QLineEdit*>("ParamBox")->text(), QString("forest.par"));
+    }
+
+    void exitWithUnsavedChangesThenCancelInTheSaveDialogWritesNothingAndStays()
+    {
+        WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
+        const std::string before = fileText("forest.par");
+        main().show();
+        ParamsChanged = true;
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        item("MIExit")->trigger();
+        QCOMPARE(mFixture->dialogs.messageTexts().back(), std::string("Save parameter file before exiting?"));
+        QCOMPARE(mFixture->dialogs.messages.back().buttons, MessageButtons::YesNoCancel);
+        QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Save Parameter File"));
+        QVERIFY(main().isVisible());
+        QCOMPARE(fileText("forest.par"), before);
+        QVERIFY(ParamsChanged);
+
+        // Cancel in the question stays too; No leaves.
+        mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
+        item("MIExit")->trigger();
+        QVERIFY(main().isVisible());
+        mFixture->dialogs.answers.push_back(MessageAnswer::No);
+        item("MIExit")->trigger();
+        QVERIFY(!main().isVisible());
+    }
+
+    void exitWithUnsavedChangesSavesAndStaysThenLeavesAtOnce()
+    {
+        WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
+        main().show();
+        ParamsChanged = true;
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("saved.par")));
+        item("MIExit")->trigger();
+        QVERIFY(main().isVisible());
+        QVERIFY(std::filesystem::exists(mFixture->path("saved.par")));
+        QCOMPARE(ParamFileName, mFixture->path("saved.par"));
+        QVERIFY(!ParamsChanged);
+        const auto questions = mFixture->dialogs.messages.size();
+        item("MIExit")->trigger();
+        QVERIFY(!main().isVisible());
+        QCOMPARE(mFixture->dialogs.messages.size(), questions);
+    }
+
+    void closingByTheTitleBarAsksAsExitDoes()
+    {
+        main().show();
+        ParamsChanged = true;
+        mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
+        QVERIFY(!main().close());
+        QVERIFY(main().isVisible());
+        QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Save parameter file before exiting?"});
+        mFixture->dialogs.answers.push_back(MessageAnswer::No);
+        QVERIFY(main().close());
+        QCOMPARE(mFixture->dialogs.messages.size(), 2u); // one question for each close
+
+        // Without unsaved changes it closes at once.
+        main().show();
+        ParamsChanged = false;
+        QVERIFY(main().close());
+        QCOMPARE(mFixture->dialogs.messages.size(), 2u);
+    }
+
+    void altPPressesTheParameterFileLabelThenOpensTheOptionsMenu()
+    {
+        main().show();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        QMenu* options = nullptr;
+        for (QAction* menu : main().menuBar()->actions())
+            if (menu->text() == "O&ptions")
+                options = menu->menu();
+        QVERIFY(options);
+        QTest::keyClick(&main(), Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(mFixture->dialogs.dialogTitles, std::vector<QString>{"Choose Parameter File"});
+        QTest::keyClick(&main(), Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), options);
+        options->close();
+        QCOMPARE(mFixture->dialogs.dialogTitles.size(), 1u);
+    }
+
+    void reloadWithOnlyStatesKeepsEditedParametersAndClearsTheChangedMark()
+    {
+        main().findChild<QPushButton*>("BtnReload")->click();
+        QCOMPARE(mFixture->dialogs.messageTexts().back(), std::string("Invalid parameter file. No values reloaded."));
+
+        WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
+        const double state = StateArray[1].value;
+        const double param = ParamArray[1].value;
+        StateArray[1].value = state + 1;
+        ParamArray[1].value = param + 1;
+        ParamsChanged = true;
+        TDlgReload& reload = mFixture->windows->reload();
+        reload.setReloadsParameters(false);
+        reload.ReloadFromParameterFile();
+        QCOMPARE(StateArray[1].value, state);
+        QCOMPARE(ParamArray[1].value, param + 1);
+        QVERIFY(!ParamsChanged);
+        // Nothing is left to save, so leaving asks nothing.
+        main().show();
+        const auto questions = mFixture->dialogs.messages.size();
+        item("MIExit")->trigger();
+        QVERIFY(!main().isVisible());
+        QCOMPARE(mFixture->dialogs.messages.size(), questions);
+    }
+
+    void theSameParameterFileIsReadAgainOnlyWithoutInteraction()
+    {
+        WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
+        const double original = ParamArray[1].value;
+        ParamArray[1].value = original + 1;
+        main().ChooseParamFile(TMainForm::NameSource::Box);
+        QVERIFY(mFixture->dialogs.messages.empty());
+        QCOMPARE(ParamArray[1].value, original + 1);
+
+        main().setInteractive(false);
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        main().ChooseParamFile(TMainForm::NameSource::Dialog);
+        QVERIFY(mFixture->dialogs.dialogTitles.empty()); // no dialog without interaction
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 std::vector<std::string>{"Replace current values with those in file, forest.par ?"});
+        QCOMPARE(ParamArray[1].value, original);
+    }
+
+    void anOutputFileChosenToViewEnablesChartAndTableUntilATimeChanges()
+    {
+        WindowsFixture::typeInto(main(), "OutputBox", "x.out");
+        mFixture->dialogs.fileNames.push_back("old.out");
+        item("MIViewOutFile")->trigger();
+        QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Open Output File"));
+        TFmDisplayData& display = mFixture->windows->display();
+        QCOMPARE(display.displayFileName(), std::string("old.out"));
+        QVERIFY(display.reloadOnShow());
+        QVERIFY(item("MIChart")->isEnabled());
+        QVERIFY(item("MITable")->isEnabled());
+        {
+            ModalCloser closer(display);
+            item("MITable")->trigger();
+            QVERIFY(closer.shown());
+            QVERIFY(display.tableMode());
+        }
+        WindowsFixture::typeInto(main(), "MEStartTime", "5");
+        QCOMPARE(StartTime, 5.0);
+        QVERIFY(!item("MIChart")->isEnabled());
+        QVERIFY(!item("MITable")->isEnabled());
+        QCOMPARE(main().findChild<QLineEdit*>("PresentBox")->text(), QString("0"));
+    }
+
+    void whatMakesAShownOutputStale_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* action : {"parameter file", "driver file", "output file", "cancelled output dialog",
+                                   "stop time", "time step", "reload"})
+            QTest::newRow(action) << QString(action);
+    }
+    void whatMakesAShownOutputStale()
+    {
+        QFETCH(QString, action);
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        main().findChild<QPushButton*>("BtnRun")->click();
+        QLineEdit* present = main().findChild<QLineEdit*>("PresentBox");
+        QCOMPARE(present->text(), QString("4"));
+        QVERIFY(item("MIChart")->isEnabled());
+
+        const std::map<QString, std::function<void()>> actions{
+            {"parameter file", [&] { WindowsFixture::typeInto(main(), "ParamBox", "new.par"); }},
+            {"driver file", [&] { WindowsFixture::typeInto(main(), "DriverBox", "new.drr"); }},
+            {"output file", [&] { WindowsFixture::typeInto(main(), "OutputBox", "new.out"); }},
+            {"cancelled output dialog", [&] { item("MIOutputFile")->trigger(); }},
+            {"stop time", [&] { WindowsFixture::typeInto(main(), "MEStopTime", "5"); }},
+            {"time step", [&] { WindowsFixture::typeInto(mFixture->windows->options(), "METimeStep", "0.5"); }},
+            {"reload", [&] {
+                 TDlgReload& reload = mFixture->windows->reload();
+                 QTimer::singleShot(0, &reload, [&] { reload.findChild<QPushButton*>("BtnOK")->click(); });
+                 main().findChild<QPushButton*>("BtnReload")->click();
+             }},
+        };
+        actions.at(action)();
+        QVERIFY(!item("MIChart")->isEnabled());
+        QVERIFY(!item("MITable")->isEnabled());
+        QCOMPARE(present->text(), QString("0"));
+        QVERIFY(!OutputReady);
+        QVERIFY(mFixture->dialogs.messages.empty());
+    }
+
+    void theAboutBoxShowsTheContactLinesOnce()
+    {
+        TFmAbout& about = mFixture->windows->about();
+        QTimer::singleShot(0, &about, &QDialog::accept);
+        item("MIAbout")->trigger();
+        QTimer::singleShot(0, &about, &QDialog::accept);
+        item("MIAbout")->trigger();
+        QCOMPARE(about.windowTitle(), "About " + QString::fromStdString(ModelDef.modelname));
+        const QString contact = about.contactText();
+        QCOMPARE(contact.count("For more information contact:"), 1);
+        QCOMPARE(contact.count(QString::fromStdString(ModelDef.contactperson)), 1);
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"

@@ -1,0 +1,231 @@
+// Runs from the main window: the output equals the command-line runner's, Cancel stops a run
+// leaving a readable file, and errors reach the error window.
+#include "tests/ui/support/WindowsFixture.h"
+
+#include "files/OutputTable.h"
+#include "model/ProgramSettings.h"
+#include "model/RunOptions.h"
+#include "model/stypes.h"
+#include "ui/display/TFmDisplayData.h"
+#include "ui/runner/TFmOptions.h"
+#include "ui/runner/TFmTrouble.h"
+#include "ui/runner/TMainForm.h"
+#include "ui/shared/TFmProgress.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+using namespace kestrin;
+using namespace kestrin::testing;
+
+
+class RunInWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowsFixture> mFixture;
+    TMainForm& main() { return mFixture->windows->main(); }
+    QAction* item(const char* name) { return main().findChild<QAction*>(name); }
+
+    void resetStatesEveryYear()
+    {
+        TFmOptions& options = mFixture->windows->options();
+        options.findChild<QAbstractButton*>("RbSpecialRun")->click();
+        WindowsFixture::typeInto(options, "EdResetStateTime", "365");
+        QVERIFY(CurrentOptions.ResetStates);
+    }
+
+private slots:
+    void init()
+    {
+        mFixture = std::make_unique<WindowsFixture>();
+        main().show();
+    }
+    void cleanup() { mFixture.reset(); }
+
+    void aRunWritesWhatTheCommandLineRunnerWrites()
+    {
+        mFixture->nameExampleFiles("window.out");
+        WindowsFixture::typeInto(main(), "MEStopTime", "730");
+        resetStatesEveryYear();
+        item("MIAutoChart")->trigger();
+        ModalCloser chart(mFixture->windows->display());
+        main().findChild<QPushButton*>("BtnRun")->click();
+
+        QVERIFY(mFixture->dialogs.messages.empty());
+        QVERIFY(chart.shown());
+        QCOMPARE(mFixture->windows->display().displayFileName(), std::string("window.out"));
+        QVERIFY(!mFixture->windows->progress().isVisible());
+        QVERIFY(main().centralWidget()->isEnabled());
+        QCOMPARE(main().findChild<QLineEdit*>("PresentBox")->text(), QString("731"));
+        QVERIFY(item("MIChart")->isEnabled());
+        QCOMPARE(CurrentOptions.StepCounter, 1);
+
+        QProcess cli;
+        cli.start(OSTREL_CLI, {"--params", "forest.par", "--drivers", "forest.drr", "--output", "cli.out", "--start",
+                               "1", "--stop", "730", "--reset-states", "365", "--quiet"});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 0);
+        const std::string windowOutput = fileText("window.out");
+        QVERIFY(windowOutput.size() > 100000);
+        QVERIFY(windowOutput == fileText("cli.out"));
+    }
+
+    void cancelStopsTheRunWithAReadableFileAndAClearFlag()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "36500");
+        item("MIAutoChart")->trigger();
+        ModalCloser chart(mFixture->windows->display());
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        // Pressed as soon as the run first lets the windows answer.
+        QTimer::singleShot(0, &mFixture->windows->progress(), [this] {
+            mFixture->windows->progress().findChild<QPushButton*>("BtnCancel")->click();
+        });
+        main().findChild<QPushButton*>("BtnRun")->click();
+
+        QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Do you want to abort this run?"});
+        QCOMPARE(mFixture->dialogs.messages[0].buttons, MessageButtons::YesNo);
+        QVERIFY(!CancelRequested);
+        QVERIFY(!chart.shown()); // a cancelled run opens no chart
+        QVERIFY(CurrentTime < 100);
+        const OutputTable table = readOutputTable("forest.out", outputColumnCount());
+        QVERIFY(table.rowCount() >= 2);
+        QCOMPARE(table.value(0, 0), 0.0);
+        QCOMPARE(table.value(table.rowCount() - 1, 0), CurrentTime - 1);
+        QVERIFY(main().centralWidget()->isEnabled());
+        QVERIFY(OutputReady);
+    }
+
+    void answeringNoToTheAbortQuestionLetsTheRunGoOn()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "30");
+        mFixture->dialogs.answers.push_back(MessageAnswer::No);
+        QTimer::singleShot(0, &mFixture->windows->progress(), [this] {
+            mFixture->windows->progress().findChild<QPushButton*>("BtnCancel")->click();
+        });
+        main().findChild<QPushButton*>("BtnRun")->click();
+        QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Do you want to abort this run?"});
+        QCOMPARE(CurrentTime, 31.0);
+        QCOMPARE(readOutputTable("forest.out", outputColumnCount()).rowCount(), 31u);
+    }
+
+    void aFailedRunShowsItsErrorOnceWithTheStopTimeAndOpensNoChart()
+    {
+        mFixture->nameExampleFiles("no such folder/forest.out");
+        item("MIAutoChart")->trigger();
+        TFmTrouble& trouble = mFixture->windows->trouble();
+        ModalCloser errorWindow(trouble);
+        ModalCloser chart(mFixture->windows->display());
+        main().findChild<QPushButton*>("BtnRun")->click();
+        QVERIFY(errorWindow.shown());
+        QVERIFY(!chart.shown());
+        QVERIFY(mFixture->dialogs.messages.empty()); // no second box about the missing file
+        QVERIFY(trouble.errorText().contains("no such folder/forest.out"));
+        QVERIFY(trouble.errorText().endsWith("\nThe run stopped at time 1 (days)."));
+        QVERIFY(main().centralWidget()->isEnabled());
+        QVERIFY(main().menuBar()->isEnabled());
+        QVERIFY(!mFixture->windows->progress().isVisible());
+
+        // A fault in the middle of the run names the time of the step it stopped in.
+        {
+            std::ofstream drivers("zero.drr", std::ios::binary);
+            drivers << "Time\r\ndays\r\n";
+            for (int day = 1; day <= 40; ++day)
+                drivers << day << (day < 5 ? " 380" : " 0")
+                        << " 26 15 18 2 22 0.0011 0.0011 -1 -1 -1 -1 -1 -1 -1 -1 0 0\r\n";
+        }
+        WindowsFixture::typeInto(main(), "DriverBox", "zero.drr");
+        WindowsFixture::typeInto(main(), "OutputBox", "zero.out");
+        WindowsFixture::typeInto(main(), "MEStopTime", "40");
+        main().findChild<QPushButton*>("BtnRun")->click();
+        QCOMPARE(trouble.errorText(), QString("Floating point division by zero\nThe run stopped at time 5 (days)."));
+        QVERIFY(!chart.shown());
+
+        QWidget* picture = trouble.findChild<QWidget*>("ImgTrouble");
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QCOMPARE(mFixture->dialogs.messageTexts().back(), std::string("Take a break, go get a snack."));
+        QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Confirmation);
+        QCOMPARE(mFixture->dialogs.messages.back().buttons, MessageButtons::Ok);
+    }
+
+    void theChartShowsTheNewOutputAfterARunAndAfterARerun()
+    {
+        TFmDisplayData& display = mFixture->windows->display();
+        const QString series = QString::fromStdString(StateArray[1].name);
+        display.seriesList().findItems(series, Qt::MatchExactly).constFirst()->setSelected(true);
+        mFixture->nameExampleFiles("first.out");
+        WindowsFixture::typeInto(main(), "MEStopTime", "10");
+        item("MIAutoChart")->trigger();
+        const auto plotted = [&display] { return display.chart().graph(0)->data()->size(); };
+        {
+            ModalCloser chart(display);
+            main().findChild<QPushButton*>("BtnRun")->click();
+            QVERIFY(chart.shown());
+        }
+        QCOMPARE(plotted(), 11);
+
+        WindowsFixture::typeInto(main(), "OutputBox", "second.out");
+        WindowsFixture::typeInto(main(), "MEStopTime", "20");
+        {
+            ModalCloser chart(display);
+            main().findChild<QPushButton*>("BtnRun")->click();
+            QVERIFY(chart.shown());
+        }
+        QCOMPARE(display.windowTitle(), QString("Model Output - File: second.out"));
+        QCOMPARE(plotted(), 21);
+        const OutputTable second = readOutputTable("second.out", outputColumnCount());
+        QCOMPARE(display.chart().graph(0)->data()->at(20)->value, display.cells().shownValue(20, 19));
+        QCOMPARE(display.cells().fileValue(20, 19), second.value(20, 19));
+
+        // The chart's own Run redraws at once, with the series chosen before.
+        StopTime = 15;
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        whenShown(display, [&] {
+            display.findChild<QPushButton*>("BtnRunCalibrate")->click();
+            QCOMPARE(plotted(), 16);
+            QCOMPARE(display.chart().graph(0)->name(), series);
+            display.accept();
+        });
+        main().DisplayOutput(false);
+    }
+
+    void cancelStopsARerunStartedFromTheChart()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "36500");
+        TFmDisplayData& display = mFixture->windows->display();
+        TFmProgress& progress = mFixture->windows->progress();
+        whenShown(display, [&] {
+            mFixture->dialogs.messages.clear(); // the file to show is yet to be written
+            mFixture->dialogs.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+            // A real click, which a window that a modal one blocks would never receive.
+            QTimer::singleShot(0, &progress, [&progress] {
+                auto* cancel = progress.findChild<QPushButton*>("BtnCancel");
+                QTest::mouseClick(progress.windowHandle(), Qt::LeftButton, {},
+                                  cancel->mapTo(&progress, cancel->rect().center()));
+            });
+            display.findChild<QPushButton*>("BtnRunCalibrate")->click();
+            display.accept();
+        });
+        main().DisplayOutput(false);
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 (std::vector<std::string>{"Rerun model using current run options?", "Do you want to abort this run?"}));
+        QVERIFY(CurrentTime < 100);
+        QVERIFY(!CancelRequested);
+    }
+};
+
+QTEST_MAIN(RunInWindowTest)
+#include "RunInWindowTest.moc"

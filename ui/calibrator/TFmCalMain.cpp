@@ -1,0 +1,746 @@
+// The calibrator's main window.
+#include "ui/calibrator/TFmCalMain.h"
+
+#include "calibrator/BatchFile.h"
+#include "calibrator/CalibrationRun.h"
+#include "files/MessageService.h"
+#include "model/calculate.h"
+#include "model/catalogue.h"
+#include "model/stypes.h"
+#include "ui/calibrator/TFmCalHistory.h"
+#include "ui/calibrator/TFrCalData.h"
+#include "ui/runner/TMainForm.h"
+#include "ui/shared/ClickableLabel.h"
+#include "ui/shared/DialogService.h"
+#include "ui/shared/HandlerErrors.h"
+#include "ui/shared/NumberText.h"
+#include "ui/shared/TFmAbout.h"
+#include "ui/shared/TFmProgress.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace kestrin {
+
+namespace {
+
+// "All Files" is "*", not "*.*", which here would hide every name without a dot.
+const FileDialogSetup kOpenBatchFile{
+    FileDialogSetup::Mode::Open, "Choose Batch File", "bch", {"Batch File (*.bch)", "All Files (*)"}};
+const FileDialogSetup kOpenMeasFile{
+    FileDialogSetup::Mode::Open, "Choose Measured Data File", "dat", {"Measured Data File (*.dat)", "All Files (*)"}};
+const FileDialogSetup kSaveOutput{FileDialogSetup::Mode::Save,
+                                  "Save Calibration Output File as",
+                                  "cal",
+                                  {"Calibration Output Files (*.cal)", "All Files (*)"}};
+const FileDialogSetup kOpenCalSet{FileDialogSetup::Mode::Open,
+                                  "Choose Calibration Set File",
+                                  "cst",
+                                  {"Calibration Set Files (*.cst)", "All Files (*)"}};
+const FileDialogSetup kSaveCalSet{FileDialogSetup::Mode::Save,
+                                  "Save Calibration Set File",
+                                  "cst",
+                                  {"Calibration Set Files (*.cst)", "All Files (*)"}};
+
+const QString kBlank = " ";
+
+QString qText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+bool caseBlindLess(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+// The symbol lists of the boxes are sorted without regard to case and hold each item once.
+QStringList sortedCaseBlind(QStringList items)
+{
+    std::stable_sort(items.begin(), items.end(), caseBlindLess);
+    items.erase(std::unique(items.begin(), items.end(),
+                            [](const QString& a, const QString& b) {
+                                return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+                            }),
+                items.end());
+    return items;
+}
+
+QStringList withItem(QStringList items, const QString& item)
+{
+    items.append(item);
+    return sortedCaseBlind(std::move(items));
+}
+
+// Removes the item; false when the list does not hold it.
+bool removeItem(QStringList& items, const QString& item)
+{
+    const auto found = std::find_if(items.begin(), items.end(), [&](const QString& candidate) {
+        return QString::compare(candidate, item, Qt::CaseInsensitive) == 0;
+    });
+    if (found == items.end())
+        return false;
+    items.erase(found);
+    return true;
+}
+
+// What a drop-down box holds: nothing, the blank item, or a symbol or number.
+enum class Choice { Nothing, Blank, Item };
+
+Choice choiceOf(const QComboBox* box)
+{
+    if (box->currentIndex() < 0)
+        return Choice::Nothing;
+    return box->currentText() == kBlank ? Choice::Blank : Choice::Item;
+}
+
+// The treatment a row's box holds, 0 for none.
+int treatmentOf(const QComboBox* box)
+{
+    return choiceOf(box) == Choice::Item ? box->currentText().toInt() : 0;
+}
+
+// New items for a box; `chosen` stays chosen when given, otherwise the box holds nothing.
+// Filling a box is no choice of the user's and starts no handler.
+void setItems(QComboBox* box, const QStringList& items, const std::optional<QString>& chosen)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(chosen ? box->findText(*chosen, Qt::MatchFixedString | Qt::MatchCaseSensitive) : -1);
+}
+
+void choose(QComboBox* box, const QString& item)
+{
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(box->findText(item, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+}
+
+int rowOf(const QObject* control)
+{
+    return control->property("tag").toInt();
+}
+
+} // namespace
+
+TFmCalMain::TFmCalMain(DialogService& dialogs) : mDialogs(dialogs)
+{
+    setObjectName("TFmCalMain");
+    setWindowTitle("Quillon");
+    // FormCreate: the catalogue first, since the lists are made of its symbols.
+    DefineModel();
+    QStringList states{kBlank};
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        states << qText(StateArray[i].symbol);
+    mStateSymbols = sortedCaseBlind(states);
+    QStringList params{kBlank};
+    for (int i = 1; i <= ModelDef.numparam; ++i)
+        params << qText(ParamArray[i].symbol);
+    mParamSymbols = sortedCaseBlind(params);
+    mFreeParams = mParamSymbols;
+    mFreeStates.fill(mStateSymbols);
+    mTreatmentNumbers << kBlank;
+    for (int t = 1; t <= MaxTreatments; ++t)
+        mTreatmentNumbers << QString::number(t);
+
+    buildControls();
+    buildMenus();
+    connectGrid();
+    resize(702, 505);
+}
+
+void TFmCalMain::buildControls()
+{
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    auto* fileInfo = new QWidget(central);
+    fileInfo->setObjectName("PnFileInfo");
+    const auto fileRow = [fileInfo](const char* caption, const char* labelName, const char* hint,
+                                    const char* editName) {
+        auto* label = new ClickableLabel(caption, fileInfo);
+        label->setObjectName(labelName);
+        label->setToolTip(hint);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        auto* edit = new QLineEdit(fileInfo);
+        edit->setObjectName(editName);
+        label->setBuddy(edit);
+        return std::pair{label, edit};
+    };
+    auto [batchLabel, batchEdit] =
+        fileRow("&Batch File", "LblBatchFilec", "Batch File to use for testing parameters", "EdBatchFilec");
+    auto [measLabel, measEdit] =
+        fileRow("&Measured Data", "LblMeasFile", "Senstivity testing output file", "EdMeasFile");
+    auto [outputLabel, outputEdit] =
+        fileRow("Calibration &Output", "LblOutputFile", "Senstivity testing output file", "EdOutputFile");
+    mEdBatchFilec = batchEdit;
+    mEdMeasFile = measEdit;
+    mEdOutputFile = outputEdit;
+
+    auto* outputInfo = new QGroupBox("Calibration Output", fileInfo);
+    outputInfo->setObjectName("RgOutputInfo");
+    mBriefItem = new QRadioButton("Brief Output (last year only)", outputInfo);
+    auto* fullItem = new QRadioButton("Full Output (all years)", outputInfo);
+    mBriefItem->setChecked(true);
+    auto* outputLayout = new QVBoxLayout(outputInfo);
+    outputLayout->setContentsMargins(8, 4, 8, 4);
+    outputLayout->setSpacing(2);
+    outputLayout->addWidget(mBriefItem);
+    outputLayout->addWidget(fullItem);
+    connect(mBriefItem, &QRadioButton::toggled, this, &TFmCalMain::RgOutputInfoClick);
+
+    mBtnRunCal = new QPushButton("&Run", fileInfo);
+    mBtnRunCal->setObjectName("btnRunCal");
+    mBtnRunCal->setEnabled(false);
+    mBtnCloseCal = new QPushButton("&Close", fileInfo);
+    mBtnCloseCal->setObjectName("btnCloseCal");
+    for (QPushButton* button : {mBtnRunCal, mBtnCloseCal}) {
+        button->setAutoDefault(false);
+        button->setMinimumWidth(80);
+    }
+    connect(mBtnRunCal, &QPushButton::clicked, this, &TFmCalMain::btnRunCalClick);
+    connect(mBtnCloseCal, &QPushButton::clicked, this, &TFmCalMain::btnCloseCalClick);
+
+    auto* files = new QGridLayout;
+    files->setVerticalSpacing(4);
+    files->addWidget(batchLabel, 0, 0);
+    files->addWidget(batchEdit, 0, 1);
+    files->addWidget(measLabel, 1, 0);
+    files->addWidget(measEdit, 1, 1);
+    files->addWidget(outputLabel, 2, 0);
+    files->addWidget(outputEdit, 2, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(mBtnRunCal);
+    buttons->addWidget(mBtnCloseCal);
+    auto* top = new QHBoxLayout(fileInfo);
+    top->setContentsMargins(10, 8, 10, 4);
+    top->addLayout(files, 1);
+    top->addSpacing(6);
+    top->addWidget(outputInfo);
+    top->addLayout(buttons);
+
+    connect(batchLabel, &ClickableLabel::clicked, this, [this] { EdBatchFilecExit(NameSource::Dialog); });
+    connect(measLabel, &ClickableLabel::clicked, this, [this] { ChooseMeasFile(NameSource::Dialog); });
+    connect(outputLabel, &ClickableLabel::clicked, this, [this] { ChooseOutputFile(NameSource::Dialog); });
+    // Leaving an edit and Enter in it both take its text.
+    connect(batchEdit, &QLineEdit::editingFinished, this, [this] { EdBatchFilecExit(NameSource::Box); });
+    connect(measEdit, &QLineEdit::editingFinished, this, [this] { ChooseMeasFile(NameSource::Box); });
+    connect(outputEdit, &QLineEdit::editingFinished, this, [this] { ChooseOutputFile(NameSource::Box); });
+
+    mFrCalData = new TFrCalData(ModelDef.numstate, central);
+
+    // The headings stand centred over the grid's columns, which have fixed places.
+    auto* headings = new QWidget(central);
+    headings->setObjectName("PnColumnHeadings");
+    const struct {
+        const char* caption;
+        int left;
+        int width;
+    } columns[] = {{"Treatment", TFrCalData::treatmentLeft, TFrCalData::treatmentWidth},
+                   {"State Variable", TFrCalData::stateLeft, TFrCalData::boxWidth},
+                   {"Parameter", TFrCalData::parameterLeft, TFrCalData::boxWidth},
+                   {"Alpha", TFrCalData::alphaLeft, TFrCalData::boxWidth},
+                   {"Beta", TFrCalData::betaLeft, TFrCalData::boxWidth}};
+    int headingHeight = 0;
+    for (const auto& column : columns) {
+        auto* label = new QLabel(column.caption, headings);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        label->adjustSize();
+        const int centre = mFrCalData->frameWidth() + column.left + column.width / 2;
+        label->move(centre - label->width() / 2, 2);
+        headingHeight = std::max(headingHeight, label->height() + 4);
+    }
+    headings->setFixedHeight(headingHeight);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(fileInfo);
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->setSpacing(0);
+    gridColumn->addWidget(headings);
+    gridColumn->addWidget(mFrCalData, 1);
+    auto* centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addLayout(gridColumn);
+    centred->addStretch(1);
+    layout->addLayout(centred, 1);
+}
+
+void TFmCalMain::buildMenus()
+{
+    const auto add = [this](QMenu* menu, const char* caption, const char* name, void (TFmCalMain::*handler)()) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(name);
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    };
+    QMenu* file = menuBar()->addMenu("&File");
+    add(file, "&Open Calibration Set...", "MIOpenCalSet", &TFmCalMain::ChooseCalSetFile);
+    add(file, "&Save Calibration Set...", "MISaveCalSet", &TFmCalMain::SaveCalSetFile);
+    file->addSeparator();
+    add(file, "&Exit", "MIExit", &TFmCalMain::btnCloseCalClick);
+
+    QMenu* loop = menuBar()->addMenu("&Loop");
+    auto* loopKind = new QActionGroup(this);
+    mMINoLoop = add(loop, "&No Loop", "MINoLoop", &TFmCalMain::MINoLoopClick);
+    mMILoopCont = add(loop, "Loop &Continuously...", "MILoopCont", &TFmCalMain::MILoopContClick);
+    for (QAction* item : {mMINoLoop, mMILoopCont}) {
+        item->setCheckable(true);
+        loopKind->addAction(item);
+    }
+    mMINoLoop->setChecked(true);
+
+    QMenu* history = menuBar()->addMenu("&History");
+    add(history, "Calibration &History...", "MIHistory", &TFmCalMain::MIHistoryClick);
+
+    QAction* about = menuBar()->addAction("&About");
+    about->setObjectName("About1");
+    connect(about, &QAction::triggered, this, &TFmCalMain::About1Click);
+}
+
+void TFmCalMain::connectGrid()
+{
+    for (int i = 1; i <= mFrCalData->rowCount(); ++i) {
+        const CalGridRow& row = mFrCalData->row(i);
+        setItems(row.treatment, mTreatmentNumbers, std::nullopt);
+        setItems(row.state, mStateSymbols, std::nullopt);
+        setItems(row.parameter, mParamSymbols, std::nullopt);
+        // Only the user's choices start the handlers, not the lists' refilling.
+        QComboBox* treatment = row.treatment;
+        connect(treatment, &QComboBox::activated, this, [this, treatment] { UpdateTreatments(treatment); });
+        connect(row.state, &QComboBox::activated, this, [this] { UpdateStates(); });
+        connect(row.parameter, &QComboBox::activated, this, &TFmCalMain::UpdateParameters);
+        // Enter takes the gain; so does leaving the edit, every time (Qt's editingFinished
+        // would skip a second leaving of a text it has already refused).
+        for (QLineEdit* edit : {row.alpha, row.beta})
+            connect(edit, &QLineEdit::returnPressed, this, [this, edit] { StoreAlphaBeta(edit); });
+    }
+    connect(mFrCalData, &TFrCalData::gainEditLeft, this, &TFmCalMain::StoreAlphaBeta);
+}
+
+void TFmCalMain::attachPartners(const CalMainPartners& partners)
+{
+    mPartners = partners;
+    mPartners.loopOptions->attachCalibrator([this] { return mLoop; },
+                                            [this](const LoopChoice& choice) { setLoopChoice(choice); });
+}
+
+void TFmCalMain::showEvent(QShowEvent* event)
+{
+    // FormShow: the runs the calibrator starts show nothing of their own.
+    mPartners.main->setInteractive(false);
+    QMainWindow::showEvent(event);
+}
+
+void TFmCalMain::closeEvent(QCloseEvent* event)
+{
+    // The calibration's loop lives inside the Run command; the window must outlast it.
+    if (mRunning)
+        event->ignore();
+    else
+        QMainWindow::closeEvent(event);
+}
+
+// --- the three files
+
+QString TFmCalMain::dialogStartName(const std::string& name) const
+{
+    // Once a batch file is named, the dialogs open in its folder.
+    if (mLastFolder == "none")
+        return qText(name);
+    return QString::fromStdString(mLastFolder) + '/' + QFileInfo(qText(name)).fileName();
+}
+
+void TFmCalMain::showFileName(QLineEdit* edit, const std::string& name)
+{
+    edit->setText(qText(name));
+    edit->setModified(false);
+}
+
+void TFmCalMain::EdBatchFilecExit(NameSource source)
+{
+    if (source == NameSource::Box) {
+        BatchFileName = mEdBatchFilec->text().toStdString();
+    } else if (const auto chosen = mDialogs.chooseFile(kOpenBatchFile, dialogStartName(BatchFileName))) {
+        BatchFileName = chosen->toStdString();
+        showFileName(mEdBatchFilec, BatchFileName);
+    }
+    if (!BatchFileName.empty())
+        mLastFolder = QFileInfo(qText(BatchFileName)).absolutePath().toStdString();
+    UpdateCalForm();
+}
+
+void TFmCalMain::ChooseMeasFile(NameSource source)
+{
+    if (source == NameSource::Box) {
+        mMeasFileName = mEdMeasFile->text().toStdString();
+    } else if (const auto chosen = mDialogs.chooseFile(kOpenMeasFile, dialogStartName(mMeasFileName))) {
+        mMeasFileName = chosen->toStdString();
+        showFileName(mEdMeasFile, mMeasFileName);
+    }
+    UpdateCalForm();
+}
+
+void TFmCalMain::ChooseOutputFile(NameSource source)
+{
+    if (source == NameSource::Box) {
+        mCalOutputFileName = mEdOutputFile->text().toStdString();
+    } else if (const auto chosen = mDialogs.chooseFile(kSaveOutput, dialogStartName(mCalOutputFileName))) {
+        mCalOutputFileName = chosen->toStdString();
+    }
+    showFileName(mEdOutputFile, mCalOutputFileName);
+    UpdateCalForm();
+}
+
+// --- buttons and menus
+
+void TFmCalMain::btnCloseCalClick()
+{
+    close();
+}
+
+void TFmCalMain::RgOutputInfoClick()
+{
+    mBriefOutput = mBriefItem->isChecked();
+}
+
+void TFmCalMain::MINoLoopClick()
+{
+    mLoop.loopContinuously = false;
+    mMINoLoop->setChecked(true);
+}
+
+void TFmCalMain::MILoopContClick()
+{
+    // The mark follows the choice in force until the dialog is confirmed.
+    (mLoop.loopContinuously ? mMILoopCont : mMINoLoop)->setChecked(true);
+    mPartners.loopOptions->show();
+    mPartners.loopOptions->raise();
+    mPartners.loopOptions->activateWindow();
+}
+
+void TFmCalMain::setLoopChoice(const LoopChoice& choice)
+{
+    mLoop = choice;
+    (mLoop.loopContinuously ? mMILoopCont : mMINoLoop)->setChecked(true);
+}
+
+void TFmCalMain::MIHistoryClick()
+{
+    mPartners.history->show();
+    mPartners.history->raise();
+    mPartners.history->activateWindow();
+}
+
+void TFmCalMain::About1Click()
+{
+    QStringList contact;
+    for (const std::string* line : {&ModelDef.contactperson, &ModelDef.contactaddress1, &ModelDef.contactaddress2,
+                                    &ModelDef.contactaddress3})
+        contact << qText(*line);
+    TFmAbout& about = *mPartners.about;
+    about.showModel(qText(ModelDef.modelname), qText(ModelDef.versionnumber), contact);
+    about.showApplication("Dravik", "Quillon", "1.0.0");
+    about.exec();
+}
+
+// --- the grid's bookkeeping
+
+void TFmCalMain::UpdateTreatments(QComboBox* box)
+{
+    if (!box) {
+        UpdateStates();
+        UpdateCalForm();
+        return;
+    }
+    const int entry = mCalibrationSet.entryOfRow(rowOf(box));
+    TCalSetEntry& chosen = mCalibrationSet.CalSet[entry];
+    const int previous = chosen.Treatment;
+    chosen.Treatment = treatmentOf(box);
+    if (!UpdateStates()) {
+        // The new treatment already has the row's state: the row keeps its former treatment.
+        chosen.Treatment = previous;
+        choose(box, previous == 0 ? kBlank : QString::number(previous));
+        UpdateStates();
+    }
+    UpdateCalForm();
+}
+
+bool TFmCalMain::UpdateStates()
+{
+    mFreeStates.fill(mStateSymbols);
+    std::optional<std::string> twice;
+    for (int r = 1; r <= mFrCalData->rowCount() && !twice; ++r) {
+        const CalGridRow& row = mFrCalData->row(r);
+        const int t = treatmentOf(row.treatment);
+        if (t == 0 || choiceOf(row.state) != Choice::Item)
+            continue;
+        if (!removeItem(mFreeStates[static_cast<std::size_t>(t)], row.state->currentText())) {
+            twice = "State Variable, " + row.state->currentText().toStdString()
+                    + ", already selected for this treatment.";
+        }
+    }
+    if (!twice) {
+        for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+            const CalGridRow& row = mFrCalData->row(r);
+            const int t = treatmentOf(row.treatment);
+            if (t == 0) {
+                // The entry of a row without a treatment still follows its state box, so
+                // that a row cleared in any order holds nothing and is freed.
+                if (const int entry = mCalibrationSet.FindEntryForRow(r))
+                    mCalibrationSet.CalSet[entry].StateSymbol =
+                        choiceOf(row.state) == Choice::Item ? row.state->currentText().toStdString()
+                                                             : kBlank.toStdString();
+                continue;
+            }
+            const QStringList& free = mFreeStates[static_cast<std::size_t>(t)];
+            switch (choiceOf(row.state)) {
+            case Choice::Nothing:
+                setItems(row.state, free, std::nullopt);
+                break;
+            case Choice::Blank:
+                mCalibrationSet.CalSet[mCalibrationSet.entryOfRow(r)].StateSymbol = kBlank.toStdString();
+                break;
+            case Choice::Item: {
+                const QString symbol = row.state->currentText();
+                TCalSetEntry& entry = mCalibrationSet.CalSet[mCalibrationSet.entryOfRow(r)];
+                entry.StateSymbol = symbol.toStdString();
+                entry.StateIndex = GetArrayIndex(TArrayKind::akState, entry.StateSymbol);
+                setItems(row.state, withItem(free, symbol), symbol);
+                break;
+            }
+            }
+        }
+    }
+    UpdateCalForm();
+    if (twice)
+        messageService().showMessage(MessageKind::Error, *twice, MessageButtons::Ok);
+    return !twice;
+}
+
+void TFmCalMain::UpdateParameters()
+{
+    mFreeParams = mParamSymbols;
+    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+        const QComboBox* box = mFrCalData->row(r).parameter;
+        if (choiceOf(box) == Choice::Item)
+            removeItem(mFreeParams, box->currentText());
+    }
+    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+        QComboBox* box = mFrCalData->row(r).parameter;
+        switch (choiceOf(box)) {
+        case Choice::Item: {
+            const QString symbol = box->currentText();
+            TCalSetEntry& entry = mCalibrationSet.CalSet[mCalibrationSet.entryOfRow(r)];
+            entry.ParamSymbol = symbol.toStdString();
+            entry.ParamIndex = GetArrayIndex(TArrayKind::akParameter, entry.ParamSymbol);
+            setItems(box, withItem(mFreeParams, symbol), symbol);
+            break;
+        }
+        case Choice::Blank:
+            if (const int entry = mCalibrationSet.FindEntryForRow(r))
+                mCalibrationSet.CalSet[entry].ParamSymbol = kBlank.toStdString();
+            setItems(box, mFreeParams, kBlank);
+            break;
+        case Choice::Nothing:
+            setItems(box, mFreeParams, std::nullopt);
+            break;
+        }
+    }
+    UpdateCalForm();
+}
+
+void TFmCalMain::StoreAlphaBeta(QLineEdit* edit)
+{
+    const int row = rowOf(edit);
+    const bool alpha = edit == mFrCalData->row(row).alpha;
+    if (edit->text().trimmed().isEmpty()) {
+        // An emptied edit means "not given", as 0 does; an empty one in an unused row ties
+        // no entry to it.
+        if (const int entry = mCalibrationSet.FindEntryForRow(row))
+            (alpha ? mCalibrationSet.CalSet[entry].Alpha : mCalibrationSet.CalSet[entry].Beta) = 0.0;
+        UpdateCalForm();
+        return;
+    }
+    double value = 0.0;
+    try {
+        value = numberFromText(edit->text());
+    } catch (const std::runtime_error&) {
+        messageService().showMessage(MessageKind::Error, "Invalid entry, please reenter.", MessageButtons::Ok);
+        edit->selectAll();
+        edit->setFocus();
+        UpdateCalForm();
+        return;
+    }
+    TCalSetEntry& entry = mCalibrationSet.CalSet[mCalibrationSet.entryOfRow(row)];
+    (alpha ? entry.Alpha : entry.Beta) = value;
+    UpdateCalForm();
+}
+
+void TFmCalMain::UpdateCalForm()
+{
+    mCalibrationSet.CheckCalibrationSet();
+    if (!mEdBatchFilec->text().isEmpty() && !mEdMeasFile->text().isEmpty() && !mEdOutputFile->text().isEmpty()
+        && mCalibrationSet.CalSetCount > 0)
+        mBtnRunCal->setEnabled(true);
+}
+
+// --- calibration set files
+
+void TFmCalMain::clearGrid()
+{
+    mCalibrationSet.clear();
+    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+        const CalGridRow& row = mFrCalData->row(r);
+        choose(row.treatment, {});
+        setItems(row.state, mStateSymbols, std::nullopt);
+        setItems(row.parameter, mParamSymbols, std::nullopt);
+        row.alpha->clear();
+        row.beta->clear();
+    }
+}
+
+void TFmCalMain::showEntryInRow(int entry)
+{
+    const TCalSetEntry& shown = mCalibrationSet.CalSet[entry];
+    const CalGridRow& row = mFrCalData->row(shown.Row);
+    choose(row.treatment, shown.Treatment == 0 ? kBlank : QString::number(shown.Treatment));
+    choose(row.state, qText(shown.StateSymbol));
+    choose(row.parameter, qText(shown.ParamSymbol));
+    row.alpha->setText(g15Text(shown.Alpha));
+    row.beta->setText(g15Text(shown.Beta));
+}
+
+void TFmCalMain::ChooseCalSetFile()
+{
+    const auto chosen = mDialogs.chooseFile(kOpenCalSet, dialogStartName(mCalSetFileName));
+    if (!chosen)
+        return;
+    mCalSetFileName = chosen->toStdString();
+    clearGrid();
+    std::exception_ptr failure;
+    std::int32_t count = 0;
+    try {
+        ReadCalSetFile(mCalSetFileName, count, mCalibrationSet.CalSet);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The entries read before a bad line are shown all the same.
+    for (int k = 1; k <= count; ++k) {
+        const int entry = mCalibrationSet.AllocateEntry();
+        mCalibrationSet.CalSet[entry].Valid = true;
+        mCalibrationSet.CalSet[entry].Row = k;
+        showEntryInRow(entry);
+    }
+    UpdateTreatments(nullptr);
+    UpdateParameters();
+    if (failure)
+        runReportingErrors([&] { std::rethrow_exception(failure); });
+}
+
+void TFmCalMain::SaveCalSetFile()
+{
+    const auto chosen = mDialogs.chooseFile(kSaveCalSet, dialogStartName(mCalSetFileName));
+    if (!chosen)
+        return;
+    mCalSetFileName = chosen->toStdString();
+    runReportingErrors(
+        [this] { WriteCalSetFile(mCalSetFileName, mCalibrationSet.CalSetInUse, mCalibrationSet.CalSet); });
+}
+
+// --- the run
+
+void TFmCalMain::enableForRun(bool enabled)
+{
+    centralWidget()->setEnabled(enabled);
+    menuBar()->setEnabled(enabled);
+    mBtnRunCal->setEnabled(enabled);
+    mBtnCloseCal->setEnabled(enabled);
+}
+
+namespace {
+
+// What the calibration run reports, passed to the windows that show it: the progress window
+// once the run is prepared, with its bar and its Cancel, and every update to the history.
+class CalibrationWatch final : public RunFeedback, public CalibrationObserver {
+public:
+    CalibrationWatch(TFmProgress& progress, TFmCalHistory& history, const bool& cancel)
+        : mProgress(progress), mHistory(history), mCancel(cancel)
+    {
+    }
+
+    void progress(int percent) override { mProgress.progress(percent); }
+    void yield() override { mProgress.yield(); }
+    bool cancelRequested() override { return mCancel; }
+
+    void runStarting(double initialTime, double finalTime) override
+    {
+        mProgress.prepare("Dravik run progress", g15Text(initialTime), g15Text(finalTime));
+        mProgress.show();
+    }
+    void segmentCompared(const SegmentComparison& comparison) override { mHistory.segmentCompared(comparison); }
+    void parametersUpdated(const ParameterUpdate& update) override { mHistory.parametersUpdated(update); }
+    void passEnded(const PassSummary& summary) override { mHistory.passEnded(summary); }
+
+private:
+    TFmProgress& mProgress;
+    TFmCalHistory& mHistory;
+    const bool& mCancel;
+};
+
+} // namespace
+
+void TFmCalMain::btnRunCalClick()
+{
+    if (mRunning)
+        return;
+    mRunning = true;
+    enableForRun(false);
+    TFmProgress& progress = *mPartners.progress;
+    progress.setCancelHook([this] { mCancelCalibration = true; });
+    mPartners.history->startRun(mCalibrationSet);
+
+    CalibrationWatch watch(progress, *mPartners.history, mCancelCalibration);
+    const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName};
+    CalibrationOptions options;
+    options.briefOutput = mBriefOutput;
+    options.loopContinuously = mLoop.loopContinuously;
+    options.stopCriterion = mLoop.stopCriterion;
+    std::exception_ptr failure;
+    try {
+        if (CalibrationRun().run(files, options, mCalibrationSet, watch, watch).cancelled)
+            mPartners.history->runBrokenOff(true);
+    } catch (...) {
+        failure = std::current_exception();
+        mPartners.history->runBrokenOff(false);
+    }
+
+    // However the run ended, the window is usable again before any error is shown.
+    mCancelCalibration = false;
+    enableForRun(true);
+    progress.hide();
+    mRunning = false;
+    if (failure)
+        runReportingErrors([&] { std::rethrow_exception(failure); });
+}
+
+} // namespace kestrin

@@ -1,0 +1,124 @@
+// The calibrator's main window: names the batch, measured-data and log files, builds the
+// calibration set in a grid of one row per state variable, opens and saves sets, and runs the
+// calibration with its progress window and history.
+#pragma once
+
+#include "calibrator/CalibrationSet.h"
+#include "ui/calibrator/TFmLoopOptions.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kestrin {
+
+class DialogService;
+class TFmAbout;
+class TFmCalHistory;
+class TFmProgress;
+class TFrCalData;
+class TMainForm;
+
+// The windows the calibrator uses; all are created after it.
+struct CalMainPartners {
+    TMainForm* main = nullptr;
+    TFmAbout* about = nullptr;
+    TFmProgress* progress = nullptr;
+    TFmLoopOptions* loopOptions = nullptr;
+    TFmCalHistory* history = nullptr;
+};
+
+class TFmCalMain final : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the model catalogue, the symbol lists and the grid (FormCreate).
+    explicit TFmCalMain(DialogService& dialogs);
+
+    void attachPartners(const CalMainPartners& partners);
+
+    // Where a file command takes its name from: the edit beside it or a file dialog.
+    enum class NameSource { Box, Dialog };
+
+    void EdBatchFilecExit(NameSource source);
+    void ChooseMeasFile(NameSource source);
+    void ChooseOutputFile(NameSource source);
+    void btnRunCalClick();
+    void btnCloseCalClick();
+    void RgOutputInfoClick();
+    void MINoLoopClick();
+    void MILoopContClick();
+    void MIHistoryClick();
+    void ChooseCalSetFile();
+    void SaveCalSetFile();
+    void About1Click();
+
+    // The grid's bookkeeping. `box` is the box whose choice changed, or null.
+    void UpdateTreatments(QComboBox* box);
+    // False when a treatment holds one state twice, which it reports.
+    bool UpdateStates();
+    void UpdateParameters();
+    void StoreAlphaBeta(QLineEdit* edit);
+    void UpdateCalForm();
+
+    const CalibrationSet& calibrationSet() const { return mCalibrationSet; }
+    const std::string& measFileName() const { return mMeasFileName; }
+    const std::string& calOutputFileName() const { return mCalOutputFileName; }
+    const std::string& calSetFileName() const { return mCalSetFileName; }
+    bool briefOutput() const { return mBriefOutput; }
+    LoopChoice loopChoice() const { return mLoop; }
+    void setLoopChoice(const LoopChoice& choice);
+    bool running() const { return mRunning; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void connectGrid();
+    void showFileName(QLineEdit* edit, const std::string& name);
+    QString dialogStartName(const std::string& name) const;
+    void showEntryInRow(int entry);
+    void clearGrid();
+    void enableForRun(bool enabled);
+    void reportRunFailure(const std::exception_ptr& failure);
+
+    DialogService& mDialogs;
+    CalMainPartners mPartners;
+
+    std::string mMeasFileName;
+    std::string mCalSetFileName;
+    std::string mCalOutputFileName;
+    std::string mLastFolder = "none";
+    QStringList mStateSymbols;
+    QStringList mParamSymbols;
+    QStringList mFreeParams;
+    std::array<QStringList, MaxTreatments + 1> mFreeStates; // element 0 is never used
+    QStringList mTreatmentNumbers;
+    CalibrationSet mCalibrationSet;
+    bool mBriefOutput = true;
+    LoopChoice mLoop;
+    bool mCancelCalibration = false;
+    bool mRunning = false;
+
+    QLineEdit* mEdBatchFilec = nullptr;
+    QLineEdit* mEdMeasFile = nullptr;
+    QLineEdit* mEdOutputFile = nullptr;
+    QRadioButton* mBriefItem = nullptr;
+    QPushButton* mBtnRunCal = nullptr;
+    QPushButton* mBtnCloseCal = nullptr;
+    TFrCalData* mFrCalData = nullptr;
+    QAction* mMINoLoop = nullptr;
+    QAction* mMILoopCont = nullptr;
+};
+
+} // namespace kestrin

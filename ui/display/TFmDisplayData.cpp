@@ -1,0 +1,452 @@
+// The output display.
+#include "ui/display/TFmDisplayData.h"
+
+#include "files/OutputCsv.h"
+#include "model/stypes.h"
+#include "ui/display/ChartFileCommands.h"
+#include "ui/display/OutputTableView.h"
+#include "ui/display/ParameterSlots.h"
+#include "ui/display/SeriesListPanel.h"
+#include "ui/display/TDlgScale.h"
+#include "ui/display/TFmParamList.h"
+#include "ui/display/TFmSeries.h"
+#include "ui/runner/TDlgReload.h"
+#include "ui/runner/TMainForm.h"
+#include "ui/shared/DialogService.h"
+#include "ui/shared/HandlerErrors.h"
+
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kestrin {
+
+static_assert(TFmDisplayData::slotCount == ParameterSlots::slotCount);
+
+namespace {
+
+constexpr int rightPanelWidth = 240;
+// Pixels between the parameter panel and the chart's edges, and between it and the legend.
+constexpr int panelMargin = 6;
+
+QString qText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+const FileDialogSetup kExportTable{
+    FileDialogSetup::Mode::Save, "Export Table As CSV", "csv", {"CSV Files (*.csv)", "All Files (*)"}};
+
+} // namespace
+
+TFmDisplayData::TFmDisplayData(DialogService& dialogs, TMainForm& main, TDlgReload& reload, QWidget* parent)
+    : QDialog(parent), mDialogs(dialogs), mMain(main), mReload(reload)
+{
+    setObjectName("TFmDisplayData");
+    setWindowTitle("Model Output Display");
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(1180, 820);
+
+    mSgModelOutput = new OutputTableView(mCells, this);
+    mChart = new OutputChart(ModelDef.modelname.empty() ? QString("Model Output") : qText(ModelDef.modelname), this);
+    // The parameter panel lies in the chart's free corner, below the legend.
+    mPnCalibrate = new ParameterSlots(reload, mChart);
+    mChart->reserveCorner(mPnCalibrate->sizeHint() + QSize(2 * panelMargin, 2 * panelMargin));
+    mChart->installEventFilter(this);
+    connect(mPnCalibrate, &ParameterSlots::labelClicked, this, &TFmDisplayData::lblParClick);
+    connect(mPnCalibrate, &ParameterSlots::runClicked, this, &TFmDisplayData::BtnRunCalibrateClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildMenu();
+    layout->addWidget(mSgModelOutput, 1);
+    layout->addWidget(mChart, 1);
+    mBottomPanel = buildBottomPanel();
+    layout->addWidget(mBottomPanel);
+    applyModeLayout();
+}
+
+TFmDisplayData::~TFmDisplayData() = default;
+
+void TFmDisplayData::attachChoosers(TDlgScale* scale, TFmSeries* series, TFmParamList* paramList)
+{
+    mScale = scale;
+    mSeries = series;
+    mParamList = paramList;
+}
+
+QListWidget& TFmDisplayData::seriesList()
+{
+    return mSeriesPanel->list();
+}
+
+QCustomPlot& TFmDisplayData::chart()
+{
+    return *mChart;
+}
+
+// --- building the window
+
+QWidget* TFmDisplayData::buildBottomPanel()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName("pnBottom");
+    mSeriesPanel = new SeriesListPanel(mCells, panel);
+    mRightPanel = buildRightPanel(panel);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(6, 4, 0, 4);
+    layout->addWidget(mSeriesPanel, 1);
+    layout->addWidget(mRightPanel);
+    return panel;
+}
+
+QWidget* TFmDisplayData::buildRightPanel(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setFixedWidth(rightPanelWidth);
+    mRgPlotAs = new QGroupBox("Plot as", panel);
+    mRgPlotAs->setObjectName("RgPlotAs");
+    mPlotAs = new QButtonGroup(this);
+    auto* plotAsLayout = new QVBoxLayout(mRgPlotAs);
+    const char* items[] = {"&Actual Values (y)", "&Relative Change (y/y0)", "Cu&mmulative Change (y-y0)"};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QRadioButton(items[i], mRgPlotAs);
+        mPlotAs->addButton(button, i);
+        plotAsLayout->addWidget(button);
+    }
+    mPlotAs->button(0)->setChecked(true);
+
+    mBtnUpdateChart = new QPushButton("&Update Chart", panel);
+    mBtnUpdateChart->setObjectName("BtnUpdateChart");
+    mBtnUpdateChart->setDefault(true);
+    mBtnClearSeries = new QPushButton("Clear &Selection", panel);
+    mBtnClearSeries->setObjectName("BtnClearSeries");
+    mBtnClearSeries->setAutoDefault(false);
+    mBtnCloseDisplay = new QPushButton("Close &Display", panel);
+    mBtnCloseDisplay->setObjectName("BtnCloseDisplay");
+    mBtnCloseDisplay->setAutoDefault(false);
+    connect(mBtnUpdateChart, &QPushButton::clicked, this, &TFmDisplayData::BtnUpdateChartClick);
+    connect(mBtnClearSeries, &QPushButton::clicked, this, [this] { ClearSeriesSelection(seriesList()); });
+    connect(mBtnCloseDisplay, &QPushButton::clicked, this, &TFmDisplayData::BtnCloseDisplayClick);
+
+    // "Plot as" fills the upper half; each button is centred in a third of the lower half.
+    auto* right = new QVBoxLayout(panel);
+    right->setContentsMargins(6, 4, 6, 4);
+    right->addWidget(mRgPlotAs, 1);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {mBtnUpdateChart, mBtnClearSeries, mBtnCloseDisplay}) {
+        button->setMinimumWidth(150);
+        buttons->addStretch(1);
+        buttons->addWidget(button, 0, Qt::AlignHCenter);
+        buttons->addStretch(1);
+    }
+    right->addLayout(buttons, 1);
+    return panel;
+}
+
+void TFmDisplayData::buildMenu()
+{
+    auto* bar = new QMenuBar(this);
+    layout()->setMenuBar(bar);
+    const auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(name);
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    };
+    QMenu* window = bar->addMenu("&Window");
+    add(window, "&New File", "MINewFile", [this] { MINewFileClick(); });
+    add(window, "&Export Table As CSV...", "MIExportTable", [this] { MIExportTableClick(); });
+    window->addSeparator();
+    add(window, "&Close", "MIClose", [this] { BtnCloseDisplayClick(); });
+
+    mChartMenu = bar->addMenu("&Chart");
+    mChartMenu->setObjectName("MIChart");
+    QMenu* xAxis = mChartMenu->addMenu("&X-axis");
+    add(xAxis, "&Define", "MIXDefine", [this] { ChooseSeries(true); });
+    add(xAxis, "&Scale", "MIXScale", [this] { ScaleClick(true); });
+    QMenu* yAxis = mChartMenu->addMenu("&Y-axis");
+    add(yAxis, "&Define", "MIYDefine", [this] { ChooseSeries(false); });
+    add(yAxis, "&Scale", "MIYScale", [this] { ScaleClick(false); });
+    add(mChartMenu, "&Update", "MIUpdate", [this] { BtnUpdateChartClick(); });
+    mChartMenu->addSeparator();
+    add(mChartMenu, "&Keep this run", "MIKeepRun", [this] { MIKeepRunClick(); });
+    add(mChartMenu, "C&lear kept runs", "MIClearKeptRuns", [this] { MIClearKeptRunsClick(); });
+    mChartMenu->addSeparator();
+    add(mChartMenu, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); });
+    add(mChartMenu, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
+}
+
+// --- showing and laying out
+
+void TFmDisplayData::showOutput(bool tableMode)
+{
+    mTableMode = tableMode;
+    FormShow();
+    exec();
+}
+
+void TFmDisplayData::FormShow()
+{
+    if (mReloadOnShow)
+        runReportingErrors([this] { LoadOutputFile(); });
+    SizeSeriesListColumns(seriesList());
+    applyModeLayout();
+    // The chart always shows the file the caption names, and the slots the values the model
+    // holds now: a run, a reload or an editor may have changed either since the last look.
+    if (!mTableMode && mChartStale)
+        UpdateChart();
+    refreshMeParCalibrate();
+}
+
+void TFmDisplayData::applyModeLayout()
+{
+    const bool chart = !mTableMode;
+    mSgModelOutput->setVisible(!chart);
+    mSgModelOutput->setEnabled(!chart);
+    mChart->setVisible(chart);
+    mChart->setEnabled(chart);
+    mChartMenu->menuAction()->setVisible(chart);
+    mChartMenu->setEnabled(chart);
+    mSeriesPanel->setVisible(chart);
+    mSeriesPanel->setEnabled(chart);
+    mRgPlotAs->setVisible(chart);
+    mRgPlotAs->setEnabled(chart);
+    mBtnUpdateChart->setEnabled(chart);
+    mBtnUpdateChart->setVisible(chart);
+    mBtnClearSeries->setVisible(chart);
+    const int height = this->height();
+    mBottomPanel->setFixedHeight(chart ? height / 3 : std::max(height / 20, 30) + 8);
+    placeParameterPanel();
+}
+
+void TFmDisplayData::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    applyModeLayout();
+    SizeSeriesListColumns(seriesList());
+}
+
+bool TFmDisplayData::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mChart && event->type() == QEvent::Resize)
+        placeParameterPanel();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFmDisplayData::placeParameterPanel()
+{
+    const QSize size = mPnCalibrate->sizeHint();
+    mPnCalibrate->resize(size);
+    mPnCalibrate->move(mChart->width() - size.width() - panelMargin, mChart->height() - size.height() - panelMargin);
+    mPnCalibrate->raise();
+}
+
+void TFmDisplayData::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is the "Close Display" button's; only the title bar's close box reloads.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        BtnCloseDisplayClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// --- the table
+
+void TFmDisplayData::LoadOutputFile()
+{
+    mSgModelOutput->beginReload();
+    mCells.clear();
+    mReloadOnShow = true;
+    mChartStale = true;
+    setWindowTitle(qText("Model Output - File: " + mDisplayFileName));
+    struct EndReload {
+        OutputTableView& table;
+        ~EndReload() { table.endReload(); }
+    } endReload{*mSgModelOutput};
+    mCells.load(mDisplayFileName);
+}
+
+// --- the series list
+
+void TFmDisplayData::FillListBox(QListWidget& list) const
+{
+    mSeriesPanel->fill(list);
+}
+
+void TFmDisplayData::SizeSeriesListColumns(QListWidget& list) const
+{
+    const int width = &list == &mSeriesPanel->list() ? this->width() - mRightPanel->width() : list.window()->width();
+    SeriesListPanel::sizeColumns(list, width);
+}
+
+void TFmDisplayData::ClearSeriesSelection(QListWidget& list)
+{
+    list.clearSelection();
+    mSelectedSeries.clear();
+}
+
+void TFmDisplayData::CollectSelectedSeries()
+{
+    mSelectedSeries = mSeriesPanel->selectedNames(maxSeries);
+}
+
+// --- the chart
+
+OutputChart::PlotAs TFmDisplayData::plotAsChoice() const
+{
+    return static_cast<OutputChart::PlotAs>(mPlotAs->checkedId());
+}
+
+void TFmDisplayData::UpdateChart()
+{
+    mChartStale = false;
+    CollectSelectedSeries();
+    if (const auto invalid = mChart->plot(mCells, mXSeries, mSelectedSeries, plotAsChoice()))
+        messageService().showMessage(MessageKind::Information,
+                                     "Cannot update chart. Invalid series.\nSeries: " + *invalid, MessageButtons::Ok);
+}
+
+void TFmDisplayData::SetAxisScale(bool independent, bool automatic, double minimum, double maximum, double increment)
+{
+    mChart->setAxisScale(independent, automatic, minimum, maximum, increment);
+}
+
+void TFmDisplayData::SetAxisLogarithmic(bool independent, bool on)
+{
+    mChart->setAxisLogarithmic(independent, on);
+}
+
+TFmDisplayData::AxisSettings TFmDisplayData::axisSettings(bool independent)
+{
+    return mChart->axisSettings(independent);
+}
+
+// --- commands
+
+void TFmDisplayData::BtnUpdateChartClick()
+{
+    UpdateChart();
+    refreshMeParCalibrate();
+}
+
+void TFmDisplayData::BtnCloseDisplayClick()
+{
+    mReloadOnShow = false;
+    accept();
+}
+
+void TFmDisplayData::ChooseSeries(bool independent)
+{
+    UpdateChart();
+    mIndependentAxis = independent;
+    mSeries->exec();
+}
+
+void TFmDisplayData::ScaleClick(bool independent)
+{
+    mIndependentAxis = independent;
+    mScale->exec();
+}
+
+void TFmDisplayData::MIKeepRunClick()
+{
+    mChart->keepCurrentRun(QFileInfo(qText(mDisplayFileName)).fileName());
+}
+
+void TFmDisplayData::MIClearKeptRunsClick()
+{
+    mChart->clearKeptRuns();
+}
+
+void TFmDisplayData::MIPrintChartClick()
+{
+    printChartAsked(*mChart, mDialogs, windowTitle());
+}
+
+void TFmDisplayData::MISaveChartAsClick()
+{
+    saveChartAsked(*mChart, mDialogs);
+}
+
+void TFmDisplayData::MIExportTableClick()
+{
+    const auto chosen = mDialogs.chooseFile(kExportTable, {});
+    if (!chosen)
+        return;
+    runReportingErrors([this, &chosen] { writeOutputCsv(mCells, chosen->toStdString()); });
+}
+
+void TFmDisplayData::MINewFileClick()
+{
+    mMain.MIViewOutFileClick();
+    // Showing again draws the chart (in chart view) and fills the slots, once: a second update
+    // would repeat its messages.
+    mChartStale = true;
+    FormShow();
+}
+
+// --- the parameter slots
+
+QString TFmDisplayData::slotCaption(int slot) const
+{
+    return mPnCalibrate->caption(slot);
+}
+
+void TFmDisplayData::placeParameter(int slot, const QString& symbol, double value)
+{
+    mPnCalibrate->place(slot, symbol, value);
+    placeParameterPanel();
+}
+
+void TFmDisplayData::refreshMeParCalibrate()
+{
+    mPnCalibrate->refresh();
+}
+
+void TFmDisplayData::lblParClick(int slot)
+{
+    mParamList->chooseFor(slot, slotCaption(slot));
+}
+
+void TFmDisplayData::meParExit(int slot)
+{
+    mPnCalibrate->editFinished(slot);
+}
+
+void TFmDisplayData::BtnRunCalibrateClick()
+{
+    if (messageService().showMessage(MessageKind::Confirmation, "Rerun model using current run options?",
+                                     MessageButtons::YesNo)
+        != MessageAnswer::Yes)
+        return;
+    const bool reloaded = runReportingErrors([this] { mReload.ReloadFromParameterFile(); });
+    // The slots show what the run will use, also when the reload put the file's values back.
+    refreshMeParCalibrate();
+    if (!reloaded)
+        return;
+    if (mMain.BtnRunClick()) {
+        runReportingErrors([this] { LoadOutputFile(); });
+    } else {
+        // The run's error has been shown; the chart shows whatever lines the file received.
+        try {
+            LoadOutputFile();
+        } catch (const std::exception&) {
+        }
+    }
+    BtnUpdateChartClick();
+}
+
+} // namespace kestrin

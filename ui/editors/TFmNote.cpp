@@ -1,0 +1,145 @@
+// The driver editor.
+#include "ui/editors/TFmNote.h"
+
+#include "files/AtomicFile.h"
+#include "files/DriverText.h"
+#include "files/MessageService.h"
+#include "model/ProgramSettings.h"
+#include "model/stypes.h"
+#include "ui/shared/DialogService.h"
+#include "ui/shared/HandlerErrors.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace kestrin {
+
+namespace {
+
+const FileDialogSetup kSaveDriverFile{FileDialogSetup::Mode::Save, "Save Driver File as", "drr",
+                                     {"Driver Files (*.drr)", "All Files (*)"}};
+
+} // namespace
+
+TFmNote::TFmNote(DialogService& dialogs, std::function<void()> chooseDriver, QWidget* parent)
+    : QDialog(parent), mDialogs(dialogs), mChooseDriver(std::move(chooseDriver)), mMoDrivers(new QPlainTextEdit(this))
+{
+    setObjectName("TFmNote");
+    mMoDrivers->setObjectName("MoDrivers");
+    mMoDrivers->setFrameStyle(QFrame::NoFrame);
+    mMoDrivers->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mMoDrivers->setWordWrapMode(QTextOption::NoWrap);
+    mMoDrivers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mMoDrivers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mMoDrivers->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    auto* choose = new QPushButton("C&hoose Driver File", this);
+    choose->setObjectName("BtnChooseFile");
+    auto* save = new QPushButton("&Save File", this);
+    save->setObjectName("BtnSaveFile");
+    auto* close = new QPushButton("&Close", this);
+    close->setObjectName("BtnClose");
+    for (QPushButton* button : {choose, save, close})
+        button->setAutoDefault(false);
+    connect(choose, &QPushButton::clicked, this, &TFmNote::BtnChooseFileClick);
+    connect(save, &QPushButton::clicked, this, &TFmNote::BtnSaveFileClick);
+    connect(close, &QPushButton::clicked, this, &TFmNote::BtnCloseClick);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(choose);
+    bottom->addStretch(1);
+    bottom->addWidget(save);
+    bottom->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->addWidget(mMoDrivers, 1);
+    layout->addLayout(bottom);
+    bottom->setContentsMargins(6, 0, 6, 0);
+    // Five columns of 26 characters and about thirty lines in sight.
+    const QFontMetrics metrics(mMoDrivers->font());
+    resize(metrics.horizontalAdvance(QString(5 * DriverTextFieldWidth + 2, '0')), metrics.lineSpacing() * 30);
+}
+
+int TFmNote::showEditor()
+{
+    FillView();
+    return exec();
+}
+
+void TFmNote::FillView()
+{
+    mMoDrivers->clear();
+    setWindowTitle(QString::fromStdString("Driver Variables - "
+                                          + (DriverFileName.empty() ? "No driver file selected" : DriverFileName)));
+    std::string text = driverTextHeader(ModelDef.numdrive, DriverArray);
+    std::string failure;
+    if (!DriverFileName.empty()) {
+        try {
+            appendDriverTextRecords(text, DriverFileName, ModelDef.numdrive, DriverArray);
+        } catch (const std::exception& error) {
+            failure = error.what(); // the records read before it are shown
+        }
+    }
+    // One call for the whole text: a century of daily records is laid out lazily as it scrolls.
+    mMoDrivers->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    mMoDrivers->document()->setModified(false);
+    if (!failure.empty())
+        messageService().showMessage(MessageKind::Error, failure, MessageButtons::Ok);
+}
+
+void TFmNote::BtnChooseFileClick()
+{
+    mChooseDriver();
+    FillView();
+}
+
+TFmNote::SaveResult TFmNote::saveDriverFile()
+{
+    const auto chosen = mDialogs.chooseFile(kSaveDriverFile, QString::fromStdString(DriverFileName));
+    if (!chosen)
+        return SaveResult::Cancelled;
+    const std::string fileName = chosen->toStdString();
+    const QByteArray text = mMoDrivers->toPlainText().toUtf8();
+    // The name changes only once the file is written whole; a failed write keeps the old name
+    // and the old file.
+    if (!runReportingErrors([&] {
+            writeFileAtomically(fileName, driverFileContents(std::string_view(text.constData(), text.size())));
+        }))
+        return SaveResult::Failed;
+    DriverFileName = fileName;
+    NewDriverFile = false;
+    mMoDrivers->document()->setModified(false);
+    return SaveResult::Saved;
+}
+
+void TFmNote::BtnSaveFileClick()
+{
+    // The editor stays open after a failed write, so the edits are not lost with it.
+    if (saveDriverFile() != SaveResult::Failed)
+        accept();
+}
+
+void TFmNote::BtnCloseClick()
+{
+    if (mMoDrivers->document()->isModified()
+        && messageService().showMessage(MessageKind::Warning,
+                                        "The changes you made to the drivers are about to be lost. Do you want to "
+                                        "save the driver file before proceeding?",
+                                        MessageButtons::YesNo)
+               == MessageAnswer::Yes
+        && saveDriverFile() == SaveResult::Failed)
+        return;
+    QDialog::reject();
+}
+
+void TFmNote::reject()
+{
+    BtnCloseClick();
+}
+
+} // namespace kestrin

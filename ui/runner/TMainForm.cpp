@@ -1,0 +1,669 @@
+// The runner's main window.
+#include "ui/runner/TMainForm.h"
+
+#include "engine/RunFailureReport.h"
+#include "files/DriverFile.h"
+#include "files/FieldFormats.h"
+#include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
+#include "model/RunOptions.h"
+#include "model/catalogue.h"
+#include "model/stypes.h"
+#include "ui/editors/TDataForm.h"
+#include "ui/editors/TFmNote.h"
+#include "ui/editors/TFmParameter.h"
+#include "ui/runner/FileLabelButton.h"
+#include "ui/runner/GradientPanel.h"
+#include "ui/runner/OutputDisplay.h"
+#include "ui/runner/TDlgReload.h"
+#include "ui/runner/TFmOptions.h"
+#include "ui/runner/TFmTrouble.h"
+#include "ui/shared/DialogService.h"
+#include "ui/shared/HandlerErrors.h"
+#include "ui/shared/NumberText.h"
+#include "ui/shared/TFmAbout.h"
+#include "ui/shared/TFmProgress.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include <exception>
+#include <filesystem>
+
+namespace kestrin {
+
+namespace {
+
+const FileDialogSetup kOpenParamFile{FileDialogSetup::Mode::OpenOrCreate, "Choose Parameter File", "par",
+                                    {"Parameter FIles (*.par)", "All Files (*)"}};
+const FileDialogSetup kSaveParamFile{FileDialogSetup::Mode::Save, "Save Parameter File", "par",
+                                    {"Parameter Files (*.par)", "All Files (*)"}};
+const FileDialogSetup kOpenDriverFile{FileDialogSetup::Mode::OpenOrCreate, "Open Driver File", "drr",
+                                     {"Driver files (*.drr)", "All files (*)"}};
+const FileDialogSetup kSaveOutputFile{FileDialogSetup::Mode::Save, "Save Output File as", "out",
+                                     {"Output Files (*.out)", "All Files (*)"}};
+const FileDialogSetup kOpenOutputFile{FileDialogSetup::Mode::Open, "Open Output File", "out",
+                                     {"Output Files (*.out)", "All Files (*)"}};
+
+QString qText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+bool fileExists(const std::string& name)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(name, ignored);
+}
+
+std::string messageOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "The run failed for an unknown reason.";
+    }
+}
+
+QLineEdit* digitsBox(const char* name, int digits, const char* text, QWidget* parent)
+{
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(name);
+    box->setMaxLength(digits);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(digits)), box));
+    box->setFixedWidth(box->fontMetrics().horizontalAdvance('0') * 8 + 16);
+    return box;
+}
+
+} // namespace
+
+TMainForm::TMainForm(DialogService& dialogs) : mDialogs(dialogs)
+{
+    setObjectName("TMainForm");
+    buildControls();
+    buildMenus();
+    // FormCreate: the times come from their boxes, and every later window reads the catalogue.
+    StartTime = numberFromText(mMEStartTime->text());
+    StopTime = numberFromText(mMEStopTime->text());
+    CalcTime = StartTime;
+    DefineModel();
+    PrevDriverValues = DriverArray;
+    NextDriverValues = DriverArray;
+    setWindowTitle(qText(ModelDef.modelname));
+    mInteractive = true;
+    setFixedSize(sizeHint());
+}
+
+void TMainForm::buildControls()
+{
+    mBackground = new GradientPanel(this);
+    setCentralWidget(mBackground);
+
+    auto* paramButton = new FileLabelButton("&Parameter File", "LblParamFile", mBackground);
+    auto* driverButton = new FileLabelButton("&Driver File", "LblDriverFile", mBackground);
+    auto* outputButton = new FileLabelButton("O&utput File", "LblOutputFile", mBackground);
+    mParamBox = new QLineEdit(mBackground);
+    mParamBox->setObjectName("ParamBox");
+    mDriverBox = new QLineEdit(mBackground);
+    mDriverBox->setObjectName("DriverBox");
+    mOutputBox = new QLineEdit(mBackground);
+    mOutputBox->setObjectName("OutputBox");
+    for (QLineEdit* box : {mParamBox, mDriverBox, mOutputBox})
+        box->setMinimumWidth(380);
+
+    mMEStartTime = digitsBox("MEStartTime", 5, "1", mBackground);
+    mMEStopTime = digitsBox("MEStopTime", 7, "2", mBackground);
+    mPresentBox = new QLineEdit("0", mBackground);
+    mPresentBox->setObjectName("PresentBox");
+    mPresentBox->setReadOnly(true);
+    mPresentBox->setFocusPolicy(Qt::NoFocus);
+    mPresentBox->setFixedWidth(mMEStopTime->width());
+    auto* startLabel = new QLabel("&Start Time", mBackground);
+    startLabel->setBuddy(mMEStartTime);
+    auto* stopLabel = new QLabel("S&top Time", mBackground);
+    stopLabel->setBuddy(mMEStopTime);
+    auto* presentLabel = new QLabel("Present Time", mBackground);
+
+    mBtnRun = new QPushButton("&Run", mBackground);
+    mBtnRun->setObjectName("BtnRun");
+    mBtnRun->setEnabled(false);
+    mBtnReload = new QPushButton("Re&load", mBackground);
+    mBtnReload->setObjectName("BtnReload");
+    for (QPushButton* button : {mBtnRun, mBtnReload}) {
+        button->setAutoDefault(false);
+        button->setMinimumWidth(90);
+    }
+
+    auto* files = new QGridLayout;
+    files->addWidget(paramButton, 0, 0);
+    files->addWidget(mParamBox, 0, 1);
+    files->addWidget(driverButton, 1, 0);
+    files->addWidget(mDriverBox, 1, 1);
+    files->addWidget(outputButton, 2, 0);
+    files->addWidget(mOutputBox, 2, 1);
+
+    auto* times = new QHBoxLayout;
+    times->addWidget(startLabel);
+    times->addWidget(mMEStartTime);
+    times->addSpacing(16);
+    times->addWidget(stopLabel);
+    times->addWidget(mMEStopTime);
+    times->addSpacing(16);
+    times->addWidget(presentLabel);
+    times->addWidget(mPresentBox);
+    times->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(mBtnRun);
+    buttons->addSpacing(16);
+    buttons->addWidget(mBtnReload);
+    buttons->addStretch(1);
+
+    auto* layout = new QVBoxLayout(mBackground);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addLayout(files);
+    layout->addLayout(times);
+    layout->addLayout(buttons);
+
+    setTabOrder(mParamBox, mDriverBox);
+    setTabOrder(mDriverBox, mOutputBox);
+    setTabOrder(mOutputBox, mMEStartTime);
+    setTabOrder(mMEStartTime, mMEStopTime);
+    setTabOrder(mMEStopTime, mBtnRun);
+    setTabOrder(mBtnRun, mBtnReload);
+    setTabOrder(mBtnReload, paramButton);
+    setTabOrder(paramButton, driverButton);
+    setTabOrder(driverButton, outputButton);
+
+    connect(paramButton, &QPushButton::clicked, this, [this] { ChooseParamFile(NameSource::Dialog); });
+    connect(driverButton, &QPushButton::clicked, this, [this] { ChooseDriver(NameSource::Dialog); });
+    connect(outputButton, &QPushButton::clicked, this, [this] { ChooseOutputFile(NameSource::Dialog); });
+    onBoxLeft(mParamBox, nullptr);
+    onBoxLeft(mDriverBox, nullptr);
+    onBoxLeft(mOutputBox, nullptr);
+    onBoxLeft(mMEStartTime, &TMainForm::MeStartTimeExit);
+    onBoxLeft(mMEStopTime, &TMainForm::MeStopTimeExit);
+    connect(mBtnRun, &QPushButton::clicked, this, &TMainForm::BtnRunClick);
+    connect(mBtnReload, &QPushButton::clicked, this, &TMainForm::BtnReloadClick);
+}
+
+void TMainForm::onBoxLeft(QLineEdit* box, void (TMainForm::*handler)())
+{
+    // Leaving a box and Enter in it both take its text.
+    connect(box, &QLineEdit::editingFinished, this, [this, box, handler] {
+        if (box == mParamBox)
+            ChooseParamFile(NameSource::Box);
+        else if (box == mDriverBox)
+            ChooseDriver(NameSource::Box);
+        else if (box == mOutputBox)
+            ChooseOutputFile(NameSource::Box);
+        else
+            (this->*handler)();
+    });
+}
+
+QAction* TMainForm::addItem(QMenu* menu, const char* caption, const char* name, void (TMainForm::*handler)())
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    if (handler)
+        connect(item, &QAction::triggered, this, handler);
+    return item;
+}
+
+void TMainForm::buildMenus()
+{
+    QMenu* files = menuBar()->addMenu("&Files");
+    QMenu* paramFile = files->addMenu("&Parameter File");
+    QAction* openParam = addItem(paramFile, "&Open...", "MIOpenParam", nullptr);
+    connect(openParam, &QAction::triggered, this, [this] { ChooseParamFile(NameSource::Dialog); });
+    mMISaveParam = addItem(paramFile, "&Save...", "MISaveParam", &TMainForm::MISaveParamClick);
+    mMISaveParam->setShortcut(QKeySequence("Ctrl+S"));
+    mMISaveParam->setEnabled(false);
+    addItem(paramFile, "Save &As", "MISaveAsParam", &TMainForm::MISaveAsParamClick);
+    QMenu* driverFile = files->addMenu("&Driver File");
+    QAction* openDriver = addItem(driverFile, "&Open...", "MIOpenDriver", nullptr);
+    connect(openDriver, &QAction::triggered, this, [this] { ChooseDriver(NameSource::Dialog); });
+    addItem(driverFile, "&Edit...", "MIEditDriver", &TMainForm::MIEditDrvClick);
+    QAction* outputFile = addItem(files, "&Output File...", "MIOutputFile", nullptr);
+    connect(outputFile, &QAction::triggered, this, [this] { ChooseOutputFile(NameSource::Dialog); });
+    files->addSeparator();
+    addItem(files, "E&xit", "MIExit", &TMainForm::MIExitClick);
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    addItem(edit, "&Parameters...", "MIEditParam", &TMainForm::MIEditParamClick);
+    addItem(edit, "&State Variables...", "MIEditStates", &TMainForm::MIEditStatesClick);
+    addItem(edit, "&Drivers...", "MIEditDrv", &TMainForm::MIEditDrvClick);
+
+    QMenu* calculate = menuBar()->addMenu("&Calculate");
+    calculate->setObjectName("MICalculate");
+    calculate->addAction("&At Time...");
+    calculate->addAction("&Steady State...");
+    calculate->setEnabled(false);
+
+    QMenu* options = menuBar()->addMenu("O&ptions");
+    mMITimeSteps = addItem(options, "&Time Steps", "MITimeSteps", nullptr);
+    mMITimeSteps->setCheckable(true);
+    auto* runKind = new QActionGroup(this);
+    mMINormalRun = addItem(options, "&Normal Run", "MINormalRun", &TMainForm::MINormalRunClick);
+    mMISpecialRun = addItem(options, "&Special Run ...", "MISpecialRun", nullptr);
+    for (QAction* item : {mMINormalRun, mMISpecialRun}) {
+        item->setCheckable(true);
+        runKind->addAction(item);
+    }
+    mMINormalRun->setChecked(true);
+    mMIOutOptions = addItem(options, "&Output Options ...", "MIOutOptions", nullptr);
+    mMIOutOptions->setCheckable(true);
+    for (QAction* item : {mMITimeSteps, mMISpecialRun, mMIOutOptions})
+        connect(item, &QAction::triggered, this, [this, item] { MIOpenOptionsClick(item); });
+
+    QMenu* output = menuBar()->addMenu("&Output");
+    mMIChart = addItem(output, "C&hart", "MIChart", nullptr);
+    connect(mMIChart, &QAction::triggered, this, [this] { DisplayOutput(false); });
+    mMITable = addItem(output, "Ta&ble", "MITable", nullptr);
+    connect(mMITable, &QAction::triggered, this, [this] { DisplayOutput(true); });
+    mMIChart->setEnabled(false);
+    mMITable->setEnabled(false);
+    addItem(output, "From &File...", "MIViewOutFile", &TMainForm::MIViewOutFileClick);
+    mMIAutoChart = addItem(output, "&AutoChart", "MIAutoChart", &TMainForm::MIAutoChartClick);
+    mMIAutoChart->setCheckable(true);
+    mMIAutoChart->setToolTip("Check this to automatically show the chart after a run");
+    mMIAutoChart->setStatusTip(mMIAutoChart->toolTip());
+    output->setToolTipsVisible(true);
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    addItem(help, "&About", "MIAbout", &TMainForm::MIAboutClick);
+}
+
+void TMainForm::attachPartners(const MainFormPartners& partners)
+{
+    mPartners = partners;
+    mPartners.options->attachMainWindow(mMITimeSteps, mMIOutOptions, [this] { UpdateMainForm(); });
+    mPartners.progress->setCancelHook([this] { cancelRun(); });
+    UpdateMainForm();
+}
+
+// --- the three files
+
+void TMainForm::ChooseParamFile(NameSource source)
+{
+    const std::string oldName = ParamFileName;
+    std::string newName = oldName;
+    if (source == NameSource::Box) {
+        newName = mParamBox->text().toStdString();
+    } else if (mInteractive) {
+        if (const auto chosen = mDialogs.chooseFile(kOpenParamFile, qText(oldName)))
+            newName = chosen->toStdString();
+    }
+    const bool changed = newName != oldName;
+    if ((changed || !mInteractive) && !newName.empty()) {
+        const bool read = runReportingErrors([&] {
+            if (!fileExists(newName)) {
+                // A new name keeps the values in memory, written to it.
+                WriteParamFile(newName, ModelDef.numparam, ParamArray, mTotalResidual, StateArray, ModelDef.numstate);
+                NewParamFile = true;
+                ParamFileName = newName;
+                return;
+            }
+            const bool replace =
+                oldName.empty()
+                || messageService().showMessage(MessageKind::Confirmation,
+                                                "Replace current values with those in file, " + newName + " ?",
+                                                MessageButtons::YesNo)
+                       == MessageAnswer::Yes;
+            if (replace) {
+                ReadParamFile(newName, ModelDef.numparam, ParamArray, mTotalResidual, StateArray, ModelDef.numstate);
+                NewParamFile = false;
+                ParamFileName = newName;
+            }
+        });
+        if (!read) {
+            mParamBox->setText(qText(oldName)); // the old file stays in force
+            return;
+        }
+    }
+    if (changed || !mInteractive) {
+        OutputReady = false;
+        FilesReady = false;
+    }
+    UpdateMainForm();
+}
+
+void TMainForm::ChooseDriver(NameSource source)
+{
+    const std::string oldName = DriverFileName;
+    std::string newName = oldName;
+    if (source == NameSource::Box) {
+        newName = mDriverBox->text().toStdString();
+    } else if (const auto chosen = mDialogs.chooseFile(kOpenDriverFile, qText(oldName))) {
+        newName = chosen->toStdString();
+    }
+    if (newName != oldName && !newName.empty()) {
+        const bool taken = runReportingErrors([&] {
+            if (fileExists(newName)) {
+                NewDriverFile = false;
+                return;
+            }
+            // A new name gets a template to fill in: the header and one record of zeros.
+            drivearray zeros = DriverArray;
+            for (int i = 1; i <= ModelDef.numdrive; ++i)
+                zeros[i].value = 0.0;
+            OpenDriverFile(newName, ModelDef.numdrive, zeros, true);
+            WriteDriverLine(CurrentTime, ModelDef.numdrive, zeros);
+            CloseDriverFile();
+            DriverArray = zeros;
+            NewDriverFile = true;
+        });
+        if (!taken) {
+            mDriverBox->setText(qText(oldName));
+            return;
+        }
+        DriverFileName = newName;
+        FilesReady = false;
+        OutputReady = false;
+    }
+    UpdateMainForm();
+}
+
+void TMainForm::ChooseOutputFile(NameSource source)
+{
+    // The file is created by the next run, not here. Asking for the name, even when the
+    // dialog is then cancelled, makes the window re-evaluate what it offers.
+    if (source == NameSource::Box)
+        OutputFileName = mOutputBox->text().toStdString();
+    else if (const auto chosen = mDialogs.chooseFile(kSaveOutputFile, qText(OutputFileName)))
+        OutputFileName = chosen->toStdString();
+    OutputReady = false;
+    FilesReady = false;
+    UpdateMainForm();
+}
+
+// --- saving and leaving
+
+void TMainForm::writeParamFile(const std::string& fileName)
+{
+    WriteParamFile(fileName, ModelDef.numparam, ParamArray, mTotalResidual, StateArray, ModelDef.numstate);
+}
+
+std::optional<std::string> TMainForm::askSaveParamFile()
+{
+    if (const auto chosen = mDialogs.chooseFile(kSaveParamFile, qText(ParamFileName)))
+        return chosen->toStdString();
+    return std::nullopt;
+}
+
+void TMainForm::MISaveParamClick()
+{
+    if (!runReportingErrors([this] { writeParamFile(ParamFileName); }))
+        return;
+    OutputReady = false;
+    NewParamFile = false;
+    UpdateMainForm();
+    QApplication::beep();
+}
+
+void TMainForm::MISaveAsParamClick()
+{
+    const auto chosen = askSaveParamFile();
+    if (!chosen || !runReportingErrors([&] { writeParamFile(*chosen); }))
+        return;
+    ParamFileName = *chosen;
+    NewParamFile = false;
+    FilesReady = false;
+    OutputReady = false;
+    UpdateMainForm();
+}
+
+void TMainForm::MIExitClick()
+{
+    close();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // The run's loop lives inside the Run command; the window must outlast it.
+    if (mRunInProgress || !mayClose()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TMainForm::mayClose()
+{
+    // "Exit" and the title bar's close box both come here, so neither drops unsaved edits.
+    if (!ParamsChanged)
+        return true;
+    const MessageAnswer answer = messageService().showMessage(
+        MessageKind::Confirmation, "Save parameter file before exiting?", MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::No)
+        return true;
+    if (answer != MessageAnswer::Yes)
+        return false;
+    // The window stays open after saving; with nothing left unsaved, Exit then closes at once.
+    const auto chosen = askSaveParamFile();
+    if (!chosen || !runReportingErrors([&] { writeParamFile(*chosen); }))
+        return false;
+    ParamFileName = *chosen;
+    FilesReady = false;
+    UpdateMainForm();
+    return false;
+}
+
+// --- the editors
+
+void TMainForm::MIEditParamClick()
+{
+    if (mPartners.parameters->showEditor() == QDialog::Accepted) {
+        OutputReady = false;
+        UpdateMainForm();
+    }
+}
+
+void TMainForm::MIEditStatesClick()
+{
+    mPartners.stateGrid->ShowStates();
+    UpdateMainForm();
+}
+
+void TMainForm::MIEditDrvClick()
+{
+    const std::string oldName = DriverFileName;
+    const bool saved = mPartners.note->showEditor() == QDialog::Accepted;
+    // Saving under a new name when asked on closing changes the file as much as saving does.
+    if (saved || DriverFileName != oldName) {
+        OutputReady = false;
+        FilesReady = false;
+        UpdateMainForm();
+    }
+}
+
+// --- times
+
+void TMainForm::MeStartTimeExit()
+{
+    if (mMEStartTime->text().isEmpty() || !mMEStartTime->isModified())
+        return;
+    mMEStartTime->setModified(false);
+    runReportingErrors([this] { StartTime = numberFromText(mMEStartTime->text()); });
+    FilesReady = false;
+    OutputReady = false;
+    UpdateMainForm();
+}
+
+void TMainForm::MeStopTimeExit()
+{
+    if (mMEStopTime->text().isEmpty() || !mMEStopTime->isModified())
+        return;
+    mMEStopTime->setModified(false);
+    runReportingErrors([this] { StopTime = numberFromText(mMEStopTime->text()); });
+    FilesReady = false;
+    OutputReady = false;
+    UpdateMainForm();
+}
+
+// --- output, options and the small windows
+
+void TMainForm::DisplayOutput(bool tableMode)
+{
+    mPartners.display->showOutput(tableMode);
+}
+
+void TMainForm::MIViewOutFileClick()
+{
+    const auto chosen = mDialogs.chooseFile(kOpenOutputFile, {});
+    if (!chosen)
+        return;
+    mPartners.display->setDisplayFileName(chosen->toStdString());
+    mPartners.display->setReloadOnShow(true);
+    OutputReady = true;
+    UpdateMainForm();
+}
+
+void TMainForm::MIOpenOptionsClick(QAction* item)
+{
+    MeStopTimeExit(); // the checks of the dialog measure against the stop time being typed
+    mPartners.options->showFor(item->objectName());
+}
+
+void TMainForm::MINormalRunClick()
+{
+    mPartners.options->selectNormalRun();
+    mMINormalRun->setChecked(true);
+    OutputReady = false;
+    FilesReady = false;
+}
+
+void TMainForm::MIAutoChartClick()
+{
+    mPartners.display->setAutoChart(mMIAutoChart->isChecked());
+}
+
+void TMainForm::MIAboutClick()
+{
+    QStringList contact;
+    for (const std::string* line : {&ModelDef.contactperson, &ModelDef.contactaddress1, &ModelDef.contactaddress2,
+                                    &ModelDef.contactaddress3})
+        contact << qText(*line);
+    mPartners.about->showModel(qText(ModelDef.modelname), qText(ModelDef.versionnumber), contact);
+    mPartners.about->exec();
+}
+
+void TMainForm::BtnReloadClick()
+{
+    if (ParamFileName.empty()) {
+        messageService().showMessage(MessageKind::Warning, "Invalid parameter file. No values reloaded.",
+                                     MessageButtons::Ok);
+        return;
+    }
+    if (mPartners.reload->exec() == QDialog::Accepted) {
+        OutputReady = false;
+        UpdateMainForm();
+    }
+}
+
+// --- the run
+
+void TMainForm::cancelRun()
+{
+    CancelRequested = true;
+    mPartners.display->setAutoChart(false); // a cancelled run opens no chart
+}
+
+void TMainForm::enableWindows(bool enabled)
+{
+    centralWidget()->setEnabled(enabled);
+    menuBar()->setEnabled(enabled);
+    mPartners.display->setRunInProgress(!enabled);
+}
+
+bool TMainForm::BtnRunClick()
+{
+    if (mRunInProgress)
+        return false;
+    OutputDisplay& display = *mPartners.display;
+    TFmProgress& progress = *mPartners.progress;
+    if (mInteractive) {
+        progress.prepare(qText(ModelDef.modelname) + " run progress", g15Text(StartTime), g15Text(StopTime));
+        progress.setCancelHook([this] { cancelRun(); });
+        progress.show();
+        enableWindows(false);
+        display.setReloadOnShow(true);
+    }
+    mRunInProgress = true;
+    if (mMIAutoChart->isChecked())
+        display.setAutoChart(true);
+
+    SilentRunFeedback silent;
+    RunFeedback& feedback = mInteractive ? static_cast<RunFeedback&>(progress) : silent;
+    std::exception_ptr failure;
+    try {
+        mRunController.run(feedback);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    mRunInProgress = false;
+
+    if (!mInteractive) {
+        if (failure)
+            std::rethrow_exception(failure);
+        return true;
+    }
+    display.setDisplayFileName(OutputFileName);
+    UpdateMainForm();
+    enableWindows(true);
+    mPresentBox->setText(toQString(formatGeneral(CurrentTime, 5)));
+    progress.hide();
+    if (failure) {
+        // The error says what went wrong; a chart of what the file holds would only mislead.
+        mPartners.trouble->showError(qText(runFailureReport(messageOf(failure), mRunController.stoppedAt())));
+        return false;
+    }
+    if (display.autoChart() && !display.isShowing())
+        DisplayOutput(false);
+    return true;
+}
+
+void TMainForm::UpdateMainForm()
+{
+    if (!FilesReady) {
+        mParamBox->setText(qText(ParamFileName));
+        mMISaveParam->setEnabled(!ParamFileName.empty());
+        if (!DriverFileName.empty())
+            mDriverBox->setText(qText(DriverFileName));
+        if (!OutputFileName.empty())
+            mOutputBox->setText(qText(OutputFileName));
+        if (!mParamBox->text().isEmpty() && !mDriverBox->text().isEmpty() && !mOutputBox->text().isEmpty()
+            && StopTime > StartTime) {
+            FilesReady = true;
+            mBtnRun->setEnabled(true);
+            CurrentOptions.StepCounter = DefaultOptions.StepCounter;
+        }
+    }
+    if (OutputReady) {
+        mMIChart->setEnabled(true);
+        mMITable->setEnabled(true);
+        ResetDriverReader();
+    } else {
+        mMIChart->setEnabled(false);
+        mMITable->setEnabled(false);
+        mPresentBox->setText("0");
+    }
+    if (focusWidget() == mParamBox)
+        mBackground->setFocus();
+    (CurrentOptions.NormalRun ? mMINormalRun : mMISpecialRun)->setChecked(true);
+}
+
+} // namespace kestrin
