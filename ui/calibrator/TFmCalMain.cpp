@@ -56,78 +56,38 @@ const FileDialogSetup kSaveCalSet{FileDialogSetup::Mode::Save,
                                   "cst",
                                   {"Calibration Set Files (*.cst)", "All Files (*)"}};
 
-const QString kBlank = " ";
-
 QString qText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
-bool caseBlindLess(const QString& a, const QString& b)
+QStringList qTexts(const std::vector<std::string>& texts)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts)
+        result << qText(text);
+    return result;
 }
 
-// The symbol lists of the boxes are sorted without regard to case and hold each item once.
-QStringList sortedCaseBlind(QStringList items)
-{
-    std::stable_sort(items.begin(), items.end(), caseBlindLess);
-    items.erase(std::unique(items.begin(), items.end(),
-                            [](const QString& a, const QString& b) {
-                                return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-                            }),
-                items.end());
-    return items;
-}
-
-QStringList withItem(QStringList items, const QString& item)
-{
-    items.append(item);
-    return sortedCaseBlind(std::move(items));
-}
-
-// Removes the item; false when the list does not hold it.
-bool removeItem(QStringList& items, const QString& item)
-{
-    const auto found = std::find_if(items.begin(), items.end(), [&](const QString& candidate) {
-        return QString::compare(candidate, item, Qt::CaseInsensitive) == 0;
-    });
-    if (found == items.end())
-        return false;
-    items.erase(found);
-    return true;
-}
-
-// What a drop-down box holds: nothing, the blank item, or a symbol or number.
-enum class Choice { Nothing, Blank, Item };
-
-Choice choiceOf(const QComboBox* box)
-{
-    if (box->currentIndex() < 0)
-        return Choice::Nothing;
-    return box->currentText() == kBlank ? Choice::Blank : Choice::Item;
-}
-
-// The treatment a row's box holds, 0 for none.
-int treatmentOf(const QComboBox* box)
-{
-    return choiceOf(box) == Choice::Item ? box->currentText().toInt() : 0;
-}
-
-// New items for a box; `chosen` stays chosen when given, otherwise the box holds nothing.
-// Filling a box is no choice of the user's and starts no handler.
-void setItems(QComboBox* box, const QStringList& items, const std::optional<QString>& chosen)
+// Shows the choice in the box, or nothing. Showing is no choice of the user's and starts no
+// handler.
+void showChoice(QComboBox* box, const std::optional<std::string>& chosen)
 {
     const QSignalBlocker quiet(box);
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(chosen ? box->findText(*chosen, Qt::MatchFixedString | Qt::MatchCaseSensitive) : -1);
+    box->setCurrentIndex(chosen ? box->findText(qText(*chosen), Qt::MatchFixedString | Qt::MatchCaseSensitive) : -1);
 }
 
-void choose(QComboBox* box, const QString& item)
+// Fills the box anew when its items changed since `revision`, then shows its choice.
+void showBox(QComboBox* box, const GridBox& shown, std::uint64_t& revision)
 {
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(box->findText(item, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    if (revision != shown.revision) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->addItems(qTexts(shown.items));
+        revision = shown.revision;
+    }
+    showChoice(box, shown.chosen);
 }
 
 int rowOf(const QObject* control)
@@ -141,21 +101,9 @@ TFmCalMain::TFmCalMain(DialogService& dialogs) : mDialogs(dialogs)
 {
     setObjectName("TFmCalMain");
     setWindowTitle("Quillon");
-    // FormCreate: the catalogue first, since the lists are made of its symbols.
+    // FormCreate: the catalogue first, since the grid's lists are made of its symbols.
     DefineModel();
-    QStringList states{kBlank};
-    for (int i = 1; i <= ModelDef.numstate; ++i)
-        states << qText(StateArray[i].symbol);
-    mStateSymbols = sortedCaseBlind(states);
-    QStringList params{kBlank};
-    for (int i = 1; i <= ModelDef.numparam; ++i)
-        params << qText(ParamArray[i].symbol);
-    mParamSymbols = sortedCaseBlind(params);
-    mFreeParams = mParamSymbols;
-    mFreeStates.fill(mStateSymbols);
-    mTreatmentNumbers << kBlank;
-    for (int t = 1; t <= MaxTreatments; ++t)
-        mTreatmentNumbers << QString::number(t);
+    mGrid = std::make_unique<CalibrationGrid>(CalibrationGrid::fromCatalogue());
 
     buildControls();
     buildMenus();
@@ -321,20 +269,26 @@ void TFmCalMain::connectGrid()
 {
     for (int i = 1; i <= mFrCalData->rowCount(); ++i) {
         const CalGridRow& row = mFrCalData->row(i);
-        setItems(row.treatment, mTreatmentNumbers, std::nullopt);
-        setItems(row.state, mStateSymbols, std::nullopt);
-        setItems(row.parameter, mParamSymbols, std::nullopt);
+        {
+            const QSignalBlocker quiet(row.treatment);
+            row.treatment->addItems(qTexts(mGrid->treatmentNumbers()));
+        }
         // Only the user's choices start the handlers, not the lists' refilling.
         QComboBox* treatment = row.treatment;
+        QComboBox* state = row.state;
+        QComboBox* parameter = row.parameter;
         connect(treatment, &QComboBox::activated, this, [this, treatment] { UpdateTreatments(treatment); });
-        connect(row.state, &QComboBox::activated, this, [this] { UpdateStates(); });
-        connect(row.parameter, &QComboBox::activated, this, &TFmCalMain::UpdateParameters);
+        connect(state, &QComboBox::activated, this, [this, state] { UpdateStates(state); });
+        connect(parameter, &QComboBox::activated, this, [this, parameter] { UpdateParameters(parameter); });
         // Enter takes the gain; so does leaving the edit, every time (Qt's editingFinished
         // would skip a second leaving of a text it has already refused).
         for (QLineEdit* edit : {row.alpha, row.beta})
             connect(edit, &QLineEdit::returnPressed, this, [this, edit] { StoreAlphaBeta(edit); });
     }
     connect(mFrCalData, &TFrCalData::gainEditLeft, this, &TFmCalMain::StoreAlphaBeta);
+    mStateRevisions.assign(static_cast<std::size_t>(mFrCalData->rowCount()) + 1, 0);
+    mParamRevisions = mStateRevisions;
+    showGrid();
 }
 
 void TFmCalMain::attachPartners(const CalMainPartners& partners)
@@ -465,119 +419,52 @@ void TFmCalMain::About1Click()
 
 // --- the grid's bookkeeping
 
+void TFmCalMain::showGrid()
+{
+    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+        const CalGridRow& row = mFrCalData->row(r);
+        const auto i = static_cast<std::size_t>(r);
+        showChoice(row.treatment, mGrid->treatmentChoice(r));
+        showBox(row.state, mGrid->stateBox(r), mStateRevisions[i]);
+        showBox(row.parameter, mGrid->parameterBox(r), mParamRevisions[i]);
+    }
+}
+
+void TFmCalMain::showMessages(const std::vector<std::string>& messages)
+{
+    for (const std::string& message : messages)
+        messageService().showMessage(MessageKind::Error, message, MessageButtons::Ok);
+}
+
 void TFmCalMain::UpdateTreatments(QComboBox* box)
 {
-    if (!box) {
-        UpdateStates();
-        UpdateCalForm();
-        return;
-    }
-    const int entry = mCalibrationSet.entryOfRow(rowOf(box));
-    TCalSetEntry& chosen = mCalibrationSet.CalSet[entry];
-    const int previous = chosen.Treatment;
-    chosen.Treatment = treatmentOf(box);
-    if (!UpdateStates()) {
-        // The new treatment already has the row's state: the row keeps its former treatment.
-        chosen.Treatment = previous;
-        choose(box, previous == 0 ? kBlank : QString::number(previous));
-        UpdateStates();
-    }
+    const std::vector<std::string> messages = mGrid->chooseTreatment(rowOf(box), box->currentText().toStdString());
+    showGrid();
     UpdateCalForm();
+    showMessages(messages);
 }
 
-bool TFmCalMain::UpdateStates()
+void TFmCalMain::UpdateStates(QComboBox* box)
 {
-    mFreeStates.fill(mStateSymbols);
-    std::optional<std::string> twice;
-    for (int r = 1; r <= mFrCalData->rowCount() && !twice; ++r) {
-        const CalGridRow& row = mFrCalData->row(r);
-        const int t = treatmentOf(row.treatment);
-        if (t == 0 || choiceOf(row.state) != Choice::Item)
-            continue;
-        if (!removeItem(mFreeStates[static_cast<std::size_t>(t)], row.state->currentText())) {
-            twice = "State Variable, " + row.state->currentText().toStdString()
-                    + ", already selected for this treatment.";
-        }
-    }
-    if (!twice) {
-        for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
-            const CalGridRow& row = mFrCalData->row(r);
-            const int t = treatmentOf(row.treatment);
-            if (t == 0) {
-                // The entry of a row without a treatment still follows its state box, so
-                // that a row cleared in any order holds nothing and is freed.
-                if (const int entry = mCalibrationSet.FindEntryForRow(r))
-                    mCalibrationSet.CalSet[entry].StateSymbol =
-                        choiceOf(row.state) == Choice::Item ? row.state->currentText().toStdString()
-                                                             : kBlank.toStdString();
-                continue;
-            }
-            const QStringList& free = mFreeStates[static_cast<std::size_t>(t)];
-            switch (choiceOf(row.state)) {
-            case Choice::Nothing:
-                setItems(row.state, free, std::nullopt);
-                break;
-            case Choice::Blank:
-                mCalibrationSet.CalSet[mCalibrationSet.entryOfRow(r)].StateSymbol = kBlank.toStdString();
-                break;
-            case Choice::Item: {
-                const QString symbol = row.state->currentText();
-                TCalSetEntry& entry = mCalibrationSet.CalSet[mCalibrationSet.entryOfRow(r)];
-                entry.StateSymbol = symbol.toStdString();
-                entry.StateIndex = GetArrayIndex(TArrayKind::akState, entry.StateSymbol);
-                setItems(row.state, withItem(free, symbol), symbol);
-                break;
-            }
-            }
-        }
-    }
+    const std::vector<std::string> messages = mGrid->chooseState(rowOf(box), box->currentText().toStdString());
+    showGrid();
     UpdateCalForm();
-    if (twice)
-        messageService().showMessage(MessageKind::Error, *twice, MessageButtons::Ok);
-    return !twice;
+    showMessages(messages);
 }
 
-void TFmCalMain::UpdateParameters()
+void TFmCalMain::UpdateParameters(QComboBox* box)
 {
-    mFreeParams = mParamSymbols;
-    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
-        const QComboBox* box = mFrCalData->row(r).parameter;
-        if (choiceOf(box) == Choice::Item)
-            removeItem(mFreeParams, box->currentText());
-    }
-    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
-        QComboBox* box = mFrCalData->row(r).parameter;
-        switch (choiceOf(box)) {
-        case Choice::Item: {
-            const QString symbol = box->currentText();
-            TCalSetEntry& entry = mCalibrationSet.CalSet[mCalibrationSet.entryOfRow(r)];
-            entry.ParamSymbol = symbol.toStdString();
-            entry.ParamIndex = GetArrayIndex(TArrayKind::akParameter, entry.ParamSymbol);
-            setItems(box, withItem(mFreeParams, symbol), symbol);
-            break;
-        }
-        case Choice::Blank:
-            if (const int entry = mCalibrationSet.FindEntryForRow(r))
-                mCalibrationSet.CalSet[entry].ParamSymbol = kBlank.toStdString();
-            setItems(box, mFreeParams, kBlank);
-            break;
-        case Choice::Nothing:
-            setItems(box, mFreeParams, std::nullopt);
-            break;
-        }
-    }
+    mGrid->chooseParameter(rowOf(box), box->currentText().toStdString());
+    showGrid();
     UpdateCalForm();
 }
 
 void TFmCalMain::StoreAlphaBeta(QLineEdit* edit)
 {
     const int row = rowOf(edit);
-    const bool alpha = edit == mFrCalData->row(row).alpha;
+    const auto gain = edit == mFrCalData->row(row).alpha ? CalibrationGrid::Gain::Alpha : CalibrationGrid::Gain::Beta;
     if (edit->text().trimmed().isEmpty()) {
-        // An emptied edit means "not given", as 0 does; an empty one in an unused row ties
-        // no entry to it.
-        if (const int entry = mCalibrationSet.FindEntryForRow(row))
-            (alpha ? mCalibrationSet.CalSet[entry].Alpha : mCalibrationSet.CalSet[entry].Beta) = 0.0;
+        mGrid->storeGain(row, gain, std::nullopt);
         UpdateCalForm();
         return;
     }
@@ -591,44 +478,18 @@ void TFmCalMain::StoreAlphaBeta(QLineEdit* edit)
         UpdateCalForm();
         return;
     }
-    TCalSetEntry& entry = mCalibrationSet.CalSet[mCalibrationSet.entryOfRow(row)];
-    (alpha ? entry.Alpha : entry.Beta) = value;
+    mGrid->storeGain(row, gain, value);
     UpdateCalForm();
 }
 
 void TFmCalMain::UpdateCalForm()
 {
-    mCalibrationSet.CheckCalibrationSet();
     if (!mEdBatchFilec->text().isEmpty() && !mEdMeasFile->text().isEmpty() && !mEdOutputFile->text().isEmpty()
-        && mCalibrationSet.CalSetCount > 0)
+        && mGrid->set().CalSetCount > 0)
         mBtnRunCal->setEnabled(true);
 }
 
 // --- calibration set files
-
-void TFmCalMain::clearGrid()
-{
-    mCalibrationSet.clear();
-    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
-        const CalGridRow& row = mFrCalData->row(r);
-        choose(row.treatment, {});
-        setItems(row.state, mStateSymbols, std::nullopt);
-        setItems(row.parameter, mParamSymbols, std::nullopt);
-        row.alpha->clear();
-        row.beta->clear();
-    }
-}
-
-void TFmCalMain::showEntryInRow(int entry)
-{
-    const TCalSetEntry& shown = mCalibrationSet.CalSet[entry];
-    const CalGridRow& row = mFrCalData->row(shown.Row);
-    choose(row.treatment, shown.Treatment == 0 ? kBlank : QString::number(shown.Treatment));
-    choose(row.state, qText(shown.StateSymbol));
-    choose(row.parameter, qText(shown.ParamSymbol));
-    row.alpha->setText(g15Text(shown.Alpha));
-    row.beta->setText(g15Text(shown.Beta));
-}
 
 void TFmCalMain::ChooseCalSetFile()
 {
@@ -636,23 +497,25 @@ void TFmCalMain::ChooseCalSetFile()
     if (!chosen)
         return;
     mCalSetFileName = chosen->toStdString();
-    clearGrid();
     std::exception_ptr failure;
     std::int32_t count = 0;
+    calsetarray entries;
     try {
-        ReadCalSetFile(mCalSetFileName, count, mCalibrationSet.CalSet);
+        ReadCalSetFile(mCalSetFileName, count, entries);
     } catch (...) {
         failure = std::current_exception();
     }
     // The entries read before a bad line are shown all the same.
-    for (int k = 1; k <= count; ++k) {
-        const int entry = mCalibrationSet.AllocateEntry();
-        mCalibrationSet.CalSet[entry].Valid = true;
-        mCalibrationSet.CalSet[entry].Row = k;
-        showEntryInRow(entry);
+    const std::optional<std::string> twice = mGrid->showEntries(entries, count);
+    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+        const CalGridRow& row = mFrCalData->row(r);
+        row.alpha->setText(r <= count ? g15Text(entries[r].Alpha) : QString());
+        row.beta->setText(r <= count ? g15Text(entries[r].Beta) : QString());
     }
-    UpdateTreatments(nullptr);
-    UpdateParameters();
+    showGrid();
+    UpdateCalForm();
+    if (twice)
+        showMessages({*twice});
     if (failure)
         runReportingErrors([&] { std::rethrow_exception(failure); });
 }
@@ -663,8 +526,7 @@ void TFmCalMain::SaveCalSetFile()
     if (!chosen)
         return;
     mCalSetFileName = chosen->toStdString();
-    runReportingErrors(
-        [this] { WriteCalSetFile(mCalSetFileName, mCalibrationSet.CalSetInUse, mCalibrationSet.CalSet); });
+    runReportingErrors([this] { WriteCalSetFile(mCalSetFileName, mGrid->set().CalSetInUse, mGrid->set().CalSet); });
 }
 
 // --- the run
@@ -717,7 +579,7 @@ void TFmCalMain::btnRunCalClick()
     enableForRun(false);
     TFmProgress& progress = *mPartners.progress;
     progress.setCancelHook([this] { mCancelCalibration = true; });
-    mPartners.history->startRun(mCalibrationSet);
+    mPartners.history->startRun(mGrid->set());
 
     CalibrationWatch watch(progress, *mPartners.history, mCancelCalibration);
     const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName};
@@ -727,7 +589,7 @@ void TFmCalMain::btnRunCalClick()
     options.stopCriterion = mLoop.stopCriterion;
     std::exception_ptr failure;
     try {
-        if (CalibrationRun().run(files, options, mCalibrationSet, watch, watch).cancelled)
+        if (CalibrationRun().run(files, options, mGrid->set(), watch, watch).cancelled)
             mPartners.history->runBrokenOff(true);
     } catch (...) {
         failure = std::current_exception();

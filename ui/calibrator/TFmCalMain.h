@@ -3,14 +3,17 @@
 // calibration with its progress window and history.
 #pragma once
 
+#include "calibrator/CalibrationGrid.h"
 #include "calibrator/CalibrationSet.h"
 #include "ui/calibrator/TFmLoopOptions.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
-#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -60,15 +63,14 @@ public:
     void SaveCalSetFile();
     void About1Click();
 
-    // The grid's bookkeeping. `box` is the box whose choice changed, or null.
+    // The user's choices in the grid, handed to its bookkeeping, which the boxes then show.
     void UpdateTreatments(QComboBox* box);
-    // False when a treatment holds one state twice, which it reports.
-    bool UpdateStates();
-    void UpdateParameters();
+    void UpdateStates(QComboBox* box);
+    void UpdateParameters(QComboBox* box);
     void StoreAlphaBeta(QLineEdit* edit);
     void UpdateCalForm();
 
-    const CalibrationSet& calibrationSet() const { return mCalibrationSet; }
+    const CalibrationSet& calibrationSet() const { return mGrid->set(); }
     const std::string& measFileName() const { return mMeasFileName; }
     const std::string& calOutputFileName() const { return mCalOutputFileName; }
     const std::string& calSetFileName() const { return mCalSetFileName; }
@@ -87,8 +89,9 @@ private:
     void connectGrid();
     void showFileName(QLineEdit* edit, const std::string& name);
     QString dialogStartName(const std::string& name) const;
-    void showEntryInRow(int entry);
-    void clearGrid();
+    // Makes every box show what the grid's bookkeeping offers and holds.
+    void showGrid();
+    void showMessages(const std::vector<std::string>& messages);
     void enableForRun(bool enabled);
     void reportRunFailure(const std::exception_ptr& failure);
 
@@ -99,12 +102,10 @@ private:
     std::string mCalSetFileName;
     std::string mCalOutputFileName;
     std::string mLastFolder = "none";
-    QStringList mStateSymbols;
-    QStringList mParamSymbols;
-    QStringList mFreeParams;
-    std::array<QStringList, MaxTreatments + 1> mFreeStates; // element 0 is never used
-    QStringList mTreatmentNumbers;
-    CalibrationSet mCalibrationSet;
+    std::unique_ptr<CalibrationGrid> mGrid;
+    // The item lists each state and parameter box was last filled with, by row.
+    std::vector<std::uint64_t> mStateRevisions;
+    std::vector<std::uint64_t> mParamRevisions;
     bool mBriefOutput = true;
     LoopChoice mLoop;
     bool mCancelCalibration = false;
