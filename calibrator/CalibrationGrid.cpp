@@ -266,6 +266,9 @@ std::optional<std::string> CalibrationGrid::showEntries(const calsetarray& entri
         row.treatment = offered(mTreatmentNumbers, shown.Treatment == 0 ? kBlank : std::to_string(shown.Treatment));
         row.state.chosen = offered(row.state.items, shown.StateSymbol);
         row.parameter.chosen = offered(row.parameter.items, shown.ParamSymbol);
+        // The entry holds what its row shows: a symbol no box offers is no choice.
+        shown.StateSymbol = row.state.chosen.value_or(std::string());
+        shown.ParamSymbol = row.parameter.chosen.value_or(std::string());
     }
     std::optional<std::string> twice = UpdateStates();
     UpdateParameters();

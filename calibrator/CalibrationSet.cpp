@@ -84,8 +84,12 @@ void CalibrationSet::CheckCalibrationSet()
     CalSetCount = 0;
     for (int e = 1; e <= MaxCalSetEntries; ++e) {
         TCalSetEntry& entry = CalSet[e];
-        entry.Valid = entry.Treatment != 0 && entry.stateChosen() && entry.paramChosen() && entry.Alpha != 0.0
-                      && entry.Beta != 0.0;
+        // The run indexes the model's arrays with the indices: a symbol never looked up (an
+        // empty box, an unknown name) leaves the entry incomplete.
+        const bool indicesKnown = entry.StateIndex >= 1 && entry.StateIndex <= ModelDef.numstate
+                                  && entry.ParamIndex >= 1 && entry.ParamIndex <= ModelDef.numparam;
+        entry.Valid = entry.Treatment != 0 && entry.stateChosen() && entry.paramChosen() && indicesKnown
+                      && entry.Alpha != 0.0 && entry.Beta != 0.0;
         if (entry.Row != 0 && entry.holdsNothing()) {
             entry.Row = 0;
             markFree(e);
@@ -180,6 +184,55 @@ void parseCalSetText(std::string_view text, std::string_view fileName, std::int3
     }
 }
 
+void checkCalSetEntries(std::string_view text, std::string_view fileName, std::int32_t count,
+                        calsetarray& entries)
+{
+    TextReader reader(text);
+    std::set<std::pair<int, std::string>> chosenStates;
+    const auto lookUp = [&](TArrayKind kind, const std::string& symbol, int lineNumber) {
+        try {
+            return GetArrayIndex(kind, symbol);
+        } catch (const std::runtime_error& error) {
+            throw EFileError(error.what(), fileName, lineNumber, 0, symbol);
+        }
+    };
+    // Entry k is the k-th line that is not blank, as parseCalSetText reads them.
+    int lineNumber = 0;
+    for (int k = 1; k <= count; ++k) {
+        std::string_view line;
+        do {
+            line = reader.readLine();
+            ++lineNumber;
+        } while (trimBlanks(line).empty());
+        TCalSetEntry& entry = entries[k];
+        if (entry.Treatment < 1 || entry.Treatment > MaxTreatments)
+            throw EFileError("Invalid treatment number " + std::to_string(entry.Treatment)
+                                 + ": treatments are numbered from 1 to " + std::to_string(MaxTreatments) + ".",
+                             fileName, lineNumber, 0, line);
+        if (entry.stateChosen()) {
+            entry.StateIndex = lookUp(TArrayKind::akState, entry.StateSymbol, lineNumber);
+            if (!chosenStates.emplace(entry.Treatment, entry.StateSymbol).second)
+                throw EFileError("State Variable, " + entry.StateSymbol + ", already selected for this treatment.",
+                                 fileName, lineNumber, 0, entry.StateSymbol);
+        }
+        if (entry.paramChosen())
+            entry.ParamIndex = lookUp(TArrayKind::akParameter, entry.ParamSymbol, lineNumber);
+    }
+}
+
+CalSetFileRead readCalSetFileChecked(const std::string& fileName)
+{
+    const std::string text = readFileText(fileName);
+    CalSetFileRead read;
+    try {
+        parseCalSetText(text, fileName, read.count, read.entries);
+    } catch (const EFileError&) {
+        read.unreadLine = std::current_exception();
+    }
+    checkCalSetEntries(text, fileName, read.count, read.entries);
+    return read;
+}
+
 bool ReadCalSetFile(const std::string& fileName, std::int32_t& count, calsetarray& entries)
 {
     parseCalSetText(readFileText(fileName), fileName, count, entries);
@@ -220,13 +273,15 @@ void loadCalibrationSet(const std::string& fileName, CalibrationSet& set)
         for (int k = 1; k <= set.CalSetCount; ++k)
             set.CalSet[set.entryOfRow(k)].Row = k;
     };
+    const std::string text = readFileText(fileName);
     try {
-        ReadCalSetFile(fileName, set.CalSetCount, set.CalSet);
+        parseCalSetText(text, fileName, set.CalSetCount, set.CalSet);
     } catch (...) {
         tieRows();
         throw;
     }
     tieRows();
+    checkCalSetEntries(text, fileName, set.CalSetCount, set.CalSet);
     set.resolveSymbols();
 }
 

@@ -6,6 +6,7 @@
 #include "model/stypes.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,8 @@ struct CalibrationSet {
     int entryOfRow(int row);
 
     // Marks each entry valid or not, frees the entries tied to a row that hold nothing, and
-    // recounts CalSetCount.
+    // recounts CalSetCount. An entry is valid when it names a treatment, a state and a
+    // parameter whose indices lie in the catalogue, and non-zero gains.
     void CheckCalibrationSet();
 
     // Every entry free and empty, nothing in use.
@@ -88,6 +90,27 @@ bool ReadCalSetFile(const std::string& fileName, std::int32_t& count, calsetarra
 // Parses the text of a calibration set file, as ReadCalSetFile does.
 void parseCalSetText(std::string_view text, std::string_view fileName, std::int32_t& count, calsetarray& entries);
 
+// Checks entries[1..count], read from `text` by parseCalSetText, as a set to be opened whole:
+// each names a treatment from 1 to 8, symbols the catalogue knows (or none), and no treatment
+// holds a state twice. Fills their state and parameter indices. Throws EFileError naming the
+// file, the entry's line and the offending text.
+void checkCalSetEntries(std::string_view text, std::string_view fileName, std::int32_t count,
+                        calsetarray& entries);
+
+// A calibration set file read for the calibrator's grid.
+struct CalSetFileRead {
+    std::int32_t count = 0;
+    calsetarray entries; // [1..count], their indices filled
+    // A line after these that could not be read (a field that is no number, too many lines):
+    // the lines before it are kept, as the grid shows them, and this error is reported.
+    std::exception_ptr unreadLine;
+};
+
+// Reads a calibration set file for the grid. An entry naming an unknown symbol or treatment,
+// or a state twice for one treatment, refuses the whole file: EFileError is thrown, naming the
+// file, the line and the offending text.
+CalSetFileRead readCalSetFileChecked(const std::string& fileName);
+
 // The text of the calibration set file: one line per valid entry named in inUse, in its order;
 // alpha and beta with 15 significant digits.
 std::string formatCalSetFile(const std::vector<std::string>& inUse, const calsetarray& entries);
@@ -96,7 +119,8 @@ std::string formatCalSetFile(const std::vector<std::string>& inUse, const calset
 void WriteCalSetFile(const std::string& fileName, const std::vector<std::string>& inUse, const calsetarray& entries);
 
 // Opens a calibration set file as the calibrator's File menu does: the set is cleared, line k
-// goes into entry k tied to row k, the symbols are resolved and the entries checked.
+// goes into entry k tied to row k, the symbols are resolved and the entries checked. Throws
+// EFileError for a line that cannot be read or names what checkCalSetEntries refuses.
 void loadCalibrationSet(const std::string& fileName, CalibrationSet& set);
 
 } // namespace kestrin

@@ -157,7 +157,7 @@ TEST_F(CalibrationSetTest, EmptiedEntriesAreFreedAndZeroGainsAreIncomplete)
 {
     addEntry(1, "Cf", "aNf", 0.05, 0.5);
     const int second = addEntry(1, "Nf", "gf", 0.05, 0.5);
-    set.CheckCalibrationSet();
+    set.resolveSymbols();
     EXPECT_EQ(set.CalSetCount, 2);
     set.CalSet[second].Alpha = 0;
     set.CheckCalibrationSet();
@@ -197,6 +197,57 @@ TEST_F(CalibrationSetTest, SetFilesThatCannotBeReadNameTheirLine)
         tooMany += "1, Cf, aNf, 1, 1\r\n";
     EXPECT_THROW(parseCalSetText(tooMany, "a.cst", count, entries), EFileError);
     EXPECT_EQ(count, MaxCalSetEntries);
+}
+
+TEST_F(CalibrationSetTest, AnEntryWhoseSymbolsWereNeverLookedUpIsNeverValid)
+{
+    // Its indices would reach the model's arrays unchecked (index 0 is no variable).
+    const int e = addEntry(1, "Cf", "aNf", 1, 1);
+    set.CheckCalibrationSet();
+    EXPECT_FALSE(set.CalSet[e].Valid);
+    set.resolveSymbols();
+    EXPECT_TRUE(set.CalSet[e].Valid);
+    set.CalSet[e].ParamIndex = MaxParams;
+    set.CheckCalibrationSet();
+    EXPECT_FALSE(set.CalSet[e].Valid);
+}
+
+TEST_F(CalibrationSetTest, ASetFileNamingWhatTheModelDoesNotKnowIsRefusedWithItsLine)
+{
+    test::TempDir folder;
+    const struct {
+        std::string text;
+        int line;
+        std::string offending;
+        std::string message;
+    } cases[] = {
+        {"1, Nf, aNf, 1, 1\r\n\r\n1, Cf, gff, -200, 1E-9\r\n", 3, "gff", "Could not find symbol, gff in array."},
+        {"1, Cff, aNf, 1, 1\r\n", 1, "Cff", "Could not find symbol, Cff in array."},
+        {"1, Cf, aNf, 1, 1\r\n1, Cf, mF, 1, 1\r\n", 2, "Cf", "State Variable, Cf, already selected for this treatment."},
+        {"0, Cf, aNf, 1, 1\r\n", 1, "0, Cf, aNf, 1, 1", "Invalid treatment number 0: treatments are numbered from 1 to 8."},
+    };
+    for (const auto& refused : cases) {
+        const std::string name = folder.path("bad.cst");
+        test::writeBytes(name, refused.text);
+        try {
+            readCalSetFileChecked(name);
+            ADD_FAILURE() << refused.text;
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.message(), refused.message);
+            EXPECT_EQ(error.line(), refused.line);
+            EXPECT_EQ(error.text(), refused.offending);
+        }
+        // The command-line calibrator opens it the same way.
+        CalibrationSet opened;
+        EXPECT_THROW(loadCalibrationSet(name, opened), EFileError);
+    }
+    // A line that is no number keeps the lines before it, after checking them.
+    const std::string name = folder.path("unread.cst");
+    test::writeBytes(name, "1, Cf, aNf, 1, 1\r\n1, Nf, mF, x, 1\r\n");
+    const CalSetFileRead read = readCalSetFileChecked(name);
+    EXPECT_EQ(read.count, 1);
+    EXPECT_TRUE(read.unreadLine);
+    EXPECT_EQ(ParamArray[read.entries[1].ParamIndex].symbol, "aNf");
 }
 
 TEST_F(CalibrationSetTest, AStateChosenTwiceForATreatmentIsRefused)

@@ -496,28 +496,24 @@ void TFmCalMain::ChooseCalSetFile()
     const auto chosen = mDialogs.chooseFile(kOpenCalSet, dialogStartName(mCalSetFileName));
     if (!chosen)
         return;
+    // A set naming what the model does not know is refused whole, and the grid stays as it was.
+    CalSetFileRead read;
+    if (!runReportingErrors([&] { read = readCalSetFileChecked(chosen->toStdString()); }))
+        return;
     mCalSetFileName = chosen->toStdString();
-    std::exception_ptr failure;
-    std::int32_t count = 0;
-    calsetarray entries;
-    try {
-        ReadCalSetFile(mCalSetFileName, count, entries);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The entries read before a bad line are shown all the same.
-    const std::optional<std::string> twice = mGrid->showEntries(entries, count);
+    // The entries read before a line that is no number are shown all the same.
+    const std::optional<std::string> twice = mGrid->showEntries(read.entries, read.count);
     for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
         const CalGridRow& row = mFrCalData->row(r);
-        row.alpha->setText(r <= count ? g15Text(entries[r].Alpha) : QString());
-        row.beta->setText(r <= count ? g15Text(entries[r].Beta) : QString());
+        row.alpha->setText(r <= read.count ? g15Text(read.entries[r].Alpha) : QString());
+        row.beta->setText(r <= read.count ? g15Text(read.entries[r].Beta) : QString());
     }
     showGrid();
     UpdateCalForm();
     if (twice)
         showMessages({*twice});
-    if (failure)
-        runReportingErrors([&] { std::rethrow_exception(failure); });
+    if (read.unreadLine)
+        runReportingErrors([&] { std::rethrow_exception(read.unreadLine); });
 }
 
 void TFmCalMain::SaveCalSetFile()

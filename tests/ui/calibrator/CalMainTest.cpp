@@ -1,6 +1,7 @@
 // The calibrator window: start-up, when Run becomes available, the grid's bookkeeping (a state
 // once per treatment, a parameter in one row only, entries tied to rows and freed), invalid
-// gains, calibration set files, the loop options and the wheel.
+// gains, calibration set files (those naming what the model does not know refused whole), the
+// loop options and the wheel.
 #include "tests/ui/support/DravikFixture.h"
 
 #include "calibrator/CalibrationSet.h"
@@ -279,12 +280,36 @@ private slots:
         QCOMPARE(savedSet(), saved);
     }
 
-    void aSetNamingAStateTwiceForATreatmentIsReported()
+    void aSetNamingWhatTheModelDoesNotKnowIsRefusedWholeAndTheGridKept()
     {
-        openSet(mFixture->writeFile("twice.cst", "1, Cf, aNf, 1, 1\r\n1, Cf, mF, 1, 1\r\n"));
-        QCOMPARE(mFixture->dialogs.messageTexts(),
-                 std::vector<std::string>{"State Variable, Cf, already selected for this treatment."});
-        QCOMPARE(box("CbState", 2)->currentText(), QString("Cf"));
+        mFixture->fillRow(5, "2", "Nf", "mF", "1", "1");
+        const struct {
+            const char* text;
+            const char* location; // the file's line and its offending text
+            const char* message;
+        } cases[] = {
+            {"1, Nf, aNf, 1, 1\r\n1, Cf, gff, -200, 1E-9\r\n", "line 2: \"gff\"", "Could not find symbol, gff in array."},
+            {"1, Cff, aNf, 1, 1\r\n", "line 1: \"Cff\"", "Could not find symbol, Cff in array."},
+            {"1, Cf, aNf, 1, 1\r\n1, Cf, mF, 1, 1\r\n", "line 2: \"Cf\"",
+             "State Variable, Cf, already selected for this treatment."},
+            {"9, Cf, aNf, 1, 1\r\n", "line 1: \"9, Cf, aNf, 1, 1\"", "Invalid treatment number 9"},
+        };
+        for (const auto& refused : cases) {
+            mFixture->dialogs.messages.clear();
+            openSet(mFixture->writeFile("bad.cst", refused.text));
+            QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{1});
+            const std::string& message = mFixture->dialogs.messages[0].text;
+            QVERIFY2(message.find(refused.message) != std::string::npos && message.find("bad.cst") != std::string::npos
+                         && message.find(refused.location) != std::string::npos,
+                     message.c_str());
+            // Nothing of the file is loaded: the grid and the set are as they were.
+            QVERIFY(calMain().calSetFileName().empty());
+            QCOMPARE(box("CbParameter", 5)->currentText(), QString("mF"));
+            QCOMPARE(box("CbTreatment", 1)->currentIndex(), -1);
+            QCOMPARE(box("CbParameter", 2)->currentIndex(), -1);
+            QCOMPARE(set().CalSetCount, 1);
+            QCOMPARE(set().CalSetInUse, std::vector<std::string>{"1"});
+        }
     }
 
     void aBadSetLineIsReportedAndTheLinesBeforeItAreShown()
