@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace kestrin {
 
@@ -482,6 +483,27 @@ void TFmCalMain::StoreAlphaBeta(QLineEdit* edit)
     UpdateCalForm();
 }
 
+bool TFmCalMain::takePendingGains()
+{
+    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+        const CalGridRow& row = mFrCalData->row(r);
+        for (const auto& [edit, gain] : {std::pair{row.alpha, CalibrationGrid::Gain::Alpha},
+                                         std::pair{row.beta, CalibrationGrid::Gain::Beta}}) {
+            std::optional<double> typed;
+            try {
+                if (!edit->text().trimmed().isEmpty())
+                    typed = numberFromText(edit->text());
+            } catch (const std::runtime_error&) {
+                StoreAlphaBeta(edit); // refuses it as leaving it does
+                return false;
+            }
+            if (typed.value_or(0.0) != mGrid->gain(r, gain))
+                StoreAlphaBeta(edit);
+        }
+    }
+    return true;
+}
+
 void TFmCalMain::UpdateCalForm()
 {
     if (!mEdBatchFilec->text().isEmpty() && !mEdMeasFile->text().isEmpty() && !mEdOutputFile->text().isEmpty()
@@ -518,6 +540,8 @@ void TFmCalMain::ChooseCalSetFile()
 
 void TFmCalMain::SaveCalSetFile()
 {
+    if (!takePendingGains())
+        return;
     const auto chosen = mDialogs.chooseFile(kSaveCalSet, dialogStartName(mCalSetFileName));
     if (!chosen)
         return;
@@ -569,7 +593,7 @@ private:
 
 void TFmCalMain::btnRunCalClick()
 {
-    if (mRunning)
+    if (mRunning || !takePendingGains())
         return;
     mRunning = true;
     enableForRun(false);

@@ -92,6 +92,9 @@ private:
     // Makes every box show what the grid's bookkeeping offers and holds.
     void showGrid();
     void showMessages(const std::vector<std::string>& messages);
+    // Takes every gain edit whose text the grid does not hold yet, as leaving it would; false
+    // when one is refused, which then has the focus.
+    bool takePendingGains();
     void enableForRun(bool enabled);
     void reportRunFailure(const std::exception_ptr& failure);
 

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <filesystem>
 #include <functional>
 
 using namespace kestrin;
@@ -231,6 +232,29 @@ private slots:
         edit("EdBeta", 4)->setFocus();
         QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{2});
         QCOMPARE(set().CalSet[set().FindEntryForRow(4)].Alpha, 3.0);
+    }
+
+    void saveTakesTheGainStillBeingTypedOrStopsAtOneRefused()
+    {
+        mFixture->fillRow(1, "1", "Cf", "aNf", "0.5", "1");
+        QLineEdit* alpha = edit("EdAlpha", 1);
+        alpha->selectAll();
+        QTest::keyClicks(alpha, "1,5"); // not left: the grid still holds 0.5
+        const std::string name = mFixture->path("pending.cst");
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(name));
+        item("MISaveCalSet")->trigger();
+        QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Invalid entry, please reenter."});
+        QVERIFY(mFixture->dialogs.dialogTitles.empty()); // no file dialog, nothing written
+        QVERIFY(!std::filesystem::exists(name));
+        QCOMPARE(set().CalSet[1].Alpha, 0.5);
+
+        alpha->selectAll();
+        QTest::keyClicks(alpha, "2");
+        edit("EdBeta", 1)->setText("");
+        QCOMPARE(savedSet(), std::string()); // the emptied beta was taken too: nothing complete
+        QCOMPARE(set().CalSet[1].Alpha, 2.0);
+        edit("EdBeta", 1)->setText("4");
+        QCOMPARE(savedSet(), std::string("1, Cf, aNf, 2, 4\r\n"));
     }
 
     void openingAThreeLineSetFillsRowsOneToThree()

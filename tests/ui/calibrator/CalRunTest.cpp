@@ -207,6 +207,26 @@ private slots:
         checkUsableAfterRun();
     }
 
+    void runTakesTheGainStillBeingTypedOrStopsBeforeStartingAtOneRefused()
+    {
+        prepareCalibration();
+        QLineEdit* alpha = calMain().findChild<QLineEdit*>("EdAlpha1");
+        alpha->selectAll();
+        QTest::keyClicks(alpha, "1,5"); // not left, as when Alt+R runs from the edit
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Invalid entry, please reenter."});
+        QVERIFY(!std::filesystem::exists(mFixture->path("site.cal")));
+        QCOMPARE(mFixture->windows->history().findChild<QLabel*>("LblStatus")->text(),
+                 QString("No calibration run yet."));
+        checkUsableAfterRun();
+
+        alpha->selectAll();
+        QTest::keyClicks(alpha, "-2E-6");
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QVERIFY(std::filesystem::exists(mFixture->path("site.cal")));
+        QCOMPARE(calMain().calibrationSet().CalSet[1].Alpha, -2E-6);
+    }
+
     void anErrorEndsTheRunAndIsShownWithItsMessage()
     {
         prepareCalibration("param,driver,output,start,stop,...\r\n"
