@@ -1,8 +1,7 @@
 // The output display's series list.
 #include "ui/display/SeriesListPanel.h"
 
-#include "files/MessageService.h"
-#include "files/OutputCells.h"
+#include "ui/display/SeriesChoice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,25 +11,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace kestrin {
 
-namespace {
-
-// The list shows one column per this many pixels.
-constexpr int seriesColumnWidth = 200;
-
-} // namespace
-
 SeriesListPanel::SeriesListPanel(const OutputCells& cells, QWidget* parent)
-    : QWidget(parent), mEdFindSeries(new QLineEdit(this)), mLbxSeries(new QListWidget(this))
+    : QWidget(parent),
+      mNames(SeriesChoice::sortedNames(cells)),
+      mEdFindSeries(new QLineEdit(this)),
+      mLbxSeries(new QListWidget(this))
 {
-    for (std::size_t column = 0; column < cells.columnCount(); ++column)
-        mNames.push_back(QString::fromStdString(cells.name(column)));
-    std::stable_sort(mNames.begin(), mNames.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
 
     auto* directions = new QLabel(" Select a maximum of 10 series to plot.", this);
     mEdFindSeries->setObjectName("EdFindSeries");
@@ -61,41 +50,35 @@ SeriesListPanel::SeriesListPanel(const OutputCells& cells, QWidget* parent)
 void SeriesListPanel::fill(QListWidget& list) const
 {
     list.clear();
-    for (const QString& name : mNames)
-        list.addItem(name);
+    for (const std::string& name : mNames)
+        list.addItem(QString::fromStdString(name));
 }
 
 void SeriesListPanel::sizeColumns(QListWidget& list, int width)
 {
-    const int columns = std::max(1, static_cast<int>(std::nearbyint(width / double(seriesColumnWidth))));
+    const int columns = SeriesChoice::listColumns(width);
     // The columns share the list's width, less its frame and a vertical scroll bar's room.
     const int room = width - 2 * list.frameWidth() - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 16;
     list.setGridSize(QSize(std::max(room / columns, 60), list.fontMetrics().height() + 4));
 }
 
-std::vector<std::string> SeriesListPanel::selectedNames(std::size_t maximum) const
+std::vector<std::string> SeriesListPanel::selectedNames() const
 {
     std::vector<std::string> names;
     for (int row = 0; row < mLbxSeries->count(); ++row) {
         const QListWidgetItem* item = mLbxSeries->item(row);
-        if (!item->isSelected())
-            continue;
-        if (names.size() == maximum) {
-            messageService().showMessage(MessageKind::Error, "Cannot display series. Maximum is 10 series.",
-                                         MessageButtons::Ok);
-            continue;
-        }
-        names.push_back(item->text().toStdString());
+        if (item->isSelected())
+            names.push_back(item->text().toStdString());
     }
     return names;
 }
 
 void SeriesListPanel::filter(const QString& text)
 {
-    const QString wanted = text.trimmed();
+    const std::string wanted = text.toStdString();
     for (int row = 0; row < mLbxSeries->count(); ++row) {
         QListWidgetItem* item = mLbxSeries->item(row);
-        item->setHidden(!wanted.isEmpty() && !item->text().contains(wanted, Qt::CaseInsensitive));
+        item->setHidden(!SeriesChoice::passesFilter(item->text().toStdString(), wanted));
     }
     mLbxSeries->scrollToTop();
 }

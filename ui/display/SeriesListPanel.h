@@ -27,14 +27,13 @@ public:
     void fill(QListWidget& list) const;
     // Lays `list` out in one column per 200 pixels of `width`, at least one.
     static void sizeColumns(QListWidget& list, int width);
-    // The selected names in list order, found or not by the filter; each one beyond
-    // `maximum` is left out with a message.
-    std::vector<std::string> selectedNames(std::size_t maximum) const;
+    // The selected names in list order, found or not by the filter.
+    std::vector<std::string> selectedNames() const;
 
 private:
     void filter(const QString& text);
 
-    std::vector<QString> mNames;
+    std::vector<std::string> mNames;
     QLineEdit* mEdFindSeries;
     QListWidget* mLbxSeries;
 };

@@ -295,12 +295,15 @@ void TFmDisplayData::SizeSeriesListColumns(QListWidget& list) const
 void TFmDisplayData::ClearSeriesSelection(QListWidget& list)
 {
     list.clearSelection();
-    mSelectedSeries.clear();
+    mChoice.clearSelection();
 }
 
 void TFmDisplayData::CollectSelectedSeries()
 {
-    mSelectedSeries = mSeriesPanel->selectedNames(maxSeries);
+    const std::size_t leftOut = mChoice.select(mSeriesPanel->selectedNames());
+    for (std::size_t i = 0; i < leftOut; ++i)
+        messageService().showMessage(MessageKind::Error, "Cannot display series. Maximum is 10 series.",
+                                     MessageButtons::Ok);
 }
 
 // --- the chart
@@ -314,7 +317,7 @@ void TFmDisplayData::UpdateChart()
 {
     mChartStale = false;
     CollectSelectedSeries();
-    if (const auto invalid = mChart->plot(mCells, mXSeries, mSelectedSeries, plotAsChoice()))
+    if (const auto invalid = mChart->plot(mCells, mChoice.xSeries(), mChoice.selected(), plotAsChoice()))
         messageService().showMessage(MessageKind::Information,
                                      "Cannot update chart. Invalid series.\nSeries: " + *invalid, MessageButtons::Ok);
 }

@@ -5,6 +5,7 @@
 
 #include "files/OutputCells.h"
 #include "ui/display/OutputChart.h"
+#include "ui/display/SeriesChoice.h"
 #include "ui/runner/OutputDisplay.h"
 
 #include <QDialog>
@@ -36,6 +37,7 @@ class TFmDisplayData final : public QDialog, public OutputDisplay {
     Q_OBJECT
 public:
     static constexpr int maxSeries = OutputChart::maxSeries;
+    static_assert(maxSeries == SeriesChoice::maxSeries);
     static constexpr int slotCount = 4;
     using AxisSettings = OutputChart::AxisSettings;
 
@@ -69,8 +71,8 @@ public:
     void FillListBox(QListWidget& list) const;
     void SizeSeriesListColumns(QListWidget& list) const;
     void ClearSeriesSelection(QListWidget& list);
-    void SetXSeries(const std::string& name) { mXSeries = name; }
-    const std::string& GetXSeries() const { return mXSeries; }
+    void SetXSeries(const std::string& name) { mChoice.setXSeries(name); }
+    const std::string& GetXSeries() const { return mChoice.xSeries(); }
     void SetAxisScale(bool independent, bool automatic, double minimum = 0, double maximum = 0, double increment = 0);
     void SetAxisLogarithmic(bool independent, bool on);
     bool IndependentAxis() const { return mIndependentAxis; }
@@ -82,7 +84,7 @@ public:
 
     QListWidget& seriesList();
     QCustomPlot& chart();
-    const std::vector<std::string>& selectedSeries() const { return mSelectedSeries; }
+    const std::vector<std::string>& selectedSeries() const { return mChoice.selected(); }
 
     // The window's commands.
     void UpdateChart();
@@ -128,8 +130,7 @@ private:
     bool mReloadOnShow = true;
     bool mChartStale = false; // the table was loaded after the chart was last drawn
     bool mAutoChart = false;
-    std::string mXSeries = "Time";
-    std::vector<std::string> mSelectedSeries;
+    SeriesChoice mChoice;
     bool mIndependentAxis = true;
 
     OutputCells mCells;

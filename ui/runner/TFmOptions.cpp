@@ -2,6 +2,7 @@
 #include "ui/runner/TFmOptions.h"
 
 #include "engine/StepChecks.h"
+#include "ui/runner/RunOptionsEntry.h"
 #include "files/MessageService.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
@@ -22,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <optional>
-#include <stdexcept>
 
 namespace kestrin {
 
@@ -51,18 +51,6 @@ QLineEdit* timeStepEdit(const char* name, QWidget* parent)
 QLabel* unitLabel(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
-}
-
-// A period the user typed: a whole number of time units, at least 1. The text "0" is no
-// entry at all (nothing is returned); anything else that is not such a period is refused.
-std::optional<std::int32_t> periodFromText(const QString& text)
-{
-    if (text == "0")
-        return std::nullopt;
-    const std::int32_t period = wholeNumberFromText(text);
-    if (period < 1)
-        throw std::runtime_error("A period must be at least 1. ");
-    return period;
 }
 
 } // namespace
@@ -284,9 +272,15 @@ void TFmOptions::showFor(const QString& menuItemName)
     exec();
 }
 
-void TFmOptions::warn(const std::string& text)
+void TFmOptions::warn(const std::optional<std::string>& text)
 {
-    messageService().showMessage(MessageKind::Warning, text, MessageButtons::Ok);
+    if (text)
+        messageService().showMessage(MessageKind::Warning, *text, MessageButtons::Ok);
+}
+
+RunOptionsEntry TFmOptions::entry()
+{
+    return RunOptionsEntry(CurrentOptions, DefaultOptions);
 }
 
 // --- the special-run options
@@ -327,44 +321,21 @@ void TFmOptions::applyRunToSteadyState()
     CurrentOptions.RunToSteadyState = mCbRuntoSS->isChecked();
 }
 
-// A period edit: unless its text is "0", the whole number becomes the period and switches its
-// option on; anything else is refused with `invalidMessage` and the run becomes a normal one.
-void TFmOptions::applyPeriod(const QLineEdit& edit, std::int32_t& period, bool& option, const char* invalidMessage)
-{
-    try {
-        if (const auto value = periodFromText(edit.text())) {
-            period = *value;
-            option = true;
-        }
-    } catch (const std::runtime_error&) {
-        warn(invalidMessage);
-        CurrentOptions.NormalRun = true;
-    }
-    UpdateFmRunOptions();
-}
-
 void TFmOptions::EdRepeatDriveTimeExit()
 {
-    applyPeriod(*mEdRepeatDriveTime, CurrentOptions.RepeatDriverTime, CurrentOptions.RepeatDrivers, "Invalid driver repeat time. Run set to Normal run.");
+    warn(entry().enterRepeatPeriod(mEdRepeatDriveTime->text()));
+    UpdateFmRunOptions();
 }
 
 void TFmOptions::EdResetStateTimeExit()
 {
-    applyPeriod(*mEdResetStateTime, CurrentOptions.ResetStateTime, CurrentOptions.ResetStates, "Invalid state variable reset time. Run set to Normal run.");
+    warn(entry().enterResetPeriod(mEdResetStateTime->text()));
+    UpdateFmRunOptions();
 }
 
 void TFmOptions::EdSSCriteriaExit()
 {
-    const QString text = mEdSSCriteria->text();
-    try {
-        if (text != "0") {
-            CurrentOptions.SteadyStateCriterion = numberFromText(text) / 100;
-            CurrentOptions.RunToSteadyState = true;
-        }
-    } catch (const std::runtime_error&) {
-        warn("Invalid steady state criteria. Run set to Normal run.");
-        CurrentOptions.NormalRun = true;
-    }
+    warn(entry().enterSteadyStateCriterion(mEdSSCriteria->text()));
     UpdateFmRunOptions();
     if (CurrentOptions.RunToSteadyState)
         mEdSSTime->setFocus();
@@ -372,7 +343,8 @@ void TFmOptions::EdSSCriteriaExit()
 
 void TFmOptions::EdSSTimeExit()
 {
-    applyPeriod(*mEdSSTime, CurrentOptions.SteadyStateTime, CurrentOptions.RunToSteadyState, "Invalid steady state time. Run set to Normal run.");
+    warn(entry().enterSteadyStatePeriod(mEdSSTime->text()));
+    UpdateFmRunOptions();
 }
 
 // --- the output options
@@ -387,23 +359,7 @@ void TFmOptions::RbOutputClick()
 
 void TFmOptions::EdOutputTimeStepExit()
 {
-    const QString text = mEdOutputTimeStep->text();
-    if (!text.isEmpty()) {
-        try {
-            double step = numberFromText(text);
-            try {
-                CheckOutputStep(step);
-                CurrentOptions.OutputTimeStep = step;
-            } catch (const EStepError& error) {
-                CurrentOptions.OutputTimeStep = step; // the corrected interval
-                mEdOutputTimeStep->setText(g15Text(step));
-                warn(std::string("Invalid output time step. ") + error.what());
-            }
-        } catch (const std::runtime_error& error) {
-            // Not a number: the interval stays as it was.
-            warn(std::string("Invalid output time step. ") + error.what());
-        }
-    }
+    warn(entry().enterOutputStep(mEdOutputTimeStep->text()));
     UpdateFmRunOptions();
     if (!CurrentOptions.OutputEndOfRunOnly)
         mEdOutputOffset->setFocus();
@@ -411,17 +367,7 @@ void TFmOptions::EdOutputTimeStepExit()
 
 void TFmOptions::EdOutputOffsetExit()
 {
-    const QString text = mEdOutputOffset->text();
-    if (!text.isEmpty()) {
-        try {
-            const double offset = wholeNumberFromText(text);
-            CheckOutputOffset(offset);
-            CurrentOptions.OutputOffset = offset;
-        } catch (const std::runtime_error& error) {
-            CurrentOptions.OutputOffset = CurrentOptions.IntegratorTimeStep;
-            warn(std::string("Invalid output offset. ") + error.what() + "Output offset reset to simulation time step. ");
-        }
-    }
+    warn(entry().enterOutputOffset(mEdOutputOffset->text()));
     UpdateFmRunOptions();
 }
 
@@ -460,19 +406,12 @@ void TFmOptions::METimeStepExit()
         checkIntegratorTimeStep(step);
     } catch (const EStepError& error) {
         UpdateFmRunOptions();
-        warn(error.what());
+        warn(std::string(error.what()));
         return;
     }
     CurrentOptions.IntegratorTimeStep = step;
     timeStepsChanged();
-    double outputStep = CurrentOptions.OutputTimeStep;
-    try {
-        CheckOutputStep(outputStep);
-    } catch (const EStepError& error) {
-        CurrentOptions.OutputTimeStep = outputStep;
-        mEdOutputTimeStep->setText(g15Text(outputStep));
-        warn(error.what());
-    }
+    warn(entry().checkOutputStepAgain());
     UpdateFmRunOptions();
 }
 
@@ -490,14 +429,9 @@ void TFmOptions::MEDiscreteStepExit()
         UpdateFmRunOptions();
         throw;
     }
-    CurrentOptions.DiscreteTimeStep = step;
+    const auto correction = entry().enterDiscreteStep(step);
     timeStepsChanged();
-    try {
-        CheckDiscreteStep(CurrentOptions.DiscreteTimeStep);
-    } catch (const EStepError& error) {
-        mMEDiscreteStep->setText(g15Text(CurrentOptions.DiscreteTimeStep));
-        warn(error.what());
-    }
+    warn(correction);
     UpdateFmRunOptions();
 }
 
@@ -558,67 +492,46 @@ void TFmOptions::setSpecialControlsEnabled(bool enabled)
     mBtnOpenStates->setEnabled(enabled && mOpenStateGrid);
 }
 
-void TFmOptions::showSpecialOptions(bool normalRun)
+void TFmOptions::showSpecialOptions(const RunOptionsView& view)
 {
     const TRunOptions& options = CurrentOptions;
-    const TRunOptions& defaults = DefaultOptions;
-    if (normalRun) {
-        mRbNormalRun->setChecked(true);
-        showTick(mCbRepeatDrivers, false, &TFmOptions::applyRepeatDrivers);
-        showTick(mCbResetStates, false, &TFmOptions::applyResetStates);
-        showTick(mCbHoldStatesConstant, false, &TFmOptions::applyHoldStatesConstant);
-        showTick(mCbRuntoSS, false, &TFmOptions::applyRunToSteadyState);
+    const bool normalRun = options.NormalRun;
+    (normalRun ? mRbNormalRun : mRbSpecialRun)->setChecked(true);
+    if (!normalRun)
+        setSpecialControlsEnabled(true);
+    showTick(mCbRepeatDrivers, !normalRun && options.RepeatDrivers, &TFmOptions::applyRepeatDrivers);
+    showTick(mCbResetStates, !normalRun && options.ResetStates, &TFmOptions::applyResetStates);
+    showTick(mCbHoldStatesConstant, !normalRun && options.HoldStatesConstant, &TFmOptions::applyHoldStatesConstant);
+    showTick(mCbRuntoSS, !normalRun && options.RunToSteadyState, &TFmOptions::applyRunToSteadyState);
+    if (normalRun)
         setSpecialControlsEnabled(false);
-        mEdRepeatDriveTime->setText(QString::number(options.RepeatDriverTime));
-        mEdResetStateTime->setText(QString::number(options.ResetStateTime));
-        mEdSSCriteria->setText(g15Text(options.SteadyStateCriterion));
-        mEdSSTime->setText(QString::number(options.SteadyStateTime));
-        return;
-    }
-    mRbSpecialRun->setChecked(true);
-    setSpecialControlsEnabled(true);
-    showTick(mCbRepeatDrivers, options.RepeatDrivers, &TFmOptions::applyRepeatDrivers);
-    showTick(mCbResetStates, options.ResetStates, &TFmOptions::applyResetStates);
-    showTick(mCbHoldStatesConstant, options.HoldStatesConstant, &TFmOptions::applyHoldStatesConstant);
-    showTick(mCbRuntoSS, options.RunToSteadyState, &TFmOptions::applyRunToSteadyState);
-    mEdRepeatDriveTime->setText(QString::number(options.RepeatDrivers ? options.RepeatDriverTime : defaults.RepeatDriverTime));
-    mEdResetStateTime->setText(QString::number(options.ResetStates ? options.ResetStateTime : defaults.ResetStateTime));
-    mEdSSCriteria->setText(g15Text(
-        (options.RunToSteadyState ? options.SteadyStateCriterion : defaults.SteadyStateCriterion) * 100));
-    mEdSSTime->setText(QString::number(options.RunToSteadyState ? options.SteadyStateTime : defaults.SteadyStateTime));
+    mEdRepeatDriveTime->setText(view.repeatPeriod);
+    mEdResetStateTime->setText(view.resetPeriod);
+    mEdSSCriteria->setText(view.steadyStateCriterion);
+    mEdSSTime->setText(view.steadyStatePeriod);
 }
 
 void TFmOptions::UpdateFmRunOptions()
 {
     const TRunOptions& options = CurrentOptions;
-    const TRunOptions& defaults = DefaultOptions;
-    showSpecialOptions(options.NormalRun);
+    const RunOptionsView view = entry().view();
+    showSpecialOptions(view);
 
-    bool outputMark = false;
-    if (options.OutputEndOfRunOnly) {
-        mRbOutEndofRunOnly->setChecked(true);
-        mEdOutputTimeStep->setEnabled(false);
-        mEdOutputOffset->setEnabled(false);
-        outputMark = true;
-    } else {
-        mRbOutputIntervals->setChecked(true);
-        mEdOutputTimeStep->setEnabled(true);
-        mEdOutputOffset->setEnabled(true);
-        mEdOutputTimeStep->setText(g15Text(options.OutputTimeStep));
-        mEdOutputOffset->setText(g15Text(options.OutputOffset));
-        outputMark = options.OutputTimeStep != defaults.OutputTimeStep || options.OutputOffset != defaults.OutputOffset;
+    mRbOutEndofRunOnly->setChecked(options.OutputEndOfRunOnly);
+    mRbOutputIntervals->setChecked(!options.OutputEndOfRunOnly);
+    mEdOutputTimeStep->setEnabled(!options.OutputEndOfRunOnly);
+    mEdOutputOffset->setEnabled(!options.OutputEndOfRunOnly);
+    if (!options.OutputEndOfRunOnly) {
+        mEdOutputTimeStep->setText(view.outputStep);
+        mEdOutputOffset->setText(view.outputOffset);
     }
     mCbAppendOutput->setChecked(options.AppendOutput);
-    outputMark = outputMark || options.AppendOutput;
-
-    mMETimeStep->setText(g15Text(options.IntegratorTimeStep));
-    mMEDiscreteStep->setText(g15Text(options.DiscreteTimeStep));
-    const bool timeStepMark = options.IntegratorTimeStep != defaults.IntegratorTimeStep
-                              || options.DiscreteTimeStep != defaults.DiscreteTimeStep;
+    mMETimeStep->setText(view.integratorStep);
+    mMEDiscreteStep->setText(view.discreteStep);
     if (mMIOutOptions)
-        mMIOutOptions->setChecked(outputMark);
+        mMIOutOptions->setChecked(view.outputMark);
     if (mMITimeSteps)
-        mMITimeSteps->setChecked(timeStepMark);
+        mMITimeSteps->setChecked(view.timeStepMark);
 }
 
 } // namespace kestrin

@@ -4,8 +4,9 @@
 
 #include <QDialog>
 
-#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -16,6 +17,9 @@ class QRadioButton;
 class QTabWidget;
 
 namespace kestrin {
+
+class RunOptionsEntry;
+struct RunOptionsView;
 
 class TFmOptions final : public QDialog {
     Q_OBJECT
@@ -50,11 +54,11 @@ private:
     QWidget* buildTimeStepPage();
     void connectHandlers();
     void whenLeft(QLineEdit* edit, void (TFmOptions::*handler)());
-    void showSpecialOptions(bool normalRun);
+    void showSpecialOptions(const RunOptionsView& view);
     void setSpecialControlsEnabled(bool enabled);
     void showTick(QCheckBox* box, bool ticked, void (TFmOptions::*applyClick)());
-    void warn(const std::string& text);
-    void applyPeriod(const QLineEdit& edit, std::int32_t& period, bool& option, const char* invalidMessage);
+    void warn(const std::optional<std::string>& text);
+    static RunOptionsEntry entry();
     void timeStepsChanged();
 
     void RbRunClick();

@@ -15,6 +15,7 @@
 #include "ui/runner/FileLabelButton.h"
 #include "ui/runner/GradientPanel.h"
 #include "ui/runner/OutputDisplay.h"
+#include "ui/runner/RunReadiness.h"
 #include "ui/runner/TDlgReload.h"
 #include "ui/runner/TFmOptions.h"
 #include "ui/runner/TFmTrouble.h"
@@ -636,6 +637,13 @@ bool TMainForm::BtnRunClick()
     return true;
 }
 
+RunSetting TMainForm::runSetting() const
+{
+    // The boxes, not the names: a name typed and not yet taken counts as named.
+    return {mParamBox->text().toStdString(), mDriverBox->text().toStdString(), mOutputBox->text().toStdString(),
+            StartTime, StopTime};
+}
+
 void TMainForm::UpdateMainForm()
 {
     if (!FilesReady) {
@@ -645,8 +653,7 @@ void TMainForm::UpdateMainForm()
             mDriverBox->setText(qText(DriverFileName));
         if (!OutputFileName.empty())
             mOutputBox->setText(qText(OutputFileName));
-        if (!mParamBox->text().isEmpty() && !mDriverBox->text().isEmpty() && !mOutputBox->text().isEmpty()
-            && StopTime > StartTime) {
+        if (RunReadiness::ready(runSetting())) {
             FilesReady = true;
             mBtnRun->setEnabled(true);
             CurrentOptions.StepCounter = DefaultOptions.StepCounter;

@@ -17,6 +17,7 @@ class QPushButton;
 namespace kestrin {
 
 class DialogService;
+struct RunSetting;
 class GradientPanel;
 class OutputDisplay;
 class TDataForm;
@@ -84,6 +85,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    RunSetting runSetting() const;
     void buildControls();
     void buildMenus();
     QAction* addItem(QMenu* menu, const char* caption, const char* name, void (TMainForm::*handler)());

@@ -1,0 +1,64 @@
+// Which columns the output display lists, lets through its find box, and plots.
+#include "ui/display/SeriesChoice.h"
+
+#include "files/OutputCells.h"
+#include "model/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace kestrin;
+
+TEST(SeriesChoiceTest, ListsEveryColumnSortedWithoutRegardToCase)
+{
+    DefineModel();
+    const OutputCells cells;
+    const std::vector<std::string> names = SeriesChoice::sortedNames(cells);
+    ASSERT_EQ(names.size(), cells.columnCount());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "Time") != names.end());
+    const auto lowered = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    for (std::size_t i = 1; i < names.size(); ++i)
+        EXPECT_LE(lowered(names[i - 1]), lowered(names[i])) << names[i - 1] << " before " << names[i];
+}
+
+TEST(SeriesChoiceTest, FilterFindsTheTextAnywhereInTheNameWhateverTheCase)
+{
+    struct Case {
+        const char* name;
+        const char* filter;
+        bool passes;
+    };
+    for (const Case& c : {Case{"Foliage Carbon", "", true}, Case{"Foliage Carbon", "   ", true},
+                          Case{"Foliage Carbon", "carb", true}, Case{"Foliage Carbon", " CARBON ", true},
+                          Case{"Foliage Carbon", "nitrogen", false}, Case{"Time", "Times", false}})
+        EXPECT_EQ(SeriesChoice::passesFilter(c.name, c.filter), c.passes) << c.name << " / \"" << c.filter << "\"";
+}
+
+TEST(SeriesChoiceTest, KeepsTheFirstTenSelectedAndCountsTheRest)
+{
+    SeriesChoice choice;
+    std::vector<std::string> selected;
+    for (int i = 0; i < 12; ++i)
+        selected.push_back("S" + std::to_string(i));
+    EXPECT_EQ(choice.select(selected), 2u);
+    ASSERT_EQ(choice.selected().size(), 10u);
+    EXPECT_EQ(choice.selected().back(), "S9");
+    EXPECT_EQ(choice.select({"A"}), 0u);
+    EXPECT_EQ(choice.selected(), std::vector<std::string>{"A"});
+    choice.clearSelection();
+    EXPECT_TRUE(choice.selected().empty());
+    EXPECT_EQ(choice.xSeries(), "Time");
+}
+
+TEST(SeriesChoiceTest, OneListColumnPer200PixelsAtLeastOne)
+{
+    EXPECT_EQ(SeriesChoice::listColumns(0), 1);
+    EXPECT_EQ(SeriesChoice::listColumns(299), 1);
+    EXPECT_EQ(SeriesChoice::listColumns(300), 2); // halves go to the even neighbour
+    EXPECT_EQ(SeriesChoice::listColumns(500), 2);
+    EXPECT_EQ(SeriesChoice::listColumns(1000), 5);
+}

@@ -1,0 +1,59 @@
+// What the options dialog does with each typed entry, on the options record alone: which value
+// an entry stores, which warning refuses or corrects it, and what the boxes and the main
+// window's menu marks then show.
+#pragma once
+
+#include "model/RunOptions.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace kestrin {
+
+// The texts of the dialog's boxes and the two menu marks, as the options say.
+struct RunOptionsView {
+    QString repeatPeriod;
+    QString resetPeriod;
+    QString steadyStateCriterion; // percent
+    QString steadyStatePeriod;
+    QString outputStep;
+    QString outputOffset;
+    QString integratorStep;
+    QString discreteStep;
+    bool outputMark = false;   // the output options differ from the defaults
+    bool timeStepMark = false; // the time steps differ from the defaults
+};
+
+class RunOptionsEntry {
+public:
+    RunOptionsEntry(TRunOptions& options, const TRunOptions& defaults) : mOptions(options), mDefaults(defaults) {}
+
+    // Each entry returns the warning to show, if any. A period or criterion of "0" leaves the
+    // option as it was; any other valid one switches its option on; an invalid one makes the
+    // run a normal one.
+    std::optional<std::string> enterRepeatPeriod(const QString& text);
+    std::optional<std::string> enterResetPeriod(const QString& text);
+    std::optional<std::string> enterSteadyStateCriterion(const QString& text);
+    std::optional<std::string> enterSteadyStatePeriod(const QString& text);
+    // An interval that fails its checks is stored corrected; one that is no number is not stored.
+    std::optional<std::string> enterOutputStep(const QString& text);
+    // An offset that is no whole number or lies after the stop time becomes the time step.
+    std::optional<std::string> enterOutputOffset(const QString& text);
+    // Corrects the output interval after the integrator time step changed.
+    std::optional<std::string> checkOutputStepAgain();
+    // Stores a discrete step, corrected when it fails its checks.
+    std::optional<std::string> enterDiscreteStep(double step);
+
+    RunOptionsView view() const;
+
+private:
+    std::optional<std::string> enterPeriod(const QString& text, std::int32_t& period, bool& option,
+                                           const char* invalidMessage);
+
+    TRunOptions& mOptions;
+    const TRunOptions& mDefaults;
+};
+
+} // namespace kestrin
