@@ -2,7 +2,7 @@
 // outputs back through the table's cells, and the rest (preparation, updates, log).
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
-#include "model/catalogue.h"
+#include "engine/ModelStartUp.h"
 #include "tests/support/ForestSite.h"
 
 #include <benchmark/benchmark.h>
@@ -79,7 +79,7 @@ double milliseconds(PassClock::Clock::duration duration)
 // through the table's cells, the updates and the log. The counters split the time per pass.
 void BM_CalibrationPass(benchmark::State& state)
 {
-    DefineModel();
+    startModel();
     CalibrationSet set;
     loadCalibrationSet(example().path("calibration.cst"), set);
     const CalibrationFiles files{example().path("calibration.bch"), example().path("measured.dat"),

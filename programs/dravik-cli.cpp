@@ -1,9 +1,9 @@
 // dravik-cli: a calibration run from files, as Dravik's Run command performs it.
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
+#include "engine/ModelStartUp.h"
 #include "files/FieldFormats.h"
 #include "files/ParamFile.h"
-#include "model/catalogue.h"
 #include "model/stypes.h"
 #include "programs/CalibrationCommandLine.h"
 #include "programs/TerminalFeedback.h"
@@ -66,7 +66,7 @@ int calibrate(const CalibrationCommandLine& line)
 {
     if (!filesUsable(line))
         return kExitRefused;
-    DefineModel();
+    startModel();
     CalibrationSet set;
     try {
         loadCalibrationSet(line.calSetFile, set);

@@ -1,9 +1,9 @@
 // ostrel-cli: one model run from files, as Ostrel's Run command performs it.
+#include "engine/ModelStartUp.h"
 #include "engine/RunController.h"
 #include "engine/RunFailureReport.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
-#include "model/catalogue.h"
 #include "model/stypes.h"
 #include "programs/CommandLine.h"
 #include "programs/TerminalFeedback.h"
@@ -32,7 +32,6 @@ int runFromFiles(const CommandLine& line)
         std::cerr << line.outputFile << ": cannot append: the output file does not exist.\n";
         return kExitRefused;
     }
-    DefineModel();
     double totalResidual = 0;
     try {
         ReadParamFile(line.paramFile, ModelDef.numparam, ParamArray, totalResidual, StateArray, ModelDef.numstate);
@@ -80,7 +79,7 @@ int main(int argc, char** argv)
             std::cout << "ostrel-cli " OSTREL_VERSION " (Kestrin Tovara model 6.4.4.3)\n";
             return 0;
         }
-        DefineModel(); // the checks read the model's catalogue and counts
+        startModel(); // the checks read the model's catalogue and counts
         applyCommandLine(line);
     } catch (const UsageError& error) {
         std::cerr << error.what() << "\nTry ostrel-cli --help.\n";

@@ -9,7 +9,7 @@
 #include "model/FloatingPointFaults.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
-#include "model/catalogue.h"
+#include "engine/ModelStartUp.h"
 
 #include <charconv>
 #include <cmath>
@@ -146,7 +146,7 @@ RunOutcome runOnce()
 
 int sweep(const SweepSettings& settings)
 {
-    DefineModel();
+    startModel();
     double residual = 0;
     ReadParamFile(settings.paramFile, ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
     const paramarray baseParams = ParamArray;

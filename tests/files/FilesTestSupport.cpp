@@ -1,7 +1,7 @@
 // Helpers shared by the file tests.
 #include "FilesTestSupport.h"
 
-#include "model/catalogue.h"
+#include "engine/ModelStartUp.h"
 
 #include <fstream>
 #include <random>
@@ -71,7 +71,7 @@ std::vector<std::string> crlfLines(std::string_view text)
 void defineModelOnce()
 {
     static const bool defined = [] {
-        DefineModel();
+        startModel();
         return true;
     }();
     (void)defined;

@@ -29,7 +29,7 @@ void writeBytes(const std::string& fileName, std::string_view bytes);
 // The lines of a text, split at CR LF.
 std::vector<std::string> crlfLines(std::string_view text);
 
-// Fills the catalogue once per test program.
+// Starts the model once per test program, as the programs do.
 void defineModelOnce();
 
 // A file of the example site.

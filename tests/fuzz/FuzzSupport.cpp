@@ -1,8 +1,7 @@
 // What the fuzz targets share.
 #include "FuzzSupport.h"
 
-#include "files/DriverFile.h"
-#include "model/catalogue.h"
+#include "engine/ModelStartUp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +11,7 @@ namespace kestrin::fuzz {
 void defineModelOnce()
 {
     static const bool defined = [] {
-        DefineModel();
-        PrevDriverValues = DriverArray;
-        NextDriverValues = DriverArray;
+        startModel();
         return true;
     }();
     (void)defined;

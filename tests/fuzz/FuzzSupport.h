@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace kestrin::fuzz {
 
-// DefineModel once per program, and the driver reader's records made copies of DriverArray,
-// as the programs do at start-up.
+// Starts the model once per program, as the programs do at start-up.
 void defineModelOnce();
 
 inline std::string_view asText(const std::uint8_t* data, std::size_t size)

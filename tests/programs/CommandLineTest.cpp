@@ -2,7 +2,7 @@
 #include "files/OutputTable.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
-#include "model/catalogue.h"
+#include "engine/ModelStartUp.h"
 #include "programs/CommandLine.h"
 #include "tests/support/ForestSite.h"
 
@@ -39,7 +39,7 @@ struct Refusal {
 
 TEST(CommandLine, RefusesInvalidValuesWithTheChecksMessages)
 {
-    DefineModel();
+    startModel();
     const Refusal cases[] = {
         {{"--output-step", "0.5"},
          "Invalid output time step. Output time step is less than integrator time step. Output time step increased to time step. "},
@@ -74,7 +74,7 @@ TEST(CommandLine, RefusesInvalidValuesWithTheChecksMessages)
 
 TEST(CommandLine, SetsTheOptionsOfTheRun)
 {
-    DefineModel();
+    startModel();
     applyArguments({"--time-step", "0.25", "--output-step", "2", "--reset-states", "365", "--hold-states",
                     "--steady-state", "5", "--steady-period", "30", "--append"});
     EXPECT_EQ(CurrentOptions.IntegratorTimeStep, 0.25);
@@ -139,7 +139,7 @@ TEST_F(CommandLineProgram, ARunWritesTheOutputFile)
 {
     const std::string output = (mFolder / "run.out").string();
     EXPECT_EQ(run(files(output) + " --start 1 --stop 10"), 0) << errors;
-    DefineModel();
+    startModel();
     const OutputTable table = readOutputTable(output, outputColumnCount());
     EXPECT_EQ(table.rowCount(), 11u);
     EXPECT_EQ(table.value(10, 0), 10);
@@ -171,7 +171,7 @@ TEST_F(CommandLineProgram, ARunErrorExitsWithOneAndKeepsTheLinesWritten)
     EXPECT_EQ(run(files(output) + " --start 1 --stop 40 --quiet"), 1);
     EXPECT_NE(errors.find("Floating point division by zero\nThe run stopped at time 5 (days).\n"), std::string::npos)
         << errors;
-    DefineModel();
+    startModel();
     const OutputTable table = readOutputTable(output, outputColumnCount());
     ASSERT_GT(table.rowCount(), 1u);
     EXPECT_EQ(table.value(table.rowCount() - 1, 0), 4);

@@ -1,8 +1,9 @@
 // The command-line calibrator: its refusals, its exit codes, and the example calibration
 // finding the example site's parameters again.
+#include "files/OutputFile.h"
 #include "files/ParamFile.h"
 #include "model/calculate.h"
-#include "model/catalogue.h"
+#include "engine/ModelStartUp.h"
 #include "programs/CalibrationCommandLine.h"
 #include "tests/support/ForestSite.h"
 
@@ -106,7 +107,7 @@ TEST_F(DravikCliProgram, TheExampleCalibrationFindsTheSitesParametersAgain)
         << errors;
     EXPECT_NE(output.find("Pass 1: largest change "), std::string::npos) << output;
     EXPECT_NE(output.find("  gf = "), std::string::npos) << output;
-    DefineModel();
+    startModel();
     double residual = 0;
     ReadParamFile((mFolder / "reached.par").string(), ModelDef.numparam, ParamArray, residual, StateArray,
                   ModelDef.numstate);
@@ -115,6 +116,40 @@ TEST_F(DravikCliProgram, TheExampleCalibrationFindsTheSitesParametersAgain)
     EXPECT_TRUE(exists("site_t1.out"));
     EXPECT_TRUE(exists("doubled-n_t2.out"));
     EXPECT_TRUE(exists("tempparfile.par"));
+}
+
+// The first two lines of a text file.
+std::string headerLines(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string names, units;
+    std::getline(in, names);
+    std::getline(in, units);
+    return names + "\n" + units;
+}
+
+TEST_F(DravikCliProgram, EveryOutputFileHasTheHeaderOfARun)
+{
+    // Treatment 1 writes every second day: its runs go to a temporary file that is copied to
+    // its own; treatment 2 writes its own file directly.
+    std::string batch = read("calibration.bch");
+    const std::string daily = ", 1, 0, F, F, Jday";
+    const std::size_t first = batch.find(daily);
+    ASSERT_NE(first, std::string::npos);
+    batch.replace(first, daily.size(), ", 2, 0, F, F, Jday");
+    std::ofstream(mFolder / "calibration.bch", std::ios::binary) << batch;
+    ASSERT_EQ(run(std::string(kExample) + " --quiet"), 0) << errors;
+
+    startModel();
+    const fs::path runFile = mFolder / "header-of-a-run.out";
+    OpenOutputFile(runFile.string(), ModelDef.numstate, StateArray, ModelDef.numprocess, ProcessArray, true);
+    CloseOutputFile();
+    const std::string expected = headerLines(runFile);
+    ASSERT_NE(expected.find(DriverArray[1].name), std::string::npos);
+    for (const char* name : {"site_t1.out", "tempoutput1.out", "doubled-n_t2.out"}) {
+        ASSERT_TRUE(exists(name)) << name;
+        EXPECT_EQ(headerLines(mFolder / name), expected) << name;
+    }
 }
 
 TEST_F(DravikCliProgram, RefusalsWriteNothingAndFailuresExitWithOne)

@@ -5,7 +5,7 @@
 #include "model/ModelSymbols.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
-#include "model/catalogue.h"
+#include "engine/ModelStartUp.h"
 
 #include <charconv>
 #include <fstream>
@@ -43,7 +43,7 @@ std::string sourcePath(const std::string& relative)
 
 void loadForestSite()
 {
-    DefineModel();
+    startModel();
     CurrentOptions = TRunOptions{};
     std::ifstream file(sourcePath("examples/forest.par"));
     std::string line;
@@ -74,7 +74,7 @@ void loadForestSite()
 
 void prepareExampleCentury(const std::string& outputFile)
 {
-    DefineModel();
+    startModel();
     CurrentOptions = TRunOptions{};
     double residual = 0;
     ReadParamFile(sourcePath("examples/forest.par"), ModelDef.numparam, ParamArray, residual, StateArray,

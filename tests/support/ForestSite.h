@@ -11,7 +11,7 @@ namespace kestrin::testing {
 // The path of a file in the source tree.
 std::string sourcePath(const std::string& relative);
 
-// DefineModel, then the values and flags of examples/forest.par, the drivers of a mild
+// The model started, then the values and flags of examples/forest.par, the drivers of a mild
 // summer day, and default run options.
 void loadForestSite();
 

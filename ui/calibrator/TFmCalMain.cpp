@@ -3,9 +3,9 @@
 
 #include "calibrator/BatchFile.h"
 #include "calibrator/CalibrationRun.h"
+#include "engine/ModelStartUp.h"
 #include "files/MessageService.h"
 #include "model/calculate.h"
-#include "model/catalogue.h"
 #include "model/stypes.h"
 #include "ui/calibrator/TFmCalHistory.h"
 #include "ui/calibrator/TFrCalData.h"
@@ -103,7 +103,7 @@ TFmCalMain::TFmCalMain(DialogService& dialogs) : mDialogs(dialogs)
     setObjectName("TFmCalMain");
     setWindowTitle("Quillon");
     // FormCreate: the catalogue first, since the grid's lists are made of its symbols.
-    DefineModel();
+    startModel();
     mGrid = std::make_unique<CalibrationGrid>(CalibrationGrid::fromCatalogue());
 
     buildControls();

@@ -1,13 +1,13 @@
 // The runner's main window.
 #include "ui/runner/TMainForm.h"
 
+#include "engine/ModelStartUp.h"
 #include "engine/RunFailureReport.h"
 #include "files/DriverFile.h"
 #include "files/FieldFormats.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
-#include "model/catalogue.h"
 #include "model/stypes.h"
 #include "ui/editors/TDataForm.h"
 #include "ui/editors/TFmNote.h"
@@ -97,9 +97,7 @@ TMainForm::TMainForm(DialogService& dialogs) : mDialogs(dialogs)
     StartTime = numberFromText(mMEStartTime->text());
     StopTime = numberFromText(mMEStopTime->text());
     CalcTime = StartTime;
-    DefineModel();
-    PrevDriverValues = DriverArray;
-    NextDriverValues = DriverArray;
+    startModel();
     setWindowTitle(qText(ModelDef.modelname));
     mInteractive = true;
     setFixedSize(sizeHint());
