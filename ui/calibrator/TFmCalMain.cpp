@@ -720,7 +720,7 @@ void TFmCalMain::btnRunCalClick()
     mPartners.history->startRun(mCalibrationSet);
 
     CalibrationWatch watch(progress, *mPartners.history, mCancelCalibration);
-    const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName};
+    const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName, mCalSetFileName};
     CalibrationOptions options;
     options.briefOutput = mBriefOutput;
     options.loopContinuously = mLoop.loopContinuously;
