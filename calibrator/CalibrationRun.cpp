@@ -138,7 +138,16 @@ void CalibrationRun::prepare(const CalibrationFiles& files)
     mTreatments.assign(MaxTreatments + 1, TTreatment{});
     for (int e = 1; e <= MaxCalSetEntries; ++e)
         mSet->CalSet[e].LastChange = 0.0;
-    readEntireBatchFile(files.batchFile);
+    // Nothing is written, not even the working parameter file, before every output is known
+    // not to be one of the inputs.
+    FileRoles roles;
+    roles.addInput("batch file", files.batchFile);
+    roles.addInput("measured data file", files.measuredFile);
+    roles.addInput("calibration set file", files.calSetFile);
+    roles.addOutput("calibration log", files.logFile);
+    roles.addOutput("file for the parameters reached", files.savedParamsFile);
+    readEntireBatchFile(files.batchFile, roles);
+    roles.refuseOutputsThatAreInputs();
     GetAllMeasurements(files.measuredFile, mMeasured);
     checkforMeasurements();
     checkforRunInfo();
@@ -152,7 +161,7 @@ void CalibrationRun::prepare(const CalibrationFiles& files)
     mLog = std::make_unique<CalibrationLog>(files.logFile);
 }
 
-void CalibrationRun::readEntireBatchFile(const std::string& batchFile)
+void CalibrationRun::readEntireBatchFile(const std::string& batchFile, FileRoles& roles)
 {
     struct BatchCloser {
         ~BatchCloser() { CloseBatchFile(); }
@@ -190,6 +199,10 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile)
         treatment.Options = options;
         treatment.States = states;
         mBatchParamFile = inBatchFolder(mBatchFolder, paramFile);
+        const std::string line = " of batch line " + std::to_string(batchLineNumber());
+        roles.addInput("parameter file" + line, mBatchParamFile);
+        roles.addInput("driver file" + line, treatment.DriverFile);
+        roles.addOutput("output file" + line, treatment.OutputFile);
     }
 }
 

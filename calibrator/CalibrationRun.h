@@ -10,6 +10,7 @@
 #include "calibrator/TreatmentOutput.h"
 #include "engine/RunController.h"
 #include "engine/RunFeedback.h"
+#include "files/FileRoles.h"
 #include "files/OutputCells.h"
 #include "model/stypes.h"
 
@@ -22,9 +23,11 @@
 namespace kestrin {
 
 struct CalibrationFiles {
-    std::string batchFile;    // the treatments; the run's own files go into its folder
-    std::string measuredFile; // the measured data
-    std::string logFile;      // the calibration log, replaced by the run
+    std::string batchFile;         // the treatments; the run's own files go into its folder
+    std::string measuredFile;      // the measured data
+    std::string logFile;           // the calibration log, replaced by the run
+    std::string calSetFile{};      // where the calibration set was read from, when from a file
+    std::string savedParamsFile{}; // where the caller saves the parameters reached, if anywhere
 };
 
 struct CalibrationOptions {
@@ -52,8 +55,9 @@ public:
     // entry's LastChange. Progress (0 to 100 over the time span) and cancel go through
     // `feedback`, looked at after each treatment step; every update goes to `observer`.
     // However the run ends, the log and every output file are closed and complete; an error
-    // is then thrown on (EFileError for bad input, std::runtime_error with the calibrator's
-    // message otherwise) and the parameters keep the changes already made.
+    // is then thrown on (EFileError for bad input, EFileConflict for an output that is one of
+    // the inputs, std::runtime_error with the calibrator's message otherwise) and the
+    // parameters keep the changes already made.
     CalibrationResult run(const CalibrationFiles& files, const CalibrationOptions& options, CalibrationSet& set,
                           RunFeedback& feedback, CalibrationObserver& observer);
 
@@ -68,7 +72,7 @@ public:
 
 private:
     void prepare(const CalibrationFiles& files);
-    void readEntireBatchFile(const std::string& batchFile);
+    void readEntireBatchFile(const std::string& batchFile, FileRoles& roles);
     void checkforMeasurements() const;
     void checkforRunInfo() const;
     void calculateCalSetTreatGroup();

@@ -3,6 +3,7 @@
 
 #include "engine/ModelSystem.h"
 #include "files/DriverFile.h"
+#include "files/FileRoles.h"
 #include "files/OutputFile.h"
 #include "model/FloatingPointFaults.h"
 #include "model/ModelMath.h"
@@ -62,10 +63,20 @@ void evaluateProcesses(double driverTime, bool calcDiscrete)
 
 } // namespace
 
+void RunController::refuseOutputOverInputs()
+{
+    FileRoles files;
+    files.addInput("parameter file", ParamFileName);
+    files.addInput("driver file", DriverFileName);
+    files.addOutput("output file", OutputFileName);
+    files.refuseOutputsThatAreInputs();
+}
+
 RunSummary RunController::run(RunFeedback& feedback)
 {
     mSummary = RunSummary{};
     mStoppedAt = StartTime;
+    refuseOutputOverInputs();
     try {
         prepare();
         while (CurrentTime < StopTime + 1 && !mSteadyStateReached) {

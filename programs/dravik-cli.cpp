@@ -85,11 +85,16 @@ int calibrate(const CalibrationCommandLine& line)
     CalibrationRun run;
     CalibrationResult result;
     try {
-        result = run.run({line.batchFile, line.measuredFile, line.logFile}, line.options(), set, feedback, printer);
+        const CalibrationFiles files{line.batchFile, line.measuredFile, line.logFile, line.calSetFile,
+                                     line.saveParamsFile};
+        result = run.run(files, line.options(), set, feedback, printer);
         feedback.breakLine();
         if (!line.saveParamsFile.empty())
             WriteParamFile(line.saveParamsFile, ModelDef.numparam, ParamArray, run.totalResidual(), run.startStates(),
                            ModelDef.numstate);
+    } catch (const EFileConflict& error) {
+        std::cerr << error.what() << '\n';
+        return kExitRefused;
     } catch (const std::exception& error) {
         feedback.breakLine();
         std::cerr << error.what() << '\n';

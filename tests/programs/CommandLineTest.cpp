@@ -130,6 +130,12 @@ protected:
                + mDrivers + " --output " + output;
     }
 
+    static std::string readText(const std::string& fileName)
+    {
+        std::ifstream in(fileName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     fs::path mFolder;
     std::string mDrivers;
     std::string errors;
@@ -157,6 +163,34 @@ TEST_F(CommandLineProgram, RefusalsWriteNothing)
               2);
     EXPECT_NE(errors.find("Cannot read driver file. File does not exist."), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(output));
+}
+
+// An output that is the run's parameter or driver file, under its own name, through a symbolic
+// link or as a second hard link, is refused and the input stays as it was.
+TEST_F(CommandLineProgram, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
+{
+    const std::string params = (mFolder / "site.par").string();
+    fs::copy_file(testing::sourcePath("examples/forest.par"), params);
+    fs::create_symlink("site.par", mFolder / "link.par");
+    fs::create_hard_link(mDrivers, mFolder / "hard.drr");
+    const std::string paramText = readText(params);
+    const std::string driverText = readText(mDrivers);
+    const std::pair<std::string, std::string> cases[] = {
+        {params, "parameter file"},
+        {(mFolder / "link.par").string(), "parameter file"},
+        {mDrivers, "driver file"},
+        {(mFolder / "hard.drr").string(), "driver file"},
+    };
+    for (const auto& [output, role] : cases) {
+        for (const char* append : {"", " --append"}) {
+            EXPECT_EQ(run(files(output, params) + " --start 1 --stop 10" + append), 2) << output << append;
+            EXPECT_NE(errors.find("The output file \"" + output + "\" is the same file as the " + role),
+                      std::string::npos)
+                << errors;
+        }
+    }
+    EXPECT_EQ(readText(params), paramText);
+    EXPECT_EQ(readText(mDrivers), driverText);
 }
 
 TEST_F(CommandLineProgram, ARunErrorExitsWithOneAndKeepsTheLinesWritten)

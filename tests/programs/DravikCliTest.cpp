@@ -166,6 +166,47 @@ TEST_F(DravikCliProgram, RefusalsWriteNothingAndFailuresExitWithOne)
     EXPECT_NE(errors.find("No measurement found for state variable, Cr. Run aborted."), std::string::npos) << errors;
 }
 
+// Every file the calibration writes is compared with every file it reads, through links too;
+// an overlap is refused with both roles named, before anything is written.
+TEST_F(DravikCliProgram, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
+{
+    fs::create_symlink("measured.dat", mFolder / "measured-link.dat");
+    fs::create_hard_link(mFolder / "calibration.cst", mFolder / "set-link.cst");
+    const std::string batch = read("calibration.bch");
+    const std::string set = read("calibration.cst");
+    const std::string measured = read("measured.dat");
+    const std::string parameters = read("start.par");
+    const std::pair<std::string, std::string> cases[] = {
+        {"--log calibration.bch", "The calibration log \"calibration.bch\" is the same file as the batch file"},
+        {"--log measured-link.dat", "is the same file as the measured data file \"measured.dat\""},
+        {"--log set-link.cst", "is the same file as the calibration set file \"calibration.cst\""},
+        {"--log start.par", "is the same file as the parameter file of batch line 2"},
+        {"--log other.cal --save-params start.par",
+         "The file for the parameters reached \"start.par\" is the same file as the parameter file of batch line 2"},
+    };
+    for (const auto& [log, message] : cases) {
+        EXPECT_EQ(run("--batch calibration.bch --measured measured.dat --calset calibration.cst " + log), 2) << log;
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+    }
+    // A batch line whose output is another line's driver file.
+    fs::create_hard_link(mFolder / "doubled-n.drr", mFolder / "drivers_t1.out");
+    std::string drivesOther = batch;
+    drivesOther.replace(drivesOther.find("site_t1.out"), 11, "drivers_t1.out");
+    std::ofstream(mFolder / "other.bch", std::ios::binary) << drivesOther;
+    EXPECT_EQ(run("--batch other.bch --measured measured.dat --calset calibration.cst --log c.cal"), 2);
+    EXPECT_NE(errors.find("The output file of batch line 2 \"drivers_t1.out\" is the same file as the driver file "
+                          "of batch line 3 \"doubled-n.drr\""),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(read("calibration.bch"), batch);
+    EXPECT_EQ(read("calibration.cst"), set);
+    EXPECT_EQ(read("measured.dat"), measured);
+    EXPECT_EQ(read("start.par"), parameters);
+    EXPECT_EQ(read("drivers_t1.out"), read("doubled-n.drr"));
+    EXPECT_FALSE(exists("tempparfile.par"));
+    EXPECT_FALSE(exists("c.cal"));
+}
+
 TEST_F(DravikCliProgram, CtrlCEndsTheLoopWithTheLogReadable)
 {
     // A stop criterion of 0 repeats passes until the user stops them.

@@ -602,7 +602,7 @@ void TFmCalMain::btnRunCalClick()
     mPartners.history->startRun(mGrid->set());
 
     CalibrationWatch watch(progress, *mPartners.history, mCancelCalibration);
-    const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName};
+    const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName, mCalSetFileName};
     CalibrationOptions options;
     options.briefOutput = mBriefOutput;
     options.loopContinuously = mLoop.loopContinuously;

@@ -592,6 +592,9 @@ bool TMainForm::BtnRunClick()
 {
     if (mRunInProgress)
         return false;
+    // An output that would overwrite the parameter or driver file is refused before the run.
+    if (mInteractive && !runReportingErrors(&RunController::refuseOutputOverInputs))
+        return false;
     OutputDisplay& display = *mPartners.display;
     TFmProgress& progress = *mPartners.progress;
     if (mInteractive) {
