@@ -2,6 +2,7 @@
 #include "calibrator/CalibrationRun.h"
 
 #include "calibrator/BatchFile.h"
+#include "calibrator/BatchParamFiles.h"
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/UpdateRule.h"
 #include "files/FieldFormats.h"
@@ -132,8 +133,15 @@ bool CalibrationRun::runPass(int pass, RunFeedback& feedback, CalibrationObserve
     return anotherPass;
 }
 
+void CalibrationRun::noteWritten(const std::string& file)
+{
+    if (std::find(mFilesWritten.begin(), mFilesWritten.end(), file) == mFilesWritten.end())
+        mFilesWritten.push_back(file);
+}
+
 void CalibrationRun::prepare(const CalibrationFiles& files)
 {
+    mFilesWritten.clear();
     mBatchFolder = fs::path(files.batchFile).parent_path().string();
     mTreatments.assign(MaxTreatments + 1, TTreatment{});
     for (int e = 1; e <= MaxCalSetEntries; ++e)
@@ -147,9 +155,11 @@ void CalibrationRun::prepare(const CalibrationFiles& files)
     if (!getNextTimeStartStop(mInitialTime))
         throw std::runtime_error("Current Time, " + G15(mInitialTime).str() + ", not found in measurements.");
     readParameters(mBatchParamFile);
+    noteWritten(mWorkingParamFile);
     intializeStates();
     mCells.emplace();
     mLog = std::make_unique<CalibrationLog>(files.logFile);
+    noteWritten(files.logFile);
 }
 
 void CalibrationRun::readEntireBatchFile(const std::string& batchFile)
@@ -190,6 +200,8 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile)
         treatment.Options = options;
         treatment.States = states;
         mBatchParamFile = inBatchFolder(mBatchFolder, paramFile);
+        // Only the last line's file is used; every line's is checked, so no wrong name goes unseen.
+        checkBatchParamFile(mBatchParamFile, batchFile, batchLineNumber(), batchLineText());
     }
 }
 
@@ -326,6 +338,7 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     OutputFileName = treatment.OutputFile;
     CurrentOptions = treatment.Options;
     TreatmentRunFeedback runFeedback(feedback);
+    noteWritten(treatment.OutputFile);
     mController.run(runFeedback);
     treatment.States = StateArray;
     treatment.Drivers = DriverArray;
@@ -337,8 +350,10 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     observer.parametersUpdated({t, CurrentTime, mUpdates});
     if (signChanged != 0)
         throw std::runtime_error("Parameter, " + ParamArray[signChanged].symbol + ", changed sign. Run aborted.");
-    if (treatment.Redirected)
+    if (treatment.Redirected) {
         mOutput.CopyOutput(treatment, *mCells, mFinalTime, segmentStart, segmentStop);
+        noteWritten(treatment.UserOutputFile);
+    }
     prepareTrtforNextTimeLoop(treatment);
 }
 

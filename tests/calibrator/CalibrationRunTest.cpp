@@ -2,6 +2,7 @@
 // each, the update rule, the log, output redirection and copying, repeat passes, cancel and
 // the errors that end a run.
 #include "calibrator/BatchFile.h"
+#include "calibrator/BatchParamFiles.h"
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/UpdateRule.h"
@@ -184,6 +185,30 @@ TEST_F(CalibrationRunTest, EachTreatmentHoldsTheStatesOfItsOwnBatchLineOnly)
     ASSERT_EQ(recorder.simulated.size(), 2u);
     EXPECT_EQ(recorder.simulated[0], 4); // the initial foliar carbon of the example site
     EXPECT_GT(recorder.simulated[1], 100);
+}
+
+TEST_F(CalibrationRunTest, EveryBatchLinesParameterFileIsCheckedBeforeTheRun)
+{
+    writeMeasured({{1, 200}, {2, 200}});
+    addEntry(1, "aNf", 1e-9, 1e-9);
+    std::string foreign = test::readBytes(folder.path("site.par"));
+    foreign.replace(foreign.find("6.4.4.3"), 7, "9.9.9.9");
+    test::writeBytes(folder.path("other-model.par"), foreign);
+    const std::string tail = ",site.drr,site_t1.out,0,365,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n"
+                             "site.par,site.drr,site_t2.out,0,365,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n";
+    for (const std::string first : {"missing.par", "other-model.par"}) {
+        test::writeBytes(files.batchFile, "param,driver,output,...\r\n" + first + tail);
+        const std::string error = runError();
+        EXPECT_NE(error.find("The parameter file of this line cannot be used."), std::string::npos) << error;
+        EXPECT_NE(error.find("site.bch\", line 2: \"" + first + ",site.drr"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(files.logFile)); // refused before anything is written
+        // The note a program shows before such a run names the file every treatment starts from.
+        EXPECT_EQ(differentParamFilesNotice(batchParamFiles(files.batchFile)),
+                  "Note: the batch file's lines name different parameter files. Every treatment starts from the "
+                  "parameters and initial states of the last line's, "
+                      + folder.path("site.par") + "; the other lines' files are only checked.");
+    }
+    EXPECT_EQ(differentParamFilesNotice({"a.par", "a.par"}), "");
 }
 
 TEST_F(CalibrationRunTest, TheUpdateThatChangesASignIsLoggedBeforeTheRunStops)

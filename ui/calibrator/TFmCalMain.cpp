@@ -2,6 +2,8 @@
 #include "ui/calibrator/TFmCalMain.h"
 
 #include "calibrator/BatchFile.h"
+#include "calibrator/BatchParamFiles.h"
+#include "calibrator/CalibrationSummary.h"
 #include "calibrator/CalibrationRun.h"
 #include "files/MessageService.h"
 #include "model/calculate.h"
@@ -26,12 +28,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -219,10 +223,21 @@ void TFmCalMain::buildControls()
     }
     headings->setFixedHeight(headingHeight);
 
+    // What the last calibration came to, and the notes before one starts.
+    mMeRunSummary = new QPlainTextEdit(central);
+    mMeRunSummary->setObjectName("MeRunSummary");
+    mMeRunSummary->setReadOnly(true);
+    mMeRunSummary->setPlaceholderText("No calibration run yet.");
+    mMeRunSummary->setFixedHeight(mMeRunSummary->fontMetrics().lineSpacing() * 5 + 10);
+
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(fileInfo);
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->setContentsMargins(10, 2, 10, 6);
+    summaryRow->addWidget(mMeRunSummary);
+    layout->addLayout(summaryRow);
     auto* gridColumn = new QVBoxLayout;
     gridColumn->setSpacing(0);
     gridColumn->addWidget(headings);
@@ -399,6 +414,11 @@ void TFmCalMain::setLoopChoice(const LoopChoice& choice)
     (mLoop.loopContinuously ? mMILoopCont : mMINoLoop)->setChecked(true);
 }
 
+QString TFmCalMain::runSummary() const
+{
+    return mMeRunSummary->toPlainText();
+}
+
 void TFmCalMain::MIHistoryClick()
 {
     mPartners.history->show();
@@ -561,12 +581,14 @@ void TFmCalMain::enableForRun(bool enabled)
 
 namespace {
 
-// What the calibration run reports, passed to the windows that show it: the progress window
-// once the run is prepared, with its bar and its Cancel, and every update to the history.
+// What the calibration run reports, passed to the windows that show it: once the run is
+// prepared, the progress window with its bar and its Cancel, a fresh history and the
+// calibrator's note; every update to the history and the summary.
 class CalibrationWatch final : public RunFeedback, public CalibrationObserver {
 public:
-    CalibrationWatch(TFmProgress& progress, TFmCalHistory& history, const bool& cancel)
-        : mProgress(progress), mHistory(history), mCancel(cancel)
+    CalibrationWatch(TFmProgress& progress, TFmCalHistory& history, CalibrationSummary& summary, const bool& cancel,
+                     std::function<void()> started)
+        : mProgress(progress), mHistory(history), mSummary(summary), mCancel(cancel), mStarted(std::move(started))
     {
     }
 
@@ -576,18 +598,37 @@ public:
 
     void runStarting(double initialTime, double finalTime) override
     {
+        mSummary.runStarting(initialTime, finalTime);
+        mStarted();
         mProgress.prepare("Dravik run progress", g15Text(initialTime), g15Text(finalTime));
         mProgress.show();
     }
     void segmentCompared(const SegmentComparison& comparison) override { mHistory.segmentCompared(comparison); }
     void parametersUpdated(const ParameterUpdate& update) override { mHistory.parametersUpdated(update); }
-    void passEnded(const PassSummary& summary) override { mHistory.passEnded(summary); }
+    void passEnded(const PassSummary& summary) override
+    {
+        mSummary.passEnded(summary);
+        mHistory.passEnded(summary);
+    }
 
 private:
     TFmProgress& mProgress;
     TFmCalHistory& mHistory;
+    CalibrationSummary& mSummary;
     const bool& mCancel;
+    std::function<void()> mStarted;
 };
+
+// The note that the batch's lines name different parameter files, when they do and the batch
+// can be read at all (the run reports a batch that cannot).
+std::string paramFilesNotice(const std::string& batchFile)
+{
+    try {
+        return differentParamFilesNotice(batchParamFiles(batchFile));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 } // namespace
 
@@ -599,21 +640,36 @@ void TFmCalMain::btnRunCalClick()
     enableForRun(false);
     TFmProgress& progress = *mPartners.progress;
     progress.setCancelHook([this] { mCancelCalibration = true; });
-    mPartners.history->startRun(mGrid->set());
 
-    CalibrationWatch watch(progress, *mPartners.history, mCancelCalibration);
+    // A run refused before it starts leaves the last run's history and summary as they were.
+    const std::string notice = paramFilesNotice(BatchFileName);
+    const auto withNotice = [&notice](std::string text) {
+        return QString::fromStdString(notice.empty() ? text : text + "\n" + notice);
+    };
+    CalibrationSummary summary(mGrid->set());
+    CalibrationWatch watch(progress, *mPartners.history, summary, mCancelCalibration, [&] {
+        mPartners.history->startRun(mGrid->set());
+        mMeRunSummary->setPlainText(withNotice("Calibrating..."));
+    });
     const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName};
     CalibrationOptions options;
     options.briefOutput = mBriefOutput;
     options.loopContinuously = mLoop.loopContinuously;
     options.stopCriterion = mLoop.stopCriterion;
+    CalibrationRun run;
     std::exception_ptr failure;
+    auto ending = CalibrationSummary::Ending::Done;
     try {
-        if (CalibrationRun().run(files, options, mGrid->set(), watch, watch).cancelled)
-            mPartners.history->runBrokenOff(true);
+        if (run.run(files, options, mGrid->set(), watch, watch).cancelled)
+            ending = CalibrationSummary::Ending::Cancelled;
     } catch (...) {
         failure = std::current_exception();
-        mPartners.history->runBrokenOff(false);
+        ending = CalibrationSummary::Ending::Failed;
+    }
+    if (summary.started()) {
+        if (ending != CalibrationSummary::Ending::Done)
+            mPartners.history->runBrokenOff(ending == CalibrationSummary::Ending::Cancelled);
+        mMeRunSummary->setPlainText(withNotice(summary.text(ending, run.filesWritten())));
     }
 
     // However the run ended, the window is usable again before any error is shown.

@@ -18,6 +18,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -78,6 +79,8 @@ public:
     LoopChoice loopChoice() const { return mLoop; }
     void setLoopChoice(const LoopChoice& choice);
     bool running() const { return mRunning; }
+    // What the window says about the last calibration.
+    QString runSummary() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -119,6 +122,7 @@ private:
     QLineEdit* mEdOutputFile = nullptr;
     QRadioButton* mBriefItem = nullptr;
     QPushButton* mBtnRunCal = nullptr;
+    QPlainTextEdit* mMeRunSummary = nullptr;
     QPushButton* mBtnCloseCal = nullptr;
     TFrCalData* mFrCalData = nullptr;
     QAction* mMINoLoop = nullptr;
