@@ -378,7 +378,7 @@ void CalibrationRun::getSimResults(int t, CalibrationObserver& observer)
                                      + " (" + StateArray[s].name + ").");
         const double simulated = mCells->shownValue(static_cast<std::size_t>(row), column);
         treatment.Current.values[static_cast<std::size_t>(s)] = simulated;
-        mComparisons.push_back({s, simulated, measured.value(s)});
+        mComparisons.push_back({s, simulated, measured.value(s), mCells->fileValue(static_cast<std::size_t>(row), column)});
     }
     observer.segmentCompared({t, StartTime, StopTime, measured.Time, mComparisons});
 }

@@ -127,12 +127,14 @@ private slots:
         QCOMPARE(history.history().comparisons().size(), std::size_t{5});
         QCOMPARE(history.history().updates().size(), std::size_t{5});
         QCOMPARE(history.shownTreatment(), 1);
-        QCOMPARE(history.findChild<QComboBox*>("CbTreatment")->count(), 2);
+        QCOMPARE(StateArray[history.shownState()].symbol, std::string("Cf"));
+        QCOMPARE(history.findChild<QComboBox*>("CbComparison")->count(), 2);
         QCPGraph* aNf = history.chart().graph(0);
-        QCOMPARE(aNf->name(), QString("aNf"));
-        QCOMPARE(aNf->dataCount(), 3);
-        QCOMPARE(aNf->data()->at(2)->value, reached);
-        history.showTreatment(2);
+        QCOMPARE(aNf->name(), QString("aNf (start 1.2)"));
+        QCOMPARE(aNf->dataCount(), 4); // the start, then three updates
+        QCOMPARE(aNf->data()->at(0)->value, 1.0);
+        QCOMPARE(aNf->data()->at(3)->value, reached / 1.2);
+        history.showComparison(2, history.shownState());
         QCOMPARE(history.chart().graph(2)->name(), QString("Pass 1"));
         QCOMPARE(history.chart().graph(2)->dataCount(), 2);
         QCOMPARE(history.chart().graph(2)->data()->at(0)->key, 90.0); // measured against simulated
