@@ -381,6 +381,16 @@ void TFmCalMain::ChooseOutputFile(NameSource source)
     UpdateCalForm();
 }
 
+void TFmCalMain::nameFiles(const std::string& batchFile, const std::string& measuredFile, const std::string& logFile)
+{
+    mEdBatchFilec->setText(qText(batchFile));
+    EdBatchFilecExit(NameSource::Box);
+    mEdMeasFile->setText(qText(measuredFile));
+    ChooseMeasFile(NameSource::Box);
+    mEdOutputFile->setText(qText(logFile));
+    ChooseOutputFile(NameSource::Box);
+}
+
 // --- buttons and menus
 
 void TFmCalMain::btnCloseCalClick()
@@ -535,14 +545,17 @@ void TFmCalMain::UpdateCalForm()
 
 void TFmCalMain::ChooseCalSetFile()
 {
-    const auto chosen = mDialogs.chooseFile(kOpenCalSet, dialogStartName(mCalSetFileName));
-    if (!chosen)
-        return;
+    if (const auto chosen = mDialogs.chooseFile(kOpenCalSet, dialogStartName(mCalSetFileName)))
+        openCalSetFile(chosen->toStdString());
+}
+
+void TFmCalMain::openCalSetFile(const std::string& fileName)
+{
     // A set naming what the model does not know is refused whole, and the grid stays as it was.
     CalSetFileRead read;
-    if (!runReportingErrors([&] { read = readCalSetFileChecked(chosen->toStdString()); }))
+    if (!runReportingErrors([&] { read = readCalSetFileChecked(fileName); }))
         return;
-    mCalSetFileName = chosen->toStdString();
+    mCalSetFileName = fileName;
     // The entries read before a line that is no number are shown all the same.
     const std::optional<std::string> twice = mGrid->showEntries(read.entries, read.count);
     for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
