@@ -6,9 +6,9 @@
 #include "calibrator/CalibrationSummary.h"
 #include "calibrator/CalibrationRun.h"
 #include "files/MessageService.h"
-#include "model/calculate.h"
 #include "model/catalogue.h"
 #include "model/stypes.h"
+#include "ui/calibrator/CalibrationWatch.h"
 #include "ui/calibrator/TFmCalHistory.h"
 #include "ui/calibrator/TFrCalData.h"
 #include "ui/runner/TMainForm.h"
@@ -593,44 +593,6 @@ void TFmCalMain::enableForRun(bool enabled)
 }
 
 namespace {
-
-// What the calibration run reports, passed to the windows that show it: once the run is
-// prepared, the progress window with its bar and its Cancel, a fresh history and the
-// calibrator's note; every update to the history and the summary.
-class CalibrationWatch final : public RunFeedback, public CalibrationObserver {
-public:
-    CalibrationWatch(TFmProgress& progress, TFmCalHistory& history, CalibrationSummary& summary, const bool& cancel,
-                     std::function<void()> started)
-        : mProgress(progress), mHistory(history), mSummary(summary), mCancel(cancel), mStarted(std::move(started))
-    {
-    }
-
-    void progress(int percent) override { mProgress.progress(percent); }
-    void yield() override { mProgress.yield(); }
-    bool cancelRequested() override { return mCancel; }
-
-    void runStarting(double initialTime, double finalTime) override
-    {
-        mSummary.runStarting(initialTime, finalTime);
-        mStarted();
-        mProgress.prepare("Dravik run progress", g15Text(initialTime), g15Text(finalTime));
-        mProgress.show();
-    }
-    void segmentCompared(const SegmentComparison& comparison) override { mHistory.segmentCompared(comparison); }
-    void parametersUpdated(const ParameterUpdate& update) override { mHistory.parametersUpdated(update); }
-    void passEnded(const PassSummary& summary) override
-    {
-        mSummary.passEnded(summary);
-        mHistory.passEnded(summary);
-    }
-
-private:
-    TFmProgress& mProgress;
-    TFmCalHistory& mHistory;
-    CalibrationSummary& mSummary;
-    const bool& mCancel;
-    std::function<void()> mStarted;
-};
 
 // The note that the batch's lines name different parameter files, when they do and the batch
 // can be read at all (the run reports a batch that cannot).

@@ -8,7 +8,6 @@
 #include "ui/calibrator/TFmLoopOptions.h"
 
 #include <QMainWindow>
-#include <QStringList>
 
 #include <cstdint>
 #include <memory>
