@@ -5,6 +5,7 @@
 #include "calibrator/BatchParamFiles.h"
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/CalibrationRun.h"
+#include "calibrator/CalibrationSummary.h"
 #include "calibrator/UpdateRule.h"
 
 #include "files/FieldFormats.h"
@@ -272,6 +273,33 @@ TEST_F(CalibrationRunTest, CancelAfterATreatmentStepLeavesTheLogAndOutputsReadab
     cells.load(folder.path("site_t1.out"));
     EXPECT_EQ(cells.recordCount(), 367u);
     EXPECT_FALSE(fs::exists(folder.path("site_t2.out")));
+}
+
+TEST_F(CalibrationRunTest, TheSummaryTellsHowTheRunEndedAndEveryFileWritten)
+{
+    TreatmentLine endOfRun{"site_t2.out", 0, 730};
+    endOfRun.endOfRunOnly = true; // redirected to a temporary file
+    writeBatch({{"site_t1.out", 0, 730}, endOfRun});
+    writeMeasured({{1, 200}, {1, 565}, {2, 200}, {2, 565}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    CalibrationRun calibration;
+    CalibrationSummary summary(set);
+    calibration.run(files, options, set, feedback, summary);
+    EXPECT_EQ(calibration.filesWritten(),
+              (std::vector<std::string>{(fs::path(folder.path("")) / "tempparfile.par").string(), files.logFile,
+                                        folder.path("site_t1.out"), folder.path("tempoutput2.out"),
+                                        folder.path("site_t2.out")}));
+    const std::string done = summary.text(CalibrationSummary::Ending::Done, {"a.cal"});
+    EXPECT_TRUE(done.starts_with("Calibration done: 1 pass; the largest change in the last pass was ")) << done;
+    EXPECT_TRUE(done.ends_with(" %.\nParameters:\n  aNf: start 1.2, reached " + G15(parameter("aNf")).str()
+                               + "\nFiles written:\n  a.cal"))
+        << done;
+
+    feedback.cancelAtOnce = true;
+    CalibrationSummary cancelled(set);
+    calibration.run(files, options, set, feedback, cancelled);
+    const std::string text = cancelled.text(CalibrationSummary::Ending::Cancelled, {});
+    EXPECT_TRUE(text.starts_with("Calibration cancelled in pass 1 (0 passes complete).\nParameters:\n")) << text;
 }
 
 TEST_F(CalibrationRunTest, FullOutputCopiesEveryFifthRecordOfEachSegmentIntoTheTreatmentsOwnFile)
