@@ -10,8 +10,9 @@ namespace kestrin {
 // One calibrated state of one treatment on its measurement day.
 struct StateComparison {
     int stateIndex = 0; // into StateArray
-    double simulated = 0.0; // as the output table shows it (6 significant digits)
+    double simulated = 0.0; // as the output table shows it (6 significant digits), which the update uses
     double measured = 0.0;
+    double simulatedInFile = 0.0; // as the output file holds it, with all its digits
 };
 
 // The comparison made after a treatment has been run over a segment.

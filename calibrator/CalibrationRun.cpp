@@ -2,6 +2,7 @@
 #include "calibrator/CalibrationRun.h"
 
 #include "calibrator/BatchFile.h"
+#include "calibrator/BatchParamFiles.h"
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/UpdateRule.h"
 #include "files/FieldFormats.h"
@@ -132,8 +133,15 @@ bool CalibrationRun::runPass(int pass, RunFeedback& feedback, CalibrationObserve
     return anotherPass;
 }
 
+void CalibrationRun::noteWritten(const std::string& file)
+{
+    if (std::find(mFilesWritten.begin(), mFilesWritten.end(), file) == mFilesWritten.end())
+        mFilesWritten.push_back(file);
+}
+
 void CalibrationRun::prepare(const CalibrationFiles& files)
 {
+    mFilesWritten.clear();
     mBatchFolder = fs::path(files.batchFile).parent_path().string();
     mTreatments.assign(MaxTreatments + 1, TTreatment{});
     for (int e = 1; e <= MaxCalSetEntries; ++e)
@@ -156,9 +164,11 @@ void CalibrationRun::prepare(const CalibrationFiles& files)
     if (!getNextTimeStartStop(mInitialTime))
         throw std::runtime_error("Current Time, " + G15(mInitialTime).str() + ", not found in measurements.");
     readParameters(mBatchParamFile);
+    noteWritten(mWorkingParamFile);
     intializeStates();
     mCells.emplace();
     mLog = std::make_unique<CalibrationLog>(files.logFile);
+    noteWritten(files.logFile);
 }
 
 void CalibrationRun::readEntireBatchFile(const std::string& batchFile, FileRoles& roles)
@@ -199,6 +209,8 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile, FileRoles
         treatment.Options = options;
         treatment.States = states;
         mBatchParamFile = inBatchFolder(mBatchFolder, paramFile);
+        // Only the last line's file is used; every line's is checked, so no wrong name goes unseen.
+        checkBatchParamFile(mBatchParamFile, batchFile, batchLineNumber(), batchLineText());
         const std::string line = " of batch line " + std::to_string(batchLineNumber());
         roles.addInput("parameter file" + line, mBatchParamFile);
         roles.addInput("driver file" + line, treatment.DriverFile);
@@ -339,6 +351,7 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     OutputFileName = treatment.OutputFile;
     CurrentOptions = treatment.Options;
     TreatmentRunFeedback runFeedback(feedback);
+    noteWritten(treatment.OutputFile);
     mController.run(runFeedback);
     treatment.States = StateArray;
     treatment.Drivers = DriverArray;
@@ -350,8 +363,10 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     observer.parametersUpdated({t, CurrentTime, mUpdates});
     if (signChanged != 0)
         throw std::runtime_error("Parameter, " + ParamArray[signChanged].symbol + ", changed sign. Run aborted.");
-    if (treatment.Redirected)
+    if (treatment.Redirected) {
         mOutput.CopyOutput(treatment, *mCells, mFinalTime, segmentStart, segmentStop);
+        noteWritten(treatment.UserOutputFile);
+    }
     prepareTrtforNextTimeLoop(treatment);
 }
 
@@ -376,7 +391,7 @@ void CalibrationRun::getSimResults(int t, CalibrationObserver& observer)
                                      + " (" + StateArray[s].name + ").");
         const double simulated = mCells->shownValue(static_cast<std::size_t>(row), column);
         treatment.Current.values[static_cast<std::size_t>(s)] = simulated;
-        mComparisons.push_back({s, simulated, measured.value(s)});
+        mComparisons.push_back({s, simulated, measured.value(s), mCells->fileValue(static_cast<std::size_t>(row), column)});
     }
     observer.segmentCompared({t, StartTime, StopTime, measured.Time, mComparisons});
 }

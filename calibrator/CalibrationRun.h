@@ -70,7 +70,12 @@ public:
     // parameters reached before every repeat pass.
     const std::string& workingParamFile() const { return mWorkingParamFile; }
 
+    // Every file the last run wrote, in the order it first wrote them: the working parameter
+    // file, the log, and the treatments' output files, temporary ones included.
+    const std::vector<std::string>& filesWritten() const { return mFilesWritten; }
+
 private:
+    void noteWritten(const std::string& file);
     void prepare(const CalibrationFiles& files);
     void readEntireBatchFile(const std::string& batchFile, FileRoles& roles);
     void checkforMeasurements() const;
@@ -110,6 +115,7 @@ private:
     std::optional<OutputCells> mCells; // the treatment output read back, as the table shows it
     std::vector<StateComparison> mComparisons;
     std::vector<ParameterValue> mUpdates;
+    std::vector<std::string> mFilesWritten;
 };
 
 } // namespace kestrin

@@ -46,7 +46,15 @@ int ParseMeasData(std::string_view line, MeasurementStores& stores)
         throw ParseError("Invalid treatment number.  Treatment numbers in the measurement file start at 1.",
                          treatmentField);
     TMeasRecord record;
-    record.Time = parseWholeField(fields.next());
+    const std::string_view dayField = fields.next();
+    record.Time = parseWholeField(dayField);
+    // The calibration finds a treatment's next measurement by going through its lines in order.
+    const TMeasurementStore& earlier = stores[static_cast<std::size_t>(t)];
+    if (earlier.MeasCount() > 0 && record.Time < earlier.Measured.back().Time)
+        throw ParseError("Measured data out of day order: day " + std::to_string(record.Time) + " of treatment "
+                             + std::to_string(t) + " comes after day " + std::to_string(earlier.Measured.back().Time)
+                             + ". The lines of a treatment must be in ascending order of day.",
+                         dayField);
     do {
         const std::string_view symbol = fields.next();
         const std::string_view valueField = fields.next();

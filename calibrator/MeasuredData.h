@@ -45,7 +45,7 @@ struct TMeasurementStore {
 using MeasurementStores = std::array<TMeasurementStore, MaxTreatments + 1>; // numbered from 1
 
 // Stores one line (blanks anywhere are ignored): treatment, day, then pairs of state symbol and
-// value. Returns the treatment number. Nothing is stored when the line is refused; the
+// value; a day before the treatment's previous line's is refused. Returns the treatment number. Nothing is stored when the line is refused; the
 // ParseError or std::runtime_error names the offending text.
 int ParseMeasData(std::string_view line, MeasurementStores& stores);
 

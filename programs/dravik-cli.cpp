@@ -1,6 +1,8 @@
 // dravik-cli: a calibration run from files, as Dravik's Run command performs it.
+#include "calibrator/BatchParamFiles.h"
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
+#include "calibrator/CalibrationSummary.h"
 #include "engine/ModelStartUp.h"
 #include "files/FieldFormats.h"
 #include "files/ParamFile.h"
@@ -23,12 +25,14 @@ constexpr int kExitRefused = 2;
 constexpr int kExitInterrupted = 130;
 
 // One line on standard output after each pass: its number, the stop test's figure and the
-// calibrated parameters' values.
+// calibrated parameters' values; and what the calibration came to, for the end.
 class PassPrinter final : public CalibrationObserver {
 public:
-    explicit PassPrinter(TerminalFeedback& bar) : mBar(bar) {}
+    PassPrinter(TerminalFeedback& bar, CalibrationSummary& summary) : mBar(bar), mSummary(summary) {}
+    void runStarting(double initialTime, double finalTime) override { mSummary.runStarting(initialTime, finalTime); }
     void passEnded(const PassSummary& pass) override
     {
+        mSummary.passEnded(pass);
         mBar.breakLine();
         std::cout << "Pass " << pass.pass << ": largest change " << formatGeneral(pass.maxChange * 100, 6).view()
                   << " %";
@@ -39,6 +43,7 @@ public:
 
 private:
     TerminalFeedback& mBar;
+    CalibrationSummary& mSummary;
 };
 
 // Refuses missing input files and output files in folders that do not exist, before anything
@@ -79,9 +84,18 @@ int calibrate(const CalibrationCommandLine& line)
         return kExitRefused;
     }
 
+    // Said even when quiet: it tells what the calibration starts from.
+    try {
+        if (const std::string notice = differentParamFilesNotice(batchParamFiles(line.batchFile)); !notice.empty())
+            std::cerr << notice << '\n';
+    } catch (const std::exception&) {
+        // The run reports a batch file it cannot read.
+    }
+
     installInterruptHandler();
     TerminalFeedback feedback(!line.quiet && isatty(STDERR_FILENO));
-    PassPrinter printer(feedback);
+    CalibrationSummary summary(set);
+    PassPrinter printer(feedback, summary);
     CalibrationRun run;
     CalibrationResult result;
     try {
@@ -100,13 +114,17 @@ int calibrate(const CalibrationCommandLine& line)
         std::cerr << error.what() << '\n';
         return kExitCalibrationFailed;
     }
+    std::vector<std::string> written = run.filesWritten();
+    if (!line.saveParamsFile.empty())
+        written.push_back(line.saveParamsFile);
     if (result.cancelled) {
+        if (!line.quiet)
+            std::cerr << summary.text(CalibrationSummary::Ending::Cancelled, written) << '\n';
         std::cerr << "Calibration interrupted; the log and the output files hold what was done so far.\n";
         return kExitInterrupted;
     }
     if (!line.quiet)
-        std::cerr << result.passes << (result.passes == 1 ? " pass" : " passes") << "; the log is " << line.logFile
-                  << '\n';
+        std::cerr << summary.text(CalibrationSummary::Ending::Done, written) << '\n';
     return 0;
 }
 

@@ -1,4 +1,5 @@
 // Dravik: the calibrator of the model's parameters against measured data.
+#include "programs/DravikStartFiles.h"
 #include "programs/DravikWindows.h"
 #include "ui/calibrator/TFmCalMain.h"
 #include "ui/shared/DialogService.h"
@@ -7,15 +8,39 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quillon");
+    // The toolkit has taken its own arguments; the rest name files.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    kestrin::DravikStartFiles start;
+    try {
+        start = kestrin::parseDravikArguments(arguments);
+    } catch (const kestrin::UsageError& error) {
+        std::cerr << error.what() << '\n' << kestrin::dravikUsageText();
+        return 2;
+    }
+    if (start.help) {
+        std::cout << kestrin::dravikUsageText();
+        return 0;
+    }
+
     kestrin::DialogService dialogs;
     kestrin::DravikWindows windows(dialogs);
     kestrin::TFmCalMain& calMain = windows.calMain();
     calMain.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, calMain.size(),
                                             QApplication::primaryScreen()->availableGeometry()));
     calMain.show();
+    if (!start.batchFile.empty())
+        calMain.nameFiles(start.batchFile, start.measuredFile, start.logFile);
+    if (!start.calSetFile.empty())
+        calMain.openCalSetFile(start.calSetFile);
     return QApplication::exec();
 }

@@ -66,6 +66,11 @@ TEST_F(MeasuredDataTest, EveryRefusalNamesItsLineAndStoresNothingOfIt)
         {"h\r\n1,365.5,Cf,1\r\n", {"Invalid numeric format", 2}},
         {"h\r\n1,365,Cf,x\r\n", {"Invalid numeric format", 2}},
         {"h\r\n1,365,Cq,1\r\n", {"Could not find symbol, Cq in array.", 2}},
+        // Out of day order within a treatment (the other treatment's lines do not count).
+        {"h\r\n1,565,Cf,1\r\n2,100,Cf,1\r\n1,565,Cr,1\r\n1,200,Cf,1\r\n",
+         {"Measured data out of day order: day 200 of treatment 1 comes after day 565. The lines of a treatment "
+          "must be in ascending order of day.",
+          5}},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(failure(text), expected) << text;

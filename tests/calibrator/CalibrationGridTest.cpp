@@ -123,9 +123,13 @@ TEST_F(CalibrationGridTest, EntriesShownFillRowsOneOnAndKeepTheRules)
     calsetarray entries;
     entries[1] = {false, 0, 1, "Cf", 0, "aNf", 0, -0.05, 0.5, 0.0};
     entries[2] = {false, 0, 2, "Cf", 0, "mF", 0, 1e-5, -2, 0.0};
-    EXPECT_FALSE(grid.showEntries(entries, 2));
+    // A symbol no box offers leaves the box empty, and a row with an empty box is incomplete.
+    entries[3] = {false, 0, 3, "Cr", 0, "gff", 0, 1, 1, 0.0};
+    EXPECT_FALSE(grid.showEntries(entries, 3));
+    EXPECT_FALSE(grid.parameterBox(3).chosen);
+    EXPECT_FALSE(grid.set().CalSet[3].Valid);
     EXPECT_EQ(grid.set().CalSetCount, 2);
-    EXPECT_EQ(grid.set().CalSetInUse, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(grid.set().CalSetInUse, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(grid.treatmentChoice(2), std::optional<std::string>("2"));
     EXPECT_EQ(grid.parameterBox(2).chosen, std::optional<std::string>("mF"));
     EXPECT_FALSE(grid.treatmentChoice(10));

@@ -2,8 +2,10 @@
 // each, the update rule, the log, output redirection and copying, repeat passes, cancel and
 // the errors that end a run.
 #include "calibrator/BatchFile.h"
+#include "calibrator/BatchParamFiles.h"
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/CalibrationRun.h"
+#include "calibrator/CalibrationSummary.h"
 #include "calibrator/UpdateRule.h"
 
 #include "files/FieldFormats.h"
@@ -186,6 +188,30 @@ TEST_F(CalibrationRunTest, EachTreatmentHoldsTheStatesOfItsOwnBatchLineOnly)
     EXPECT_GT(recorder.simulated[1], 100);
 }
 
+TEST_F(CalibrationRunTest, EveryBatchLinesParameterFileIsCheckedBeforeTheRun)
+{
+    writeMeasured({{1, 200}, {2, 200}});
+    addEntry(1, "aNf", 1e-9, 1e-9);
+    std::string foreign = test::readBytes(folder.path("site.par"));
+    foreign.replace(foreign.find("6.4.4.3"), 7, "9.9.9.9");
+    test::writeBytes(folder.path("other-model.par"), foreign);
+    const std::string tail = ",site.drr,site_t1.out,0,365,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n"
+                             "site.par,site.drr,site_t2.out,0,365,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n";
+    for (const std::string first : {"missing.par", "other-model.par"}) {
+        test::writeBytes(files.batchFile, "param,driver,output,...\r\n" + first + tail);
+        const std::string error = runError();
+        EXPECT_NE(error.find("The parameter file of this line cannot be used."), std::string::npos) << error;
+        EXPECT_NE(error.find("site.bch\", line 2: \"" + first + ",site.drr"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(files.logFile)); // refused before anything is written
+        // The note a program shows before such a run names the file every treatment starts from.
+        EXPECT_EQ(differentParamFilesNotice(batchParamFiles(files.batchFile)),
+                  "Note: the batch file's lines name different parameter files. Every treatment starts from the "
+                  "parameters and initial states of the last line's, "
+                      + folder.path("site.par") + "; the other lines' files are only checked.");
+    }
+    EXPECT_EQ(differentParamFilesNotice({"a.par", "a.par"}), "");
+}
+
 TEST_F(CalibrationRunTest, TheUpdateThatChangesASignIsLoggedBeforeTheRunStops)
 {
     writeBatch({{"site_t1.out", 0, 730}});
@@ -247,6 +273,33 @@ TEST_F(CalibrationRunTest, CancelAfterATreatmentStepLeavesTheLogAndOutputsReadab
     cells.load(folder.path("site_t1.out"));
     EXPECT_EQ(cells.recordCount(), 367u);
     EXPECT_FALSE(fs::exists(folder.path("site_t2.out")));
+}
+
+TEST_F(CalibrationRunTest, TheSummaryTellsHowTheRunEndedAndEveryFileWritten)
+{
+    TreatmentLine endOfRun{"site_t2.out", 0, 730};
+    endOfRun.endOfRunOnly = true; // redirected to a temporary file
+    writeBatch({{"site_t1.out", 0, 730}, endOfRun});
+    writeMeasured({{1, 200}, {1, 565}, {2, 200}, {2, 565}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    CalibrationRun calibration;
+    CalibrationSummary summary(set);
+    calibration.run(files, options, set, feedback, summary);
+    EXPECT_EQ(calibration.filesWritten(),
+              (std::vector<std::string>{(fs::path(folder.path("")) / "tempparfile.par").string(), files.logFile,
+                                        folder.path("site_t1.out"), folder.path("tempoutput2.out"),
+                                        folder.path("site_t2.out")}));
+    const std::string done = summary.text(CalibrationSummary::Ending::Done, {"a.cal"});
+    EXPECT_TRUE(done.starts_with("Calibration done: 1 pass; the largest change in the last pass was ")) << done;
+    EXPECT_TRUE(done.ends_with(" %.\nParameters:\n  aNf: start 1.2, reached " + G15(parameter("aNf")).str()
+                               + "\nFiles written:\n  a.cal"))
+        << done;
+
+    feedback.cancelAtOnce = true;
+    CalibrationSummary cancelled(set);
+    calibration.run(files, options, set, feedback, cancelled);
+    const std::string text = cancelled.text(CalibrationSummary::Ending::Cancelled, {});
+    EXPECT_TRUE(text.starts_with("Calibration cancelled in pass 1 (0 passes complete).\nParameters:\n")) << text;
 }
 
 TEST_F(CalibrationRunTest, FullOutputCopiesEveryFifthRecordOfEachSegmentIntoTheTreatmentsOwnFile)

@@ -26,12 +26,29 @@ void CalibrationHistory::passEnded(const PassSummary& summary)
     mPass = summary.pass + 1;
 }
 
-void CalibrationHistory::clear(std::set<std::pair<int, int>> calibratedStates)
+void CalibrationHistory::clear(std::set<std::pair<int, int>> calibratedStates, std::map<int, double> startValues)
 {
     mCalibratedStates = std::move(calibratedStates);
+    mStartValues = std::move(startValues);
     mUpdates.clear();
     mComparisons.clear();
     mPass = 1;
+}
+
+double CalibrationHistory::startValue(int entry) const
+{
+    const auto found = mStartValues.find(entry);
+    return found == mStartValues.end() ? 0.0 : found->second;
+}
+
+std::vector<std::pair<int, int>> CalibrationHistory::comparedStates() const
+{
+    std::set<std::pair<int, int>> compared;
+    for (const HistoryComparison& comparison : mComparisons) {
+        for (const StateComparison& state : comparison.states)
+            compared.emplace(comparison.treatment, state.stateIndex);
+    }
+    return {compared.begin(), compared.end()};
 }
 
 std::string CalibrationHistory::csvText() const
@@ -53,7 +70,7 @@ std::string CalibrationHistory::csvText() const
         for (const StateComparison& state : comparison.states) {
             lineStart(comparison.pass, comparison.treatment, comparison.measurementDay,
                       StateArray[state.stateIndex].symbol);
-            text.append(G15(state.simulated).view()).append(",").append(G15(state.measured).view()).append("\r\n");
+            text.append(G15(state.simulatedInFile).view()).append(",").append(G15(state.measured).view()).append("\r\n");
         }
         if (nextUpdate < mUpdates.size())
             writeUpdate(mUpdates[nextUpdate++]);

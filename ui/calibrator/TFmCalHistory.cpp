@@ -7,6 +7,7 @@
 #include "ui/display/ChartFileCommands.h"
 #include "ui/shared/DialogService.h"
 #include "ui/shared/HandlerErrors.h"
+#include "ui/shared/NumberText.h"
 
 #include <qcustomplot.h>
 
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPoint>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -93,22 +95,24 @@ TFmCalHistory::TFmCalHistory(DialogService& dialogs, QWidget* parent) : QDialog(
     setModal(false);
     resize(900, 760);
 
-    mCbTreatment = new QComboBox(this);
-    mCbTreatment->setObjectName("CbTreatment");
-    mCbTreatment->setMinimumWidth(120);
+    mCbComparison = new QComboBox(this);
+    mCbComparison->setObjectName("CbComparison");
+    mCbComparison->setMinimumWidth(160);
     mLblStatus = new QLabel("No calibration run yet.", this);
     mLblStatus->setObjectName("LblStatus");
-    auto* treatmentLabel = new QLabel("&Compare treatment", this);
-    treatmentLabel->setBuddy(mCbTreatment);
-    connect(mCbTreatment, &QComboBox::activated, this,
-            [this](int index) { showTreatment(mCbTreatment->itemData(index).toInt()); });
+    auto* comparisonLabel = new QLabel("&Compare", this);
+    comparisonLabel->setBuddy(mCbComparison);
+    connect(mCbComparison, &QComboBox::activated, this, [this](int index) {
+        const QPoint shown = mCbComparison->itemData(index).toPoint();
+        showComparison(shown.x(), shown.y());
+    });
 
     buildChart();
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(8, 4, 8, 4);
     controls->addWidget(mLblStatus, 1);
-    controls->addWidget(treatmentLabel);
-    controls->addWidget(mCbTreatment);
+    controls->addWidget(comparisonLabel);
+    controls->addWidget(mCbComparison);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -133,7 +137,9 @@ void TFmCalHistory::buildChart()
     layout->addElement(0, 0, new QCPTextElement(mChart, "Calibration history", titleFont));
     mComparisonRect = new QCPAxisRect(mChart);
     layout->addElement(2, 0, mComparisonRect);
-    labelAxes(mParameterRect, "Update", "Parameter value", font());
+    // Each parameter relative to its start, so that one near 12 and one near 40,000 both show
+    // how they move.
+    labelAxes(mParameterRect, "Update", "Parameter value / start value", font());
     // Updates are counted: whole numbers only.
     QSharedPointer<QCPAxisTickerFixed> counted(new QCPAxisTickerFixed);
     counted->setTickStep(1);
@@ -192,12 +198,17 @@ void TFmCalHistory::startRun(const CalibrationSet& set)
 {
     // The charts compare the states the set calibrates against, not every measured one.
     std::set<std::pair<int, int>> calibrated;
+    std::map<int, double> startValues;
     for (int e = 1; e <= MaxCalSetEntries; ++e) {
-        if (set.CalSet[e].Valid)
-            calibrated.emplace(set.CalSet[e].Treatment, set.CalSet[e].StateIndex);
+        const TCalSetEntry& entry = set.CalSet[e];
+        if (!entry.Valid)
+            continue;
+        calibrated.emplace(entry.Treatment, entry.StateIndex);
+        startValues[e] = ParamArray[entry.ParamIndex].value;
     }
-    mHistory.clear(std::move(calibrated));
+    mHistory.clear(std::move(calibrated), std::move(startValues));
     mTreatment = 0;
+    mState = 0;
     mLblStatus->setText("Calibrating: pass 1.");
     redraw();
 }
@@ -205,8 +216,11 @@ void TFmCalHistory::startRun(const CalibrationSet& set)
 void TFmCalHistory::segmentCompared(const SegmentComparison& comparison)
 {
     mHistory.segmentCompared(comparison);
-    if (mTreatment == 0)
+    const std::vector<StateComparison>& kept = mHistory.comparisons().back().states;
+    if (mTreatment == 0 && !kept.empty()) {
         mTreatment = comparison.treatment;
+        mState = kept.front().stateIndex;
+    }
     redraw();
 }
 
@@ -237,9 +251,10 @@ void TFmCalHistory::showEvent(QShowEvent* event)
     redraw();
 }
 
-void TFmCalHistory::showTreatment(int treatment)
+void TFmCalHistory::showComparison(int treatment, int stateIndex)
 {
     mTreatment = treatment;
+    mState = stateIndex;
     redraw();
 }
 
@@ -248,7 +263,7 @@ void TFmCalHistory::redraw()
     // While hidden nothing is drawn; showing the window draws what was recorded.
     if (!isVisible())
         return;
-    refreshTreatments();
+    refreshComparisons();
     // Removing a graph takes it out of the main legend only; the comparison legend's items
     // would outlive their graphs.
     mComparisonLegend->clearItems();
@@ -259,70 +274,115 @@ void TFmCalHistory::redraw()
     mChart->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TFmCalHistory::refreshTreatments()
+void TFmCalHistory::refreshComparisons()
 {
-    std::set<int> treatments;
-    for (const HistoryComparison& comparison : mHistory.comparisons())
-        treatments.insert(comparison.treatment);
-    if (mCbTreatment->count() == static_cast<int>(treatments.size()) && mCbTreatment->findData(mTreatment) >= 0)
+    const std::vector<std::pair<int, int>> compared = mHistory.comparedStates();
+    const QPoint shown(mTreatment, mState);
+    if (mCbComparison->count() == static_cast<int>(compared.size()) && mCbComparison->findData(shown) >= 0)
         return;
-    const QSignalBlocker quiet(mCbTreatment);
-    mCbTreatment->clear();
-    for (const int treatment : treatments)
-        mCbTreatment->addItem(QString("Treatment %1").arg(treatment), treatment);
-    mCbTreatment->setCurrentIndex(mCbTreatment->findData(mTreatment));
+    const QSignalBlocker quiet(mCbComparison);
+    mCbComparison->clear();
+    for (const auto& [treatment, state] : compared)
+        mCbComparison->addItem(QString("Treatment %1: %2").arg(treatment).arg(QString::fromStdString(StateArray[state].symbol)),
+                               QPoint(treatment, state));
+    mCbComparison->setCurrentIndex(mCbComparison->findData(shown));
 }
 
 void TFmCalHistory::plotParameters()
 {
-    // One series per calibration set entry, in the order the entries first moved.
+    // One series per calibration set entry, in the order the entries first moved, each starting
+    // at 1 (its start value) before the first update.
     std::map<int, QCPGraph*> graphs;
-    double lowest = std::numeric_limits<double>::infinity();
-    double highest = -lowest;
+    double lowest = 1.0;
+    double highest = 1.0;
     int update = 0;
     for (const HistoryUpdate& recorded : mHistory.updates()) {
         ++update;
         for (const ParameterValue& parameter : recorded.parameters) {
+            const double start = mHistory.startValue(parameter.entry);
             QCPGraph*& graph = graphs[parameter.entry];
             if (!graph) {
                 const std::size_t look = graphs.size() - 1;
                 graph = mChart->addGraph(mParameterRect->axis(QCPAxis::atBottom), mParameterRect->axis(QCPAxis::atLeft));
                 graph->setPen(QPen(colourOf(look), 1.5));
                 graph->setScatterStyle(pointsOf(look));
-                graph->setName(QString::fromStdString(ParamArray[parameter.paramIndex].symbol));
+                const QString symbol = QString::fromStdString(ParamArray[parameter.paramIndex].symbol);
+                // A parameter starting at 0 has no ratio: it is drawn as its value.
+                graph->setName(start != 0.0 ? QString("%1 (start %2)").arg(symbol, g15Text(start))
+                                            : QString("%1 (start 0, drawn as its value)").arg(symbol));
                 graph->addToLegend(mChart->legend);
+                graph->addData(0, start != 0.0 ? 1.0 : 0.0);
             }
-            graph->addData(update, parameter.value);
-            lowest = std::min(lowest, parameter.value);
-            highest = std::max(highest, parameter.value);
+            const double shown = start != 0.0 ? parameter.value / start : parameter.value;
+            graph->addData(update, shown);
+            lowest = std::min(lowest, shown);
+            highest = std::max(highest, shown);
         }
     }
     mParameterRect->axis(QCPAxis::atBottom)->setRange(0, std::max(update, 1) + 1);
     mParameterRect->axis(QCPAxis::atLeft)->setRange(paddedRange(lowest, highest));
 }
 
+namespace {
+
+// Passes are coloured on one scale, from the first (blue) to the last (red).
+QColor passColour(int pass, int lastPass)
+{
+    const double along = lastPass > 1 ? double(pass - 1) / (lastPass - 1) : 0.0;
+    const QColor first(40, 110, 220);
+    const QColor last(220, 40, 40);
+    return QColor::fromRgbF(first.redF() + along * (last.redF() - first.redF()),
+                            first.greenF() + along * (last.greenF() - first.greenF()),
+                            first.blueF() + along * (last.blueF() - first.blueF()));
+}
+
+// The passes the legend names: all of a few, else the first, the last and three between, so
+// that the legend never grows with the run.
+std::set<int> passesNamed(const std::vector<int>& passes)
+{
+    constexpr std::size_t kMostNamed = 5;
+    if (passes.size() <= kMostNamed)
+        return {passes.begin(), passes.end()};
+    std::set<int> named;
+    for (std::size_t k = 0; k < kMostNamed; ++k)
+        named.insert(passes[k * (passes.size() - 1) / (kMostNamed - 1)]);
+    return named;
+}
+
+} // namespace
+
 void TFmCalHistory::plotComparisons()
 {
-    std::map<int, QCPGraph*> passes;
+    std::map<int, std::vector<std::pair<double, double>>> byPass; // measured, simulated
     double lowest = std::numeric_limits<double>::infinity();
     double highest = -lowest;
     for (const HistoryComparison& comparison : mHistory.comparisons()) {
         if (comparison.treatment != mTreatment)
             continue;
-        QCPGraph*& graph = passes[comparison.pass];
-        if (!graph) {
-            const std::size_t look = passes.size() - 1;
-            graph = mChart->addGraph(mComparisonRect->axis(QCPAxis::atBottom), mComparisonRect->axis(QCPAxis::atLeft));
-            graph->setLineStyle(QCPGraph::lsNone);
-            graph->setScatterStyle(pointsOf(look));
-            graph->setName(QString("Pass %1").arg(comparison.pass));
-            graph->addToLegend(mComparisonLegend);
-        }
         for (const StateComparison& state : comparison.states) {
-            graph->addData(state.measured, state.simulated);
+            if (state.stateIndex != mState)
+                continue;
+            byPass[comparison.pass].emplace_back(state.measured, state.simulated);
             lowest = std::min({lowest, state.measured, state.simulated});
             highest = std::max({highest, state.measured, state.simulated});
         }
+    }
+    std::vector<int> passes;
+    for (const auto& [pass, points] : byPass)
+        passes.push_back(pass);
+    const std::set<int> named = passesNamed(passes);
+    const int lastPass = passes.empty() ? 1 : passes.back();
+    for (const auto& [pass, points] : byPass) {
+        QCPGraph* graph =
+            mChart->addGraph(mComparisonRect->axis(QCPAxis::atBottom), mComparisonRect->axis(QCPAxis::atLeft));
+        const QColor colour = passColour(pass, lastPass);
+        graph->setLineStyle(QCPGraph::lsNone);
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(colour), QBrush(colour), 6.0));
+        graph->setName(QString("Pass %1").arg(pass));
+        for (const auto& [measured, simulated] : points)
+            graph->addData(measured, simulated);
+        if (named.contains(pass))
+            graph->addToLegend(mComparisonLegend);
     }
     const QCPRange range = paddedRange(lowest, highest);
     // Where simulated equals measured: the closer the points lie to it, the better the fit.
@@ -335,6 +395,19 @@ void TFmCalHistory::plotComparisons()
     identity->addToLegend(mComparisonLegend);
     mComparisonRect->axis(QCPAxis::atBottom)->setRange(range);
     mComparisonRect->axis(QCPAxis::atLeft)->setRange(range);
+    // The axes name the state compared.
+    QString measured = "Measured";
+    QString simulated = "Simulated";
+    if (mState >= 1 && mState <= ModelDef.numstate) {
+        const Tstatevariable& shown = StateArray[mState];
+        const QString symbol = QString::fromStdString(shown.symbol);
+        measured = QString("Measured %1: %2 (%3), treatment %4")
+                       .arg(symbol, QString::fromStdString(shown.name), QString::fromStdString(shown.units))
+                       .arg(mTreatment);
+        simulated = "Simulated " + symbol;
+    }
+    mComparisonRect->axis(QCPAxis::atBottom)->setLabel(measured);
+    mComparisonRect->axis(QCPAxis::atLeft)->setLabel(simulated);
 }
 
 // --- commands

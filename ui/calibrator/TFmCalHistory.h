@@ -1,6 +1,7 @@
 // The calibration history: while a calibration runs and after it, a chart of every calibrated
-// parameter's value after each update and, for one treatment at a time, its simulated against
-// its measured values pass by pass; printed, saved as a picture or exported as CSV.
+// parameter's value after each update, relative to its start, and, for one calibrated state of
+// one treatment at a time, its simulated against its measured values coloured by pass;
+// printed, saved as a picture or exported as CSV.
 #pragma once
 
 #include "calibrator/CalibrationSet.h"
@@ -23,7 +24,8 @@ class TFmCalHistory final : public QDialog, public CalibrationObserver {
 public:
     explicit TFmCalHistory(DialogService& dialogs, QWidget* parent = nullptr);
 
-    // A new run with the valid entries of `set`: the history starts empty.
+    // A new run with the valid entries of `set`, whose parameters ParamArray holds at their
+    // start values: the history starts empty.
     void startRun(const CalibrationSet& set);
 
     void segmentCompared(const SegmentComparison& comparison) override;
@@ -34,9 +36,10 @@ public:
 
     const CalibrationHistory& history() const { return mHistory; }
     QCustomPlot& chart() { return *mChart; }
-    // Chooses the treatment whose values the lower chart compares.
-    void showTreatment(int treatment);
+    // Chooses the state of a treatment whose values the lower chart compares.
+    void showComparison(int treatment, int stateIndex);
     int shownTreatment() const { return mTreatment; }
+    int shownState() const { return mState; }
 
     void MIPrintChartClick();
     void MISaveChartAsClick();
@@ -50,17 +53,18 @@ private:
     void buildMenu();
     void plotParameters();
     void plotComparisons();
-    void refreshTreatments();
+    void refreshComparisons();
     void redraw();
 
     DialogService& mDialogs;
     CalibrationHistory mHistory;
     int mTreatment = 0;
+    int mState = 0; // index into StateArray
     QCustomPlot* mChart = nullptr;
     QCPAxisRect* mParameterRect = nullptr;
     QCPAxisRect* mComparisonRect = nullptr;
     QCPLegend* mComparisonLegend = nullptr;
-    QComboBox* mCbTreatment = nullptr;
+    QComboBox* mCbComparison = nullptr;
     QLabel* mLblStatus = nullptr;
 };
 

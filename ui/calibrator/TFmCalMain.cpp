@@ -2,11 +2,15 @@
 #include "ui/calibrator/TFmCalMain.h"
 
 #include "calibrator/BatchFile.h"
+#include "calibrator/BatchParamFiles.h"
+#include "calibrator/CalibrationSummary.h"
 #include "calibrator/CalibrationRun.h"
 #include "engine/ModelStartUp.h"
 #include "files/MessageService.h"
 #include "model/calculate.h"
+#include "model/catalogue.h"
 #include "model/stypes.h"
+#include "ui/calibrator/CalibrationWatch.h"
 #include "ui/calibrator/TFmCalHistory.h"
 #include "ui/calibrator/TFrCalData.h"
 #include "ui/runner/TMainForm.h"
@@ -26,12 +30,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -219,10 +225,21 @@ void TFmCalMain::buildControls()
     }
     headings->setFixedHeight(headingHeight);
 
+    // What the last calibration came to, and the notes before one starts.
+    mMeRunSummary = new QPlainTextEdit(central);
+    mMeRunSummary->setObjectName("MeRunSummary");
+    mMeRunSummary->setReadOnly(true);
+    mMeRunSummary->setPlaceholderText("No calibration run yet.");
+    mMeRunSummary->setFixedHeight(mMeRunSummary->fontMetrics().lineSpacing() * 5 + 10);
+
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(fileInfo);
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->setContentsMargins(10, 2, 10, 6);
+    summaryRow->addWidget(mMeRunSummary);
+    layout->addLayout(summaryRow);
     auto* gridColumn = new QVBoxLayout;
     gridColumn->setSpacing(0);
     gridColumn->addWidget(headings);
@@ -366,6 +383,16 @@ void TFmCalMain::ChooseOutputFile(NameSource source)
     UpdateCalForm();
 }
 
+void TFmCalMain::nameFiles(const std::string& batchFile, const std::string& measuredFile, const std::string& logFile)
+{
+    mEdBatchFilec->setText(qText(batchFile));
+    EdBatchFilecExit(NameSource::Box);
+    mEdMeasFile->setText(qText(measuredFile));
+    ChooseMeasFile(NameSource::Box);
+    mEdOutputFile->setText(qText(logFile));
+    ChooseOutputFile(NameSource::Box);
+}
+
 // --- buttons and menus
 
 void TFmCalMain::btnCloseCalClick()
@@ -397,6 +424,11 @@ void TFmCalMain::setLoopChoice(const LoopChoice& choice)
 {
     mLoop = choice;
     (mLoop.loopContinuously ? mMILoopCont : mMINoLoop)->setChecked(true);
+}
+
+QString TFmCalMain::runSummary() const
+{
+    return mMeRunSummary->toPlainText();
 }
 
 void TFmCalMain::MIHistoryClick()
@@ -515,14 +547,17 @@ void TFmCalMain::UpdateCalForm()
 
 void TFmCalMain::ChooseCalSetFile()
 {
-    const auto chosen = mDialogs.chooseFile(kOpenCalSet, dialogStartName(mCalSetFileName));
-    if (!chosen)
-        return;
+    if (const auto chosen = mDialogs.chooseFile(kOpenCalSet, dialogStartName(mCalSetFileName)))
+        openCalSetFile(chosen->toStdString());
+}
+
+void TFmCalMain::openCalSetFile(const std::string& fileName)
+{
     // A set naming what the model does not know is refused whole, and the grid stays as it was.
     CalSetFileRead read;
-    if (!runReportingErrors([&] { read = readCalSetFileChecked(chosen->toStdString()); }))
+    if (!runReportingErrors([&] { read = readCalSetFileChecked(fileName); }))
         return;
-    mCalSetFileName = chosen->toStdString();
+    mCalSetFileName = fileName;
     // The entries read before a line that is no number are shown all the same.
     const std::optional<std::string> twice = mGrid->showEntries(read.entries, read.count);
     for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
@@ -561,33 +596,16 @@ void TFmCalMain::enableForRun(bool enabled)
 
 namespace {
 
-// What the calibration run reports, passed to the windows that show it: the progress window
-// once the run is prepared, with its bar and its Cancel, and every update to the history.
-class CalibrationWatch final : public RunFeedback, public CalibrationObserver {
-public:
-    CalibrationWatch(TFmProgress& progress, TFmCalHistory& history, const bool& cancel)
-        : mProgress(progress), mHistory(history), mCancel(cancel)
-    {
+// The note that the batch's lines name different parameter files, when they do and the batch
+// can be read at all (the run reports a batch that cannot).
+std::string paramFilesNotice(const std::string& batchFile)
+{
+    try {
+        return differentParamFilesNotice(batchParamFiles(batchFile));
+    } catch (const std::exception&) {
+        return {};
     }
-
-    void progress(int percent) override { mProgress.progress(percent); }
-    void yield() override { mProgress.yield(); }
-    bool cancelRequested() override { return mCancel; }
-
-    void runStarting(double initialTime, double finalTime) override
-    {
-        mProgress.prepare("Dravik run progress", g15Text(initialTime), g15Text(finalTime));
-        mProgress.show();
-    }
-    void segmentCompared(const SegmentComparison& comparison) override { mHistory.segmentCompared(comparison); }
-    void parametersUpdated(const ParameterUpdate& update) override { mHistory.parametersUpdated(update); }
-    void passEnded(const PassSummary& summary) override { mHistory.passEnded(summary); }
-
-private:
-    TFmProgress& mProgress;
-    TFmCalHistory& mHistory;
-    const bool& mCancel;
-};
+}
 
 } // namespace
 
@@ -599,21 +617,36 @@ void TFmCalMain::btnRunCalClick()
     enableForRun(false);
     TFmProgress& progress = *mPartners.progress;
     progress.setCancelHook([this] { mCancelCalibration = true; });
-    mPartners.history->startRun(mGrid->set());
 
-    CalibrationWatch watch(progress, *mPartners.history, mCancelCalibration);
+    // A run refused before it starts leaves the last run's history and summary as they were.
+    const std::string notice = paramFilesNotice(BatchFileName);
+    const auto withNotice = [&notice](std::string text) {
+        return QString::fromStdString(notice.empty() ? text : text + "\n" + notice);
+    };
+    CalibrationSummary summary(mGrid->set());
+    CalibrationWatch watch(progress, *mPartners.history, summary, mCancelCalibration, [&] {
+        mPartners.history->startRun(mGrid->set());
+        mMeRunSummary->setPlainText(withNotice("Calibrating..."));
+    });
     const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName, mCalSetFileName};
     CalibrationOptions options;
     options.briefOutput = mBriefOutput;
     options.loopContinuously = mLoop.loopContinuously;
     options.stopCriterion = mLoop.stopCriterion;
+    CalibrationRun run;
     std::exception_ptr failure;
+    auto ending = CalibrationSummary::Ending::Done;
     try {
-        if (CalibrationRun().run(files, options, mGrid->set(), watch, watch).cancelled)
-            mPartners.history->runBrokenOff(true);
+        if (run.run(files, options, mGrid->set(), watch, watch).cancelled)
+            ending = CalibrationSummary::Ending::Cancelled;
     } catch (...) {
         failure = std::current_exception();
-        mPartners.history->runBrokenOff(false);
+        ending = CalibrationSummary::Ending::Failed;
+    }
+    if (summary.started()) {
+        if (ending != CalibrationSummary::Ending::Done)
+            mPartners.history->runBrokenOff(ending == CalibrationSummary::Ending::Cancelled);
+        mMeRunSummary->setPlainText(withNotice(summary.text(ending, run.filesWritten())));
     }
 
     // However the run ended, the window is usable again before any error is shown.

@@ -8,7 +8,6 @@
 #include "ui/calibrator/TFmLoopOptions.h"
 
 #include <QMainWindow>
-#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +17,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -60,6 +60,11 @@ public:
     void MILoopContClick();
     void MIHistoryClick();
     void ChooseCalSetFile();
+    // Opens the set into the grid, as the File menu does with the file chosen; a set that is
+    // refused leaves the grid as it was.
+    void openCalSetFile(const std::string& fileName);
+    // Names the three files as typing them into their rows does.
+    void nameFiles(const std::string& batchFile, const std::string& measuredFile, const std::string& logFile);
     void SaveCalSetFile();
     void About1Click();
 
@@ -78,6 +83,8 @@ public:
     LoopChoice loopChoice() const { return mLoop; }
     void setLoopChoice(const LoopChoice& choice);
     bool running() const { return mRunning; }
+    // What the window says about the last calibration.
+    QString runSummary() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -119,6 +126,7 @@ private:
     QLineEdit* mEdOutputFile = nullptr;
     QRadioButton* mBriefItem = nullptr;
     QPushButton* mBtnRunCal = nullptr;
+    QPlainTextEdit* mMeRunSummary = nullptr;
     QPushButton* mBtnCloseCal = nullptr;
     TFrCalData* mFrCalData = nullptr;
     QAction* mMINoLoop = nullptr;

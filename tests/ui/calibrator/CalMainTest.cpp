@@ -5,7 +5,9 @@
 #include "tests/ui/support/DravikFixture.h"
 
 #include "calibrator/CalibrationSet.h"
+#include "calibrator/BatchFile.h"
 #include "model/ProgramSettings.h"
+#include "programs/DravikStartFiles.h"
 #include "model/stypes.h"
 #include "tests/ui/support/WindowsFixture.h"
 #include "ui/calibrator/TFmCalMain.h"
@@ -346,6 +348,28 @@ private slots:
         QCOMPARE(box("CbParameter", 1)->currentText(), QString("aNf"));
         QCOMPARE(box("CbState", 2)->currentIndex(), -1);
         QCOMPARE(set().CalSetCount, 1);
+    }
+
+    void theCommandLineNamesTheFilesAndOpensTheSet()
+    {
+        const DravikStartFiles all = parseDravikArguments({"b.bch", "--calset", "s.cst", "m.dat", "l.cal"});
+        QCOMPARE(all.batchFile + all.measuredFile + all.logFile + all.calSetFile, std::string("b.bchm.datl.cals.cst"));
+        QVERIFY(!parseDravikArguments({}).any());
+        QCOMPARE(parseDravikArguments({"--calset", "s.cst"}).calSetFile, std::string("s.cst"));
+        for (const std::vector<std::string>& refused :
+             {std::vector<std::string>{"b.bch", "m.dat"}, {"b.bch", "m.dat", "l.cal", "x"}, {"--calset"}, {"--full"}})
+            QVERIFY_THROWS_EXCEPTION(UsageError, parseDravikArguments(refused));
+
+        const auto example = [this](const char* name) { return mFixture->path(std::string("calibration/") + name); };
+        calMain().nameFiles(example("calibration.bch"), example("measured.dat"), example("started.cal"));
+        calMain().openCalSetFile(example("calibration.cst"));
+        QVERIFY(mFixture->dialogs.messages.empty());
+        QCOMPARE(BatchFileName, example("calibration.bch"));
+        QCOMPARE(calMain().findChild<QLineEdit*>("EdMeasFile")->text().toStdString(), example("measured.dat"));
+        QCOMPARE(calMain().calOutputFileName(), example("started.cal"));
+        QCOMPARE(calMain().calSetFileName(), example("calibration.cst"));
+        QCOMPARE(set().CalSetCount, 2);
+        QVERIFY(runButton()->isEnabled());
     }
 
     void theFileRowsTakeTheirNamesFromEditsAndDialogs()

@@ -1,11 +1,12 @@
 // A calibration run from the calibrator window: the same log as the run without windows, the
-// progress window and the history while it goes, Cancel in mid-run and errors after the
-// clean-up.
+// progress window and the history while it goes, the summary when it ends, Cancel in mid-run,
+// and errors after the clean-up.
 #include "tests/ui/support/DravikFixture.h"
 
 #include "calibrator/BatchFile.h"
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
+#include "files/FieldFormats.h"
 #include "model/stypes.h"
 #include "tests/ui/support/WindowsFixture.h"
 #include "ui/calibrator/TFmCalHistory.h"
@@ -126,15 +127,27 @@ private slots:
         QCOMPARE(history.history().comparisons().size(), std::size_t{5});
         QCOMPARE(history.history().updates().size(), std::size_t{5});
         QCOMPARE(history.shownTreatment(), 1);
-        QCOMPARE(history.findChild<QComboBox*>("CbTreatment")->count(), 2);
+        QCOMPARE(StateArray[history.shownState()].symbol, std::string("Cf"));
+        QCOMPARE(history.findChild<QComboBox*>("CbComparison")->count(), 2);
         QCPGraph* aNf = history.chart().graph(0);
-        QCOMPARE(aNf->name(), QString("aNf"));
-        QCOMPARE(aNf->dataCount(), 3);
-        QCOMPARE(aNf->data()->at(2)->value, reached);
-        history.showTreatment(2);
+        QCOMPARE(aNf->name(), QString("aNf (start 1.2)"));
+        QCOMPARE(aNf->dataCount(), 4); // the start, then three updates
+        QCOMPARE(aNf->data()->at(0)->value, 1.0);
+        QCOMPARE(aNf->data()->at(3)->value, reached / 1.2);
+        history.showComparison(2, history.shownState());
         QCOMPARE(history.chart().graph(2)->name(), QString("Pass 1"));
         QCOMPARE(history.chart().graph(2)->dataCount(), 2);
         QCOMPARE(history.chart().graph(2)->data()->at(0)->key, 90.0); // measured against simulated
+
+        // The window says what the run came to, as dravik-cli does.
+        const QString summary = calMain().runSummary();
+        QVERIFY2(summary.startsWith("Calibration done: 1 pass; the largest change in the last pass was "),
+                 qPrintable(summary));
+        QVERIFY2(summary.contains("\n  aNf: start 1.2, reached " + QString::fromStdString(G15(reached).str()) + "\n"),
+                 qPrintable(summary));
+        // The files as the batch and the window name them (here relative to the working folder).
+        QVERIFY2(summary.endsWith("Files written:\n  tempparfile.par\n  site.cal\n  site_t1.out\n  site_t2.out"),
+                 qPrintable(summary));
 
         mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("history.csv")));
         history.MIExportHistoryClick();
@@ -227,17 +240,51 @@ private slots:
         QCOMPARE(calMain().calibrationSet().CalSet[1].Alpha, -2E-6);
     }
 
-    void anErrorEndsTheRunAndIsShownWithItsMessage()
+    void aRunRefusedBeforeItStartsLeavesTheLastRunsHistoryAndSummary()
     {
-        prepareCalibration("param,driver,output,start,stop,...\r\n"
-                           "forest.par,forest.drr,site_t1.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n");
+        prepareCalibration();
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        const QString summary = calMain().runSummary();
+        QVERIFY(summary.startsWith("Calibration done"));
+        TFmCalHistory& history = mFixture->windows->history();
+        const QString status = history.findChild<QLabel*>("LblStatus")->text();
+
+        mFixture->writeFile("site.bch", "param,driver,output,start,stop,...\r\n"
+                                        "forest.par,forest.drr,site_t1.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n");
         QTest::mouseClick(runButton(), Qt::LeftButton);
         QCOMPARE(mFixture->dialogs.messageTexts(),
                  std::vector<std::string>{"No run information found for treatment 2. Calibration run aborted."});
         QCOMPARE(mFixture->dialogs.messages[0].kind, MessageKind::Error);
-        QCOMPARE(mFixture->windows->history().findChild<QLabel*>("LblStatus")->text(),
-                 QString("Calibration ended by an error in pass 1."));
+        QCOMPARE(calMain().runSummary(), summary);
+        QCOMPARE(history.findChild<QLabel*>("LblStatus")->text(), status);
+        QCOMPARE(history.history().comparisons().size(), std::size_t{5});
         checkUsableAfterRun();
+    }
+
+    void batchLinesNamingDifferentParameterFilesAreNotedInTheWindow()
+    {
+        mFixture->writeFile("other.par", fileText(mFixture->path("forest.par")));
+        prepareCalibration("param,driver,output,start,stop,...\r\n"
+                           "other.par,forest.drr,site_t1.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n"
+                           "forest.par,forest.drr,site_t2.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n");
+        QString during;
+        QTimer::singleShot(0, &calMain(), [&] { during = calMain().runSummary(); });
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        const QString note = "Note: the batch file's lines name different parameter files. Every treatment starts "
+                             "from the parameters and initial states of the last line's, forest.par";
+        QVERIFY2(during.contains(note), qPrintable(during));
+        QVERIFY2(calMain().runSummary().contains(note), qPrintable(calMain().runSummary()));
+
+        // A line naming a parameter file that is not there stops the run before it starts.
+        mFixture->writeFile("site.bch", "param,driver,output,start,stop,...\r\n"
+                                        "gone.par,forest.drr,site_t1.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n"
+                                        "forest.par,forest.drr,site_t2.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n");
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{1});
+        const std::string& message = mFixture->dialogs.messages[0].text;
+        QVERIFY2(message.starts_with("The parameter file of this line cannot be used.")
+                     && message.find("site.bch\", line 2: \"gone.par,") != std::string::npos,
+                 message.c_str());
     }
 };
 

@@ -1,0 +1,40 @@
+// What a calibration came to, told when it ends, the same in the calibrator's window and on
+// the command line: the passes, the largest change of the last one, each calibrated
+// parameter's start and reached value, and the files written.
+#pragma once
+
+#include "calibrator/CalibrationObserver.h"
+#include "calibrator/CalibrationSet.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrin {
+
+class CalibrationSummary final : public CalibrationObserver {
+public:
+    enum class Ending { Done, Cancelled, Failed };
+
+    // Follows a run of the valid entries of `set`.
+    explicit CalibrationSummary(const CalibrationSet& set) : mSet(set) {}
+
+    // The run is prepared: ParamArray holds the values the parameters start from.
+    void runStarting(double initialTime, double finalTime) override;
+    void passEnded(const PassSummary& summary) override;
+
+    // Whether the run got past its preparation: a run refused before has nothing to tell.
+    bool started() const { return mStarted; }
+
+    // The summary, one line per fact, with the parameters' values as ParamArray now holds them.
+    std::string text(Ending ending, const std::vector<std::string>& filesWritten) const;
+
+private:
+    const CalibrationSet& mSet;
+    bool mStarted = false;
+    std::vector<std::pair<int, double>> mStarts; // parameter index, value at the start
+    int mPasses = 0;
+    double mLastMaxChange = 0.0;
+};
+
+} // namespace kestrin
