@@ -4,6 +4,7 @@
 #include "calibrator/BatchFile.h"
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/UpdateRule.h"
+#include "engine/StepChecks.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/ParamFile.h"
@@ -173,6 +174,12 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile)
         double stop = 0.0;
         if (!ReadBatchLine(paramFile, driverFile, outputFile, start, stop, states, options))
             break;
+        try {
+            // The options dialog refuses such a step: a run with it would never end.
+            checkIntegratorTimeStep(options.IntegratorTimeStep);
+        } catch (const EStepError& error) {
+            throw lineError(error.what());
+        }
         const int t = GetTreatment(outputFile);
         if (t < 0)
             throw lineError("No treatment number in the output file name, " + outputFile

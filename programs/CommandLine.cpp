@@ -1,7 +1,8 @@
 // The command-line runner's arguments: parsing, checking and applying them to the model's settings.
 #include "programs/CommandLine.h"
 
-#include "engine/StepChecks.h"
+#include "engine/RunOptionEntry.h"
+#include "files/FieldFormats.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
@@ -35,19 +36,34 @@ int parsePeriod(const std::string& option, const std::string& text, const std::s
     return static_cast<int>(value);
 }
 
-// Tests a step with one of the dialog's checks. A step the user gave is refused when the
-// check corrects it; a default takes the corrected value, as the dialog would set it.
-double checkedStep(const std::optional<double>& given, double defaultStep, void (*check)(double&),
-                   const std::string& prefix)
+std::string numberText(double value)
 {
-    double step = given.value_or(defaultStep);
-    try {
-        check(step);
-    } catch (const EStepError& error) {
-        if (given)
-            throw UsageError(prefix + error.what());
+    return std::string(G15(value).view());
+}
+
+// What is wrong with a value, after the words that name it: "is less than ...".
+std::string problemText(const OptionCorrection& correction)
+{
+    const std::string limit = numberText(correction.limit);
+    switch (correction.problem) {
+    case OptionProblem::StepTooSmall:
+        return "is less than the integrator time step, " + limit + ".";
+    case OptionProblem::StepTooLarge:
+        return "is greater than the run length, " + limit + ".";
+    case OptionProblem::StepNotMultiple:
+        return "is not a multiple of the integrator time step, " + limit + ".";
+    case OptionProblem::OffsetAfterStop:
+        break;
     }
-    return step;
+    return "is after the stop time, " + limit + ".";
+}
+
+// A value the user gave that the options dialog would have corrected is refused instead.
+void refuseCorrected(const std::optional<OptionCorrection>& correction, const std::string& option,
+                     const std::string& subject)
+{
+    if (correction)
+        throw UsageError(option + " " + numberText(correction->given) + ": " + subject + " " + problemText(*correction));
 }
 
 } // namespace
@@ -135,7 +151,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     return line;
 }
 
-void applyCommandLine(const CommandLine& line)
+std::vector<std::string> applyCommandLine(const CommandLine& line)
 {
     ParamFileName = line.paramFile;
     DriverFileName = line.driverFile;
@@ -143,26 +159,32 @@ void applyCommandLine(const CommandLine& line)
     StartTime = line.start;
     StopTime = line.stop;
 
+    // The values are entered in the order of the dialog's pages' boxes, with the dialog's checks:
+    // a default that a new time step no longer fits is corrected as the dialog corrects it, and
+    // said; a value the user gave that does not fit is refused.
+    std::vector<std::string> corrections;
     TRunOptions options = DefaultOptions;
+    if (line.outputStep)
+        options.OutputTimeStep = *line.outputStep;
+    RunOptionEntry entry(options, StartTime, StopTime);
     if (line.timeStep) {
+        std::optional<OptionCorrection> correction;
         try {
-            checkIntegratorTimeStep(*line.timeStep);
-        } catch (const EStepError& error) {
-            throw UsageError(error.what());
+            correction = entry.enterIntegratorTimeStep(*line.timeStep);
+        } catch (const EStepError&) {
+            throw UsageError("--time-step " + numberText(*line.timeStep)
+                             + ": the integrator time step must be greater than 0.");
         }
-        options.IntegratorTimeStep = *line.timeStep;
+        if (correction && !line.outputStep)
+            corrections.push_back("Output time step changed to " + numberText(correction->corrected) + ": the default, "
+                                  + numberText(correction->given) + ", " + problemText(*correction));
     }
-    CurrentOptions = options; // the step checks read the integrator time step from here
-    options.OutputTimeStep = checkedStep(line.outputStep, DefaultOptions.OutputTimeStep, CheckOutputStep, "Invalid output time step. ");
-    options.DiscreteTimeStep = checkedStep(line.discreteStep, DefaultOptions.DiscreteTimeStep, CheckDiscreteStep, "");
-    if (line.outputOffset) {
-        try {
-            CheckOutputOffset(*line.outputOffset);
-        } catch (const std::runtime_error& error) {
-            throw UsageError(std::string("Invalid output offset. ") + error.what());
-        }
-        options.OutputOffset = *line.outputOffset;
-    }
+    if (line.outputStep)
+        refuseCorrected(entry.enterOutputTimeStep(*line.outputStep), "--output-step", "the output time step");
+    if (line.discreteStep)
+        refuseCorrected(entry.enterDiscreteTimeStep(*line.discreteStep), "--discrete-step", "the discrete time step");
+    if (line.outputOffset)
+        refuseCorrected(entry.enterOutputOffset(*line.outputOffset), "--output-offset", "the first output time");
     options.OutputEndOfRunOnly = line.endOfRunOnly;
     options.AppendOutput = line.append;
     options.RepeatDrivers = line.repeatDrivers.has_value();
@@ -176,6 +198,7 @@ void applyCommandLine(const CommandLine& line)
     options.NormalRun = !(options.RepeatDrivers || options.ResetStates || options.HoldStatesConstant
                           || options.RunToSteadyState);
     CurrentOptions = options;
+    return corrections;
 }
 
 } // namespace kestrin

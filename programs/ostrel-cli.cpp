@@ -80,7 +80,8 @@ int main(int argc, char** argv)
             return 0;
         }
         startModel(); // the checks read the model's catalogue and counts
-        applyCommandLine(line);
+        for (const std::string& correction : applyCommandLine(line))
+            std::cerr << correction << '\n';
     } catch (const UsageError& error) {
         std::cerr << error.what() << "\nTry ostrel-cli --help.\n";
         return kExitRefused;

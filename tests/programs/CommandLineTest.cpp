@@ -5,6 +5,7 @@
 #include "engine/ModelStartUp.h"
 #include "programs/CommandLine.h"
 #include "tests/support/ForestSite.h"
+#include "tests/support/RunOptionCases.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +42,8 @@ TEST(CommandLine, RefusesInvalidValuesWithTheChecksMessages)
 {
     startModel();
     const Refusal cases[] = {
-        {{"--output-step", "0.5"},
-         "Invalid output time step. Output time step is less than integrator time step. Output time step increased to time step. "},
-        {{"--output-step", "1.5"},
-         "Invalid output time step. Output time step must be a multiple of integrator time step. Output time step changed to current integrator time_step. "},
-        {{"--output-step", "500"},
-         "Invalid output time step. Output time step is greater than run length. Output time step decreased to run length. "},
-        {{"--time-step", "2", "--discrete-step", "1"},
-         "Discrete time step is less than integrator time step. Discrete time step increased to time step. "},
-        {{"--time-step", "0"}, "Integrator time step must be greater than 0. "},
-        {{"--time-step", "-1"}, "Integrator time step must be greater than 0. "},
-        {{"--output-offset", "200"}, "Invalid output offset. Output offset is greater than simulation length. "},
+        {{"--time-step", "0"}, "--time-step 0: the integrator time step must be greater than 0."},
+        {{"--time-step", "-1"}, "--time-step -1: the integrator time step must be greater than 0."},
         {{"--output-offset", "1.5"}, "Invalid output offset. --output-offset: \"1.5\" is not a whole number."},
         {{"--repeat-drivers", "0"}, "Invalid driver repeat time. --repeat-drivers must be at least 1."},
         {{"--reset-states", "2.5"}, "Invalid state variable reset time. --reset-states: \"2.5\" is not a whole number."},
@@ -91,11 +83,30 @@ TEST(CommandLine, SetsTheOptionsOfTheRun)
     EXPECT_EQ(StopTime, 100);
     EXPECT_EQ(OutputFileName, "o.out");
 
-    // Steps left to their defaults follow a coarser time step, as the options dialog corrects them.
-    applyArguments({"--time-step", "2"});
-    EXPECT_EQ(CurrentOptions.OutputTimeStep, 2);
-    EXPECT_EQ(CurrentOptions.DiscreteTimeStep, 2);
-    EXPECT_TRUE(CurrentOptions.NormalRun);
+}
+
+TEST(CommandLine, EntersTheTimeStepsAsTheOptionsDialogDoes)
+{
+    startModel();
+    for (const testing::RunOptionCase& c : testing::runOptionCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"--params", "p.par", "--drivers", "d.drr", "--output", "o.out"};
+        for (const std::string& option : testing::commandLineOptions(c))
+            arguments.push_back(option);
+        try {
+            const std::vector<std::string> corrections = applyCommandLine(parseCommandLine(arguments));
+            EXPECT_FALSE(c.commandLineRefuses);
+            EXPECT_EQ(corrections.empty() ? "" : corrections.front(), c.commandLineMessage);
+            EXPECT_LE(corrections.size(), 1u);
+            EXPECT_EQ(CurrentOptions.IntegratorTimeStep, c.integratorStepAfter);
+            EXPECT_EQ(CurrentOptions.OutputTimeStep, c.outputStepAfter);
+            EXPECT_EQ(CurrentOptions.DiscreteTimeStep, c.discreteStepAfter);
+            EXPECT_EQ(CurrentOptions.OutputOffset, c.offsetAfter);
+        } catch (const UsageError& error) {
+            EXPECT_TRUE(c.commandLineRefuses);
+            EXPECT_EQ(error.what(), std::string(c.commandLineMessage));
+        }
+    }
 }
 
 // Runs the program and returns its exit code; standard error goes to `errors`.
@@ -150,7 +161,7 @@ TEST_F(CommandLineProgram, RefusalsWriteNothing)
 {
     const std::string output = (mFolder / "refused.out").string();
     EXPECT_EQ(run(files(output) + " --start 1 --stop 10 --output-step 0.5"), 2);
-    EXPECT_NE(errors.find("Invalid output time step."), std::string::npos) << errors;
+    EXPECT_NE(errors.find("--output-step 0.5: the output time step is less than"), std::string::npos) << errors;
     EXPECT_EQ(run(files(output, (mFolder / "missing.par").string()) + " --start 1 --stop 10"), 2);
     EXPECT_EQ(run("--params x --drivers " + (mFolder / "missing.drr").string() + " --output " + output
                   + " --start 1 --stop 10"),

@@ -1,7 +1,7 @@
 // The run and output options dialog.
 #include "ui/runner/TFmOptions.h"
 
-#include "engine/StepChecks.h"
+#include "engine/RunOptionEntry.h"
 #include "files/MessageService.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
@@ -390,14 +390,10 @@ void TFmOptions::EdOutputTimeStepExit()
     const QString text = mEdOutputTimeStep->text();
     if (!text.isEmpty()) {
         try {
-            double step = numberFromText(text);
-            try {
-                CheckOutputStep(step);
-                CurrentOptions.OutputTimeStep = step;
-            } catch (const EStepError& error) {
-                CurrentOptions.OutputTimeStep = step; // the corrected interval
-                mEdOutputTimeStep->setText(g15Text(step));
-                warn(std::string("Invalid output time step. ") + error.what());
+            const double step = numberFromText(text);
+            if (const auto correction = RunOptionEntry(CurrentOptions, StartTime, StopTime).enterOutputTimeStep(step)) {
+                mEdOutputTimeStep->setText(g15Text(correction->corrected));
+                warn(correction->message);
             }
         } catch (const std::runtime_error& error) {
             // Not a number: the interval stays as it was.
@@ -415,8 +411,8 @@ void TFmOptions::EdOutputOffsetExit()
     if (!text.isEmpty()) {
         try {
             const double offset = wholeNumberFromText(text);
-            CheckOutputOffset(offset);
-            CurrentOptions.OutputOffset = offset;
+            if (const auto correction = RunOptionEntry(CurrentOptions, StartTime, StopTime).enterOutputOffset(offset))
+                warn(correction->message);
         } catch (const std::runtime_error& error) {
             CurrentOptions.OutputOffset = CurrentOptions.IntegratorTimeStep;
             warn(std::string("Invalid output offset. ") + error.what() + "Output offset reset to simulation time step. ");
@@ -455,23 +451,19 @@ void TFmOptions::METimeStepExit()
         UpdateFmRunOptions(); // the box shows the step in force again
         throw;
     }
+    std::optional<OptionCorrection> correction;
     try {
         // A step of zero or less would give a run that never ends.
-        checkIntegratorTimeStep(step);
+        correction = RunOptionEntry(CurrentOptions, StartTime, StopTime).enterIntegratorTimeStep(step);
     } catch (const EStepError& error) {
         UpdateFmRunOptions();
         warn(error.what());
         return;
     }
-    CurrentOptions.IntegratorTimeStep = step;
     timeStepsChanged();
-    double outputStep = CurrentOptions.OutputTimeStep;
-    try {
-        CheckOutputStep(outputStep);
-    } catch (const EStepError& error) {
-        CurrentOptions.OutputTimeStep = outputStep;
-        mEdOutputTimeStep->setText(g15Text(outputStep));
-        warn(error.what());
+    if (correction) {
+        mEdOutputTimeStep->setText(g15Text(correction->corrected));
+        warn(correction->message);
     }
     UpdateFmRunOptions();
 }
@@ -490,13 +482,11 @@ void TFmOptions::MEDiscreteStepExit()
         UpdateFmRunOptions();
         throw;
     }
-    CurrentOptions.DiscreteTimeStep = step;
+    const auto correction = RunOptionEntry(CurrentOptions, StartTime, StopTime).enterDiscreteTimeStep(step);
     timeStepsChanged();
-    try {
-        CheckDiscreteStep(CurrentOptions.DiscreteTimeStep);
-    } catch (const EStepError& error) {
-        mMEDiscreteStep->setText(g15Text(CurrentOptions.DiscreteTimeStep));
-        warn(error.what());
+    if (correction) {
+        mMEDiscreteStep->setText(g15Text(correction->corrected));
+        warn(correction->message);
     }
     UpdateFmRunOptions();
 }
