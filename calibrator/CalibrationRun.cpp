@@ -135,6 +135,7 @@ bool CalibrationRun::runPass(int pass, RunFeedback& feedback, CalibrationObserve
 
 void CalibrationRun::prepare(const CalibrationFiles& files)
 {
+    mInputsAccepted = false;
     mBatchFolder = fs::path(files.batchFile).parent_path().string();
     mTreatments.assign(MaxTreatments + 1, TTreatment{});
     for (int e = 1; e <= MaxCalSetEntries; ++e)
@@ -253,6 +254,7 @@ void CalibrationRun::readParameters(const std::string& batchParamFile)
     const int numparam = ModelDef.numparam;
     const int numstate = ModelDef.numstate;
     ReadParamFile(batchParamFile, numparam, ParamArray, mTotalResidual, StateArray, numstate);
+    mInputsAccepted = true;
     ParamFileName = mWorkingParamFile;
     WriteParamFile(mWorkingParamFile, numparam, ParamArray, mTotalResidual, StateArray, numstate);
     ReadParamFile(mWorkingParamFile, numparam, ParamArray, mTotalResidual, StateArray, numstate);

@@ -8,31 +8,33 @@
 #include "model/stypes.h"
 
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <utility>
 
 namespace kestrin {
 
 namespace {
 
+// Times and periods are counted in steps of 32-bit counters.
+constexpr double kLargestWholeNumber = 2147483647.0;
+
 double parseWholeNumber(const std::string& option, const std::string& text)
 {
     const double value = parseNumber(option, text);
-    if (value != std::trunc(value) || std::fabs(value) > 2147483647.0)
+    if (std::fabs(value) > kLargestWholeNumber)
+        throw UsageError(option + ": \"" + text + "\" is out of range: a whole number from -2147483647 to 2147483647 is needed.");
+    if (value != std::trunc(value))
         throw UsageError(option + ": \"" + text + "\" is not a whole number.");
     return value;
 }
 
 // A period of a special run: a whole number of time units, at least 1.
-int parsePeriod(const std::string& option, const std::string& text, const std::string& invalidMessage)
+int parsePeriod(const std::string& option, const std::string& text)
 {
-    double value = 0;
-    try {
-        value = parseWholeNumber(option, text);
-    } catch (const UsageError& error) {
-        throw UsageError(invalidMessage + error.what());
-    }
+    const double value = parseWholeNumber(option, text);
     if (value < 1)
-        throw UsageError(invalidMessage + option + " must be at least 1.");
+        throw UsageError(option + ": \"" + text + "\" is less than 1: a period is at least 1 time unit.");
     return static_cast<int>(value);
 }
 
@@ -96,8 +98,11 @@ std::string usageText()
            "  --quiet                no progress bar and no summary\n"
            "  --help, --version\n"
            "\n"
-           "Exit status: 0 after a complete or steady-state run, 1 when the run fails, 2 when the\n"
-           "command line or an input file is refused (nothing is written then), 130 when interrupted.\n";
+           "Exit status:\n"
+           "  0    the run ended at its stop time or at steady state\n"
+           "  1    the run failed: its error and the time it stopped at are printed\n"
+           "  2    the command line or an input file was refused: nothing was written\n"
+           "  130  the run was interrupted with Ctrl-C\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
@@ -114,22 +119,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         {"--time-step", [&](auto& o, auto& v) { line.timeStep = parseNumber(o, v); }},
         {"--discrete-step", [&](auto& o, auto& v) { line.discreteStep = parseNumber(o, v); }},
         {"--output-step", [&](auto& o, auto& v) { line.outputStep = parseNumber(o, v); }},
-        {"--output-offset", [&](auto& o, auto& v) {
-             try {
-                 line.outputOffset = parseWholeNumber(o, v);
-             } catch (const UsageError& error) {
-                 throw UsageError(std::string("Invalid output offset. ") + error.what());
-             }
-         }},
-        {"--repeat-drivers", [&](auto& o, auto& v) { line.repeatDrivers = parsePeriod(o, v, "Invalid driver repeat time. "); }},
-        {"--reset-states", [&](auto& o, auto& v) { line.resetStates = parsePeriod(o, v, "Invalid state variable reset time. "); }},
+        {"--output-offset", [&](auto& o, auto& v) { line.outputOffset = parseWholeNumber(o, v); }},
+        {"--repeat-drivers", [&](auto& o, auto& v) { line.repeatDrivers = parsePeriod(o, v); }},
+        {"--reset-states", [&](auto& o, auto& v) { line.resetStates = parsePeriod(o, v); }},
         {"--steady-state", [&](auto& o, auto& v) {
              const double percent = parseNumber(o, v);
              if (percent <= 0)
-                 throw UsageError("Invalid steady state criteria. " + o + " must be greater than 0.");
+                 throw UsageError(o + ": \"" + v + "\" is not greater than 0: the criterion is a percentage above 0.");
              line.steadyStatePercent = percent;
          }},
-        {"--steady-period", [&](auto& o, auto& v) { line.steadyPeriod = parsePeriod(o, v, "Invalid steady state time. "); }},
+        {"--steady-period", [&](auto& o, auto& v) { line.steadyPeriod = parsePeriod(o, v); }},
     };
     const std::map<std::string, bool*> flags{
         {"--end-of-run-only", &line.endOfRunOnly}, {"--append", &line.append},  {"--hold-states", &line.holdStates},
@@ -149,6 +148,27 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     if (line.steadyStatePercent.has_value() != line.steadyPeriod.has_value())
         throw UsageError("--steady-state and --steady-period go together.");
     return line;
+}
+
+std::optional<std::string> refusedFile(const CommandLine& line)
+{
+    namespace fs = std::filesystem;
+    const std::pair<const std::string*, const char*> inputs[] = {{&line.paramFile, "parameter file"},
+                                                                 {&line.driverFile, "driver file"}};
+    for (const auto& [name, role] : inputs) {
+        if (fs::is_directory(*name))
+            return *name + ": the " + role + " is a folder, not a file.";
+        if (fs::exists(*name) && !fs::is_regular_file(*name))
+            return *name + ": the " + role + " is not a regular file.";
+    }
+    if (!fs::exists(line.driverFile))
+        return line.driverFile + ": Cannot read driver file. File does not exist.";
+    const fs::path folder = fs::path(line.outputFile).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder))
+        return line.outputFile + ": the output file's folder, " + folder.string() + ", does not exist.";
+    if (line.append && !fs::exists(line.outputFile))
+        return line.outputFile + ": cannot append: the output file does not exist.";
+    return std::nullopt;
 }
 
 std::vector<std::string> applyCommandLine(const CommandLine& line)

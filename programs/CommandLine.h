@@ -41,6 +41,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 // each such correction. Nothing is read or written.
 std::vector<std::string> applyCommandLine(const CommandLine& commandLine);
 
+// Why the files named cannot serve the run, before anything is read or written: an input that is
+// missing, a folder or not a regular file, an output folder that does not exist, or a file to
+// append to that does not exist. Nothing when they can.
+std::optional<std::string> refusedFile(const CommandLine& commandLine);
+
 std::string usageText();
 
 } // namespace kestrin

@@ -93,7 +93,7 @@ int calibrate(const CalibrationCommandLine& line)
     } catch (const std::exception& error) {
         feedback.breakLine();
         std::cerr << error.what() << '\n';
-        return kExitCalibrationFailed;
+        return run.inputsAccepted() ? kExitCalibrationFailed : kExitRefused;
     }
     if (result.cancelled) {
         std::cerr << "Calibration interrupted; the log and the output files hold what was done so far.\n";

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -44,11 +45,15 @@ TEST(CommandLine, RefusesInvalidValuesWithTheChecksMessages)
     const Refusal cases[] = {
         {{"--time-step", "0"}, "--time-step 0: the integrator time step must be greater than 0."},
         {{"--time-step", "-1"}, "--time-step -1: the integrator time step must be greater than 0."},
-        {{"--output-offset", "1.5"}, "Invalid output offset. --output-offset: \"1.5\" is not a whole number."},
-        {{"--repeat-drivers", "0"}, "Invalid driver repeat time. --repeat-drivers must be at least 1."},
-        {{"--reset-states", "2.5"}, "Invalid state variable reset time. --reset-states: \"2.5\" is not a whole number."},
+        {{"--output-offset", "1.5"}, "--output-offset: \"1.5\" is not a whole number."},
+        {{"--repeat-drivers", "0"}, "--repeat-drivers: \"0\" is less than 1: a period is at least 1 time unit."},
+        {{"--reset-states", "2.5"}, "--reset-states: \"2.5\" is not a whole number."},
         {{"--steady-state", "1"}, "--steady-state and --steady-period go together."},
-        {{"--steady-state", "1", "--steady-period", "0"}, "Invalid steady state time. --steady-period must be at least 1."},
+        {{"--steady-state", "-1", "--steady-period", "30"},
+         "--steady-state: \"-1\" is not greater than 0: the criterion is a percentage above 0."},
+        {{"--steady-state", "1", "--steady-period", "0"}, "--steady-period: \"0\" is less than 1: a period is at least 1 time unit."},
+        {{"--stop", "1e300"},
+         "--stop: \"1e300\" is out of range: a whole number from -2147483647 to 2147483647 is needed."},
         {{"--time-step", "1,5"}, "--time-step: \"1,5\" is not a number."},
         {{"--stop", "1"}, "The stop time must be greater than the start time."},
         {{"--frobnicate"}, "Unknown argument \"--frobnicate\"."},
@@ -125,10 +130,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(mFolder); }
 
-    int run(const std::string& arguments)
+    int run(const std::string& arguments, const std::string& prefix = "")
     {
         const std::string errorFile = (mFolder / "stderr.txt").string();
-        const std::string command = std::string(OSTREL_CLI) + " " + arguments + " 2>" + errorFile;
+        const std::string command = prefix + std::string(OSTREL_CLI) + " " + arguments + " 2>" + errorFile;
         const int status = std::system(command.c_str());
         std::ifstream in(errorFile);
         errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -192,6 +197,48 @@ TEST_F(CommandLineProgram, HelpAndVersion)
 {
     EXPECT_EQ(std::system((std::string(OSTREL_CLI) + " --help > /dev/null").c_str()), 0);
     EXPECT_EQ(run("--version"), 0);
+}
+
+// Each line of the exit-status table of --help stands in the README too.
+TEST(CommandLineHelp, TheReadmeHoldsTheExitStatusTableOfTheHelp)
+{
+    std::ifstream readme(testing::sourcePath("README.md"));
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string usage = usageText();
+    const std::size_t table = usage.find("Exit status:\n");
+    ASSERT_NE(table, std::string::npos);
+    std::istringstream rows(usage.substr(table));
+    int count = 0;
+    for (std::string row; std::getline(rows, row); ++count)
+        EXPECT_NE(text.find("\n    " + row + "\n"), std::string::npos) << row;
+    EXPECT_EQ(count, 5);
+}
+
+TEST_F(CommandLineProgram, ExitStatusesFollowTheHelp)
+{
+    const std::string output = (mFolder / "status.out").string();
+    EXPECT_EQ(run(files(output) + " --start 1 --stop 3 --quiet"), 0) << errors;
+
+    // Refused: nothing is written.
+    fs::create_directory(mFolder / "folder.drr");
+    const std::pair<std::string, std::string> refusals[] = {
+        {files((mFolder / "nofolder" / "x.out").string()) + " --start 1 --stop 3",
+         "the output file's folder, " + (mFolder / "nofolder").string() + ", does not exist."},
+        {"--params " + testing::sourcePath("examples/forest.par") + " --drivers " + (mFolder / "folder.drr").string()
+             + " --output " + (mFolder / "refused.out").string() + " --start 1 --stop 3",
+         "folder.drr: the driver file is a folder, not a file."},
+        {files(output, mFolder.string()) + " --start 1 --stop 3", ": the parameter file is a folder, not a file."},
+        {files(output) + " --start 1 --stop 1e300", "is out of range"},
+    };
+    for (const auto& [arguments, message] : refusals) {
+        EXPECT_EQ(run(arguments), 2) << arguments;
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+    }
+    EXPECT_FALSE(fs::exists(mFolder / "refused.out"));
+
+    // Interrupted: a long run stopped at once with Ctrl-C.
+    EXPECT_EQ(run(files(output) + " --start 1 --stop 36500 --quiet", "timeout --preserve-status -s INT 0.5 "), 130)
+        << errors;
 }
 
 } // namespace
