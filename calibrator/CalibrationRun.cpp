@@ -4,10 +4,12 @@
 #include "calibrator/BatchFile.h"
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/UpdateRule.h"
+#include "engine/RunFailureReport.h"
 #include "engine/StepChecks.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/ParamFile.h"
+#include "model/FloatingPointFaults.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 
@@ -335,7 +337,17 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     OutputFileName = treatment.OutputFile;
     CurrentOptions = treatment.Options;
     TreatmentRunFeedback runFeedback(feedback);
-    mController.run(runFeedback);
+    // The model's faults say where in the equations; the calibration adds which run and when.
+    const auto inThisRun = [&](const std::exception& error) {
+        return std::runtime_error(runFailureReport(error.what(), mController.stoppedAt(), "treatment " + std::to_string(t)));
+    };
+    try {
+        mController.run(runFeedback);
+    } catch (const EFloatingPointFault& fault) {
+        throw inThisRun(fault);
+    } catch (const ERunTimeError& error) {
+        throw inThisRun(error);
+    }
     treatment.States = StateArray;
     treatment.Drivers = DriverArray;
     treatment.Options = CurrentOptions;

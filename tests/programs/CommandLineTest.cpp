@@ -185,7 +185,9 @@ TEST_F(CommandLineProgram, ARunErrorExitsWithOneAndKeepsTheLinesWritten)
     file.close();
     const std::string output = (mFolder / "failed.out").string();
     EXPECT_EQ(run(files(output) + " --start 1 --stop 40 --quiet"), 1);
-    EXPECT_NE(errors.find("Floating point division by zero\nThe run stopped at time 5 (days).\n"), std::string::npos)
+    EXPECT_NE(errors.find("Floating point division by zero in the equation of deltaPs (Photosyn: isotopic sig)\n"
+                          "The run stopped at time 5 (days).\n"),
+              std::string::npos)
         << errors;
     startModel();
     const OutputTable table = readOutputTable(output, outputColumnCount());

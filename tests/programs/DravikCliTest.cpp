@@ -180,6 +180,23 @@ TEST_F(DravikCliProgram, RefusalsWriteNothingAndFailuresExitWithOne)
     EXPECT_NE(errors.find("Parameter, gf, changed sign. Run aborted."), std::string::npos) << errors;
 }
 
+TEST_F(DravikCliProgram, AModelFaultNamesItsProcessTreatmentAndTime)
+{
+    // A respiration optimum above its maximum gives a negative base to a fractional power.
+    std::ifstream in(testing::sourcePath("examples/calibration/start.par"), std::ios::binary);
+    std::string parameters((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string optimum = "Resp opt temp             3.50000000000000E+001";
+    const std::size_t at = parameters.find(optimum);
+    ASSERT_NE(at, std::string::npos);
+    parameters.replace(at, optimum.size(), "Resp opt temp             5.50000000000000E+001");
+    std::ofstream(mFolder / "start.par", std::ios::binary) << parameters;
+    EXPECT_EQ(run(std::string(kExample) + " --quiet"), 1);
+    EXPECT_NE(errors.find("Invalid floating point operation in the equation of HR (Resp: temp response)\n"
+                          "The run of treatment 1 stopped at time 1 (days)."),
+              std::string::npos)
+        << errors;
+}
+
 TEST(CalibrationCommandLineHelp, TheReadmeHoldsTheExitStatusTableOfTheHelp)
 {
     std::ifstream readme(testing::sourcePath("README.md"));

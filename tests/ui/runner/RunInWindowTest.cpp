@@ -178,7 +178,8 @@ private slots:
         WindowsFixture::typeInto(main(), "OutputBox", "zero.out");
         WindowsFixture::typeInto(main(), "MEStopTime", "40");
         main().findChild<QPushButton*>("BtnRun")->click();
-        QCOMPARE(trouble.errorText(), QString("Floating point division by zero\nThe run stopped at time 5 (days)."));
+        QCOMPARE(trouble.errorText(), QString("Floating point division by zero in the equation of deltaPs (Photosyn: "
+                                              "isotopic sig)\nThe run stopped at time 5 (days)."));
         QVERIFY(!chart.shown());
 
         QWidget* picture = trouble.findChild<QWidget*>("ImgTrouble");
