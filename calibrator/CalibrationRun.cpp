@@ -183,6 +183,12 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile)
         } catch (const EStepError& error) {
             throw lineError(error.what());
         }
+        // A driver file that cannot be read would end the calibration at the first lookup.
+        const fs::path drivers = inBatchFolder(mBatchFolder, driverFile);
+        if (fs::is_directory(drivers))
+            throw lineError(drivers.string() + ": the driver file is a folder, not a file.");
+        if (!fs::is_regular_file(drivers))
+            throw lineError(drivers.string() + ": Cannot read driver file. File does not exist.");
         const int t = GetTreatment(outputFile);
         if (t < 0)
             throw lineError("No treatment number in the output file name, " + outputFile

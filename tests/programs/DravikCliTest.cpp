@@ -163,6 +163,13 @@ TEST_F(DravikCliProgram, RefusalsWriteNothingAndFailuresExitWithOne)
     EXPECT_EQ(run(std::string(kExample) + " --loop"), 2);
 
     // Inputs that cannot be read or do not fit together are refused as well.
+    const std::string batch = read("calibration.bch");
+    std::string folderAsDrivers = batch;
+    folderAsDrivers.replace(folderAsDrivers.find("doubled-n.drr"), 13, "../calibration");
+    std::ofstream(mFolder / "calibration.bch", std::ios::binary) << folderAsDrivers;
+    EXPECT_EQ(run(kExample), 2);
+    EXPECT_NE(errors.find("the driver file is a folder, not a file."), std::string::npos) << errors;
+    std::ofstream(mFolder / "calibration.bch", std::ios::binary) << batch;
     const std::string measured = read("measured.dat");
     std::ofstream(mFolder / "measured.dat", std::ios::binary) << measured << "1, 1000, Cf, abc\n";
     EXPECT_EQ(run(kExample), 2);
