@@ -5,9 +5,12 @@
 #include "calibrator/BatchParamFiles.h"
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/UpdateRule.h"
+#include "engine/RunFailureReport.h"
+#include "engine/StepChecks.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/ParamFile.h"
+#include "model/FloatingPointFaults.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 
@@ -142,6 +145,7 @@ void CalibrationRun::noteWritten(const std::string& file)
 void CalibrationRun::prepare(const CalibrationFiles& files)
 {
     mFilesWritten.clear();
+    mInputsAccepted = false;
     mBatchFolder = fs::path(files.batchFile).parent_path().string();
     mTreatments.assign(MaxTreatments + 1, TTreatment{});
     for (int e = 1; e <= MaxCalSetEntries; ++e)
@@ -192,6 +196,18 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile, FileRoles
         double stop = 0.0;
         if (!ReadBatchLine(paramFile, driverFile, outputFile, start, stop, states, options))
             break;
+        try {
+            // The options dialog refuses such a step: a run with it would never end.
+            checkIntegratorTimeStep(options.IntegratorTimeStep);
+        } catch (const EStepError& error) {
+            throw lineError(error.what());
+        }
+        // A driver file that cannot be read would end the calibration at the first lookup.
+        const fs::path drivers = inBatchFolder(mBatchFolder, driverFile);
+        if (fs::is_directory(drivers))
+            throw lineError(drivers.string() + ": the driver file is a folder, not a file.");
+        if (!fs::is_regular_file(drivers))
+            throw lineError(drivers.string() + ": Cannot read driver file. File does not exist.");
         const int t = GetTreatment(outputFile);
         if (t < 0)
             throw lineError("No treatment number in the output file name, " + outputFile
@@ -271,6 +287,7 @@ void CalibrationRun::readParameters(const std::string& batchParamFile)
     const int numparam = ModelDef.numparam;
     const int numstate = ModelDef.numstate;
     ReadParamFile(batchParamFile, numparam, ParamArray, mTotalResidual, StateArray, numstate);
+    mInputsAccepted = true;
     ParamFileName = mWorkingParamFile;
     WriteParamFile(mWorkingParamFile, numparam, ParamArray, mTotalResidual, StateArray, numstate);
     ReadParamFile(mWorkingParamFile, numparam, ParamArray, mTotalResidual, StateArray, numstate);
@@ -352,7 +369,17 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     CurrentOptions = treatment.Options;
     TreatmentRunFeedback runFeedback(feedback);
     noteWritten(treatment.OutputFile);
-    mController.run(runFeedback);
+    // The model's faults say where in the equations; the calibration adds which run and when.
+    const auto inThisRun = [&](const std::exception& error) {
+        return std::runtime_error(runFailureReport(error.what(), mController.stoppedAt(), "treatment " + std::to_string(t)));
+    };
+    try {
+        mController.run(runFeedback);
+    } catch (const EFloatingPointFault& fault) {
+        throw inThisRun(fault);
+    } catch (const ERunTimeError& error) {
+        throw inThisRun(error);
+    }
     treatment.States = StateArray;
     treatment.Drivers = DriverArray;
     treatment.Options = CurrentOptions;

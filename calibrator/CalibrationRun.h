@@ -61,6 +61,11 @@ public:
     CalibrationResult run(const CalibrationFiles& files, const CalibrationOptions& options, CalibrationSet& set,
                           RunFeedback& feedback, CalibrationObserver& observer);
 
+    // Whether the last run got past reading and checking its inputs (the batch file, the measured
+    // data, the batch's parameter file and how they fit the calibration set). An error thrown
+    // before that refuses the inputs: nothing has been simulated or written then.
+    bool inputsAccepted() const { return mInputsAccepted; }
+
     // The initial states of every pass (those of the batch's parameter file) and the total
     // residual read from it, with which the parameters reached can be saved.
     const statearray& startStates() const { return mStartStates; }
@@ -108,6 +113,7 @@ private:
     double mInitialTime = 0.0;
     double mFinalTime = 0.0;
     double mTotalResidual = 0.0;
+    bool mInputsAccepted = false;
     statearray mStartStates;
     std::unique_ptr<CalibrationLog> mLog;
     TreatmentOutput mOutput;

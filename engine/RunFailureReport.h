@@ -7,7 +7,8 @@
 
 namespace kestrin {
 
-// "message" + "\n" + "The run stopped at time 5 (days)." with the model's time unit.
-std::string runFailureReport(std::string_view message, double stoppedAt);
+// "message" + "\n" + "The run stopped at time 5 (days)." with the model's time unit; with a
+// `runName` such as "treatment 2", "The run of treatment 2 stopped at ...".
+std::string runFailureReport(std::string_view message, double stoppedAt, std::string_view runName = {});
 
 } // namespace kestrin

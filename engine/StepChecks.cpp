@@ -32,15 +32,14 @@ constexpr StepMessages kDiscreteStepMessages{
 };
 
 // A step must be a whole multiple of the integrator time step that fits into the run.
-void checkStepAgainstRun(double& Step, const StepMessages& messages)
+void checkStepAgainstRun(double& Step, double dt, double start, double stop, const StepMessages& messages)
 {
-    const double dt = CurrentOptions.IntegratorTimeStep;
     if (Step < dt) {
         Step = dt;
         throw EStepTooSmall(messages.tooSmall);
     }
-    if (Step > StopTime - StartTime) {
-        Step = StopTime - StartTime;
+    if (Step > stop - start) {
+        Step = stop - start;
         throw EStepTooLarge(messages.tooLarge);
     }
     const double multiple = Step / dt;
@@ -62,17 +61,32 @@ void checkIntegratorTimeStep(double step)
 
 void CheckOutputStep(double& Step)
 {
-    checkStepAgainstRun(Step, kOutputStepMessages);
+    checkOutputStep(Step, CurrentOptions.IntegratorTimeStep, StartTime, StopTime);
 }
 
 void CheckDiscreteStep(double& Step)
 {
-    checkStepAgainstRun(Step, kDiscreteStepMessages);
+    checkDiscreteStep(Step, CurrentOptions.IntegratorTimeStep, StartTime, StopTime);
 }
 
 void CheckOutputOffset(double Offset)
 {
-    if (Offset > StopTime)
+    checkOutputOffset(Offset, StopTime);
+}
+
+void checkOutputStep(double& step, double dt, double start, double stop)
+{
+    checkStepAgainstRun(step, dt, start, stop, kOutputStepMessages);
+}
+
+void checkDiscreteStep(double& step, double dt, double start, double stop)
+{
+    checkStepAgainstRun(step, dt, start, stop, kDiscreteStepMessages);
+}
+
+void checkOutputOffset(double offset, double stop)
+{
+    if (offset > stop)
         throw std::runtime_error("Output offset is greater than simulation length. ");
 }
 

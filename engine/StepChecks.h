@@ -20,4 +20,10 @@ void CheckDiscreteStep(double& Step);
 // Throws std::runtime_error when the first output time lies after StopTime.
 void CheckOutputOffset(double Offset);
 
+// The same checks against a time step `dt` and a run from `start` to `stop` given here rather
+// than taken from CurrentOptions, StartTime and StopTime.
+void checkOutputStep(double& step, double dt, double start, double stop);
+void checkDiscreteStep(double& step, double dt, double start, double stop);
+void checkOutputOffset(double offset, double stop);
+
 } // namespace kestrin

@@ -17,15 +17,6 @@ namespace {
 
 constexpr int kFaultFlags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
-[[noreturn]] void throwFaultOfFlag(int flag)
-{
-    if (flag & FE_DIVBYZERO)
-        throw EDivisionByZero();
-    if (flag & FE_OVERFLOW)
-        throw EFloatOverflow();
-    throw EInvalidOperation();
-}
-
 #if defined(__x86_64__)
 // Double arithmetic, the model's and the math library's, runs in the SSE unit, whose fault
 // flags sit in MXCSR at the bit positions of FE_INVALID, FE_DIVBYZERO and FE_OVERFLOW.
@@ -124,24 +115,37 @@ int raisedFaultFlags(const void* /*computed*/)
     return readFaultFlags();
 }
 
-void throwFirstFault(int flags, void (*repeat)(void*), void* context)
+int firstFault(int flags, void (*repeat)(void*), void* context)
 {
     flags &= kFaultFlags;
     if (!isSingleFlag(flags)) {
         if (const int first = firstTrappedFlag(repeat, context))
-            flags = first;
+            return first;
     }
     // Without a trapped answer, division by zero is named first and overflow before an
     // invalid operation, since the infinity of either usually causes the later ones.
-    throwFaultOfFlag(flags);
+    if (flags & FE_DIVBYZERO)
+        return FE_DIVBYZERO;
+    if (flags & FE_OVERFLOW)
+        return FE_OVERFLOW;
+    return FE_INVALID;
 }
 
-void raiseIfNotFinite(double value)
+void throwFault(int flag, std::string_view where)
+{
+    if (flag & FE_DIVBYZERO)
+        throw EDivisionByZero(where);
+    if (flag & FE_OVERFLOW)
+        throw EFloatOverflow(where);
+    throw EInvalidOperation(where);
+}
+
+void raiseIfNotFinite(double value, std::string_view where)
 {
     if (std::isnan(value))
-        throw EInvalidOperation();
+        throw EInvalidOperation(where);
     if (std::isinf(value))
-        throw EFloatOverflow();
+        throw EFloatOverflow(where);
 }
 
 } // namespace kestrin

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace kestrin {
 
+// Each fault's message may go on with where it arose (`where`, such as " in the equation of
+// HR (Resp: temp response)").
 class EFloatingPointFault : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -13,16 +17,25 @@ public:
 // by halving its trial step; every other fault ends the run.
 class EDivisionByZero : public EFloatingPointFault {
 public:
-    EDivisionByZero() : EFloatingPointFault("Floating point division by zero") {}
+    explicit EDivisionByZero(std::string_view where = {})
+        : EFloatingPointFault("Floating point division by zero" + std::string(where))
+    {
+    }
 };
 // 0/0, the square root or logarithm of a negative number, a fractional power of a negative number.
 class EInvalidOperation : public EFloatingPointFault {
 public:
-    EInvalidOperation() : EFloatingPointFault("Invalid floating point operation") {}
+    explicit EInvalidOperation(std::string_view where = {})
+        : EFloatingPointFault("Invalid floating point operation" + std::string(where))
+    {
+    }
 };
 class EFloatOverflow : public EFloatingPointFault {
 public:
-    EFloatOverflow() : EFloatingPointFault("Floating point overflow") {}
+    explicit EFloatOverflow(std::string_view where = {})
+        : EFloatingPointFault("Floating point overflow" + std::string(where))
+    {
+    }
 };
 
 // Evaluations run with the faults masked and read the status flags at a few checkpoints,
@@ -37,12 +50,16 @@ void clearFloatingPointFaults();
 // one of them to be computed before the flags are read.
 int raisedFaultFlags(const void* computed);
 
-// Throws the exception of the first fault among `flags`. When they name more than one kind,
-// `repeat(context)` is run again with the faults unmasked and the first one trapped decides;
-// `repeat` must be free of side effects outside its context.
-[[noreturn]] void throwFirstFault(int flags, void (*repeat)(void*), void* context);
+// The flag of the first fault among `flags`. When they name more than one kind, `repeat(context)`
+// is run again with the faults unmasked and the first one trapped decides; `repeat` must be
+// free of side effects outside its context.
+int firstFault(int flags, void (*repeat)(void*), void* context);
 
-// Throws EFloatOverflow for an infinite value and EInvalidOperation for a NaN.
-void raiseIfNotFinite(double value);
+// Throws the exception of the fault `flag`, its message followed by `where`.
+[[noreturn]] void throwFault(int flag, std::string_view where = {});
+
+// Throws EFloatOverflow for an infinite value and EInvalidOperation for a NaN, their messages
+// followed by `where`.
+void raiseIfNotFinite(double value, std::string_view where = {});
 
 } // namespace kestrin

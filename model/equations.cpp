@@ -7,6 +7,8 @@
 #include "model/RunOptions.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -54,11 +56,23 @@ bool allFinite(const std::array<double, N>& values, int count)
     return nonFinite == 0;
 }
 
-template <std::size_t N>
-void raiseIfAnyNotFinite(const std::array<double, N>& values, int count)
+// " in <what> <symbol> (<name>)" for a fault's message; the catalogue's names end in blanks.
+template <typename Record>
+std::string inCatalogueEntry(const char* what, const Record& entry)
+{
+    std::string_view name = entry.name;
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    return std::string(" in ") + what + entry.symbol + " (" + std::string(name) + ")";
+}
+
+// `records` names the values: StateArray, DriverArray or ParamArray; `what` says which.
+template <std::size_t N, typename Records>
+void raiseIfAnyNotFinite(const std::array<double, N>& values, int count, const Records& records, const char* what)
 {
     for (int i = 1; i <= count; ++i)
-        raiseIfNotFinite(values[i]);
+        if (!std::isfinite(values[i]))
+            raiseIfNotFinite(values[i], inCatalogueEntry(what, records[i]));
 }
 
 // NaN and infinity arrive without raising a flag, so inputs are checked before use.
@@ -66,15 +80,15 @@ void raiseIfAnyInputNotFinite(const EvaluationInputs& in)
 {
     if (allFinite(in.states, kStates) && allFinite(in.drivers, kDrivers) && allFinite(in.params, kParams))
         return;
-    raiseIfAnyNotFinite(in.states, kStates);
-    raiseIfAnyNotFinite(in.drivers, kDrivers);
-    raiseIfAnyNotFinite(in.params, kParams);
+    raiseIfAnyNotFinite(in.states, kStates, StateArray, "the state ");
+    raiseIfAnyNotFinite(in.drivers, kDrivers, DriverArray, "the driver ");
+    raiseIfAnyNotFinite(in.params, kParams, ParamArray, "the parameter ");
 }
 
 void raiseIfAnyStateNotFinite(const EvaluationInputs& in)
 {
     if (!allFinite(in.states, kStates))
-        raiseIfAnyNotFinite(in.states, kStates);
+        raiseIfAnyNotFinite(in.states, kStates, StateArray, "the state ");
 }
 
 // Temperature response shared by respiration and uptake: 0 at and above the maximum.
@@ -132,13 +146,46 @@ double windowFlag(bool inside)
     return inside ? 1.0 : 0.0;
 }
 
+// Process values that note the order in which the equations first reach each of them. The first
+// one reached that holds no finite number is where a fault of the equations arose, since a
+// fault's NaN or infinity goes into the value being computed. Used only after a fault.
+class TracedValues {
+public:
+    double& operator[](std::size_t k)
+    {
+        if (!mReached[k]) {
+            mReached[k] = true;
+            mOrder[mCount++] = k;
+        }
+        return mValues[k];
+    }
+    void fill(double value) { mValues.fill(value); }
+    double* data() { return mValues.data(); }
+
+    // The index of the first process reached whose value is not finite; 0 when there is none.
+    std::size_t firstNotFinite() const
+    {
+        for (std::size_t i = 0; i < mCount; ++i)
+            if (!std::isfinite(mValues[mOrder[i]]))
+                return mOrder[i];
+        return 0;
+    }
+
+private:
+    ProcessValues mValues{};
+    std::array<bool, kProcesses + 1> mReached{};
+    std::array<std::size_t, kProcesses + 1> mOrder{};
+    std::size_t mCount = 0;
+};
+
 // Evaluates the equations, the discrete step (writing into `discreteTarget` unless it is null)
 // and the derivatives into `pv`, taking the terms that stay the same through a step from
 // `step` when it is given (they are then bit for bit what the call would compute). Returns the floating-point fault flags of the first checkpoint
 // that found any, 0 when none: a fault in the equations stops the call before the discrete step
 // updates any state, a fault in the discrete step before the ten state updates.
+template <typename Values>
 int evaluate(const EvaluationInputs& in, const TRunOptions& options, bool calcDiscrete,
-             statearray* discreteTarget, const StepTerms* step, ProcessValues& pv)
+             statearray* discreteTarget, const StepTerms* step, Values& pv)
 {
     const auto& s = in.states;
     const auto& d = in.drivers;
@@ -732,13 +779,28 @@ void repeatEvaluation(void* context)
     evaluate(evaluation.in, CurrentOptions, evaluation.calcDiscrete, nullptr, nullptr, scratch);
 }
 
+// " in the equation of <symbol> (<name>)" for the process where the evaluation's fault arose,
+// found by repeating it; empty when no process value shows the fault. Kept out of line, away
+// from the evaluations that raise nothing.
+[[gnu::cold, gnu::noinline]] std::string faultingProcess(const EvaluationInputs& in, bool calcDiscrete)
+{
+    TracedValues traced;
+    evaluate(in, CurrentOptions, calcDiscrete, nullptr, nullptr, traced);
+    clearFloatingPointFaults();
+    const std::size_t k = traced.firstNotFinite();
+    return k == 0 ? std::string() : inCatalogueEntry("the equation of ", ProcessArray[k]);
+}
+
+// Throws the evaluation's first fault naming the process where it arose. The search costs an
+// evaluation, and only a fault pays it.
 void evaluateOrThrow(const EvaluationInputs& in, bool calcDiscrete, statearray* discreteTarget,
                      const StepTerms* step, ProcessValues& pv)
 {
     clearFloatingPointFaults();
     if (const int faults = evaluate(in, CurrentOptions, calcDiscrete, discreteTarget, step, pv)) {
         Evaluation evaluation{in, calcDiscrete};
-        throwFirstFault(faults, repeatEvaluation, &evaluation);
+        const int fault = firstFault(faults, repeatEvaluation, &evaluation);
+        throwFault(fault, faultingProcess(in, calcDiscrete));
     }
 }
 
@@ -780,8 +842,8 @@ void DerivativeEvaluator::prepare(const drivearray& drivers, const paramarray& p
         mInputs.hold[i] = StateArray[i].holdconstant;
     gatherDriversAndParams(drivers, params, mInputs);
     if (!allFinite(mInputs.drivers, kDrivers) || !allFinite(mInputs.params, kParams)) {
-        raiseIfAnyNotFinite(mInputs.drivers, kDrivers);
-        raiseIfAnyNotFinite(mInputs.params, kParams);
+        raiseIfAnyNotFinite(mInputs.drivers, kDrivers, drivers, "the driver ");
+        raiseIfAnyNotFinite(mInputs.params, kParams, params, "the parameter ");
     }
     prepareStepTerms();
 }

@@ -13,7 +13,7 @@ double parsePercent(const std::string& option, const std::string& text)
 {
     const double value = parseNumber(option, text);
     if (value < 0)
-        throw UsageError(option + " must not be negative.");
+        throw UsageError(option + ": \"" + text + "\" is negative: the criterion is a percentage of 0 or more.");
     return value;
 }
 
@@ -78,9 +78,11 @@ std::string calibrationUsageText()
            "  --quiet                 no progress bar and no summary\n"
            "  --help, --version\n"
            "\n"
-           "Exit status: 0 when the calibration ends, 1 when it fails (its message is printed), 2 when\n"
-           "the command line or an input file is refused (nothing is written then), 130 when\n"
-           "interrupted with Ctrl-C.\n";
+           "Exit status:\n"
+           "  0    the calibration ended\n"
+           "  1    the calibration failed: its message is printed\n"
+           "  2    the command line or an input file was refused: nothing was written\n"
+           "  130  the calibration was interrupted with Ctrl-C\n";
 }
 
 CalibrationCommandLine parseCalibrationCommandLine(const std::vector<std::string>& arguments)

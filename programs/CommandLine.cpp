@@ -1,53 +1,71 @@
 // The command-line runner's arguments: parsing, checking and applying them to the model's settings.
 #include "programs/CommandLine.h"
 
-#include "engine/StepChecks.h"
+#include "engine/RunOptionEntry.h"
+#include "files/FieldFormats.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
 
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <utility>
 
 namespace kestrin {
 
 namespace {
 
+// Times and periods are counted in steps of 32-bit counters.
+constexpr double kLargestWholeNumber = 2147483647.0;
+
 double parseWholeNumber(const std::string& option, const std::string& text)
 {
     const double value = parseNumber(option, text);
-    if (value != std::trunc(value) || std::fabs(value) > 2147483647.0)
+    if (std::fabs(value) > kLargestWholeNumber)
+        throw UsageError(option + ": \"" + text + "\" is out of range: a whole number from -2147483647 to 2147483647 is needed.");
+    if (value != std::trunc(value))
         throw UsageError(option + ": \"" + text + "\" is not a whole number.");
     return value;
 }
 
 // A period of a special run: a whole number of time units, at least 1.
-int parsePeriod(const std::string& option, const std::string& text, const std::string& invalidMessage)
+int parsePeriod(const std::string& option, const std::string& text)
 {
-    double value = 0;
-    try {
-        value = parseWholeNumber(option, text);
-    } catch (const UsageError& error) {
-        throw UsageError(invalidMessage + error.what());
-    }
+    const double value = parseWholeNumber(option, text);
     if (value < 1)
-        throw UsageError(invalidMessage + option + " must be at least 1.");
+        throw UsageError(option + ": \"" + text + "\" is less than 1: a period is at least 1 time unit.");
     return static_cast<int>(value);
 }
 
-// Tests a step with one of the dialog's checks. A step the user gave is refused when the
-// check corrects it; a default takes the corrected value, as the dialog would set it.
-double checkedStep(const std::optional<double>& given, double defaultStep, void (*check)(double&),
-                   const std::string& prefix)
+std::string numberText(double value)
 {
-    double step = given.value_or(defaultStep);
-    try {
-        check(step);
-    } catch (const EStepError& error) {
-        if (given)
-            throw UsageError(prefix + error.what());
+    return std::string(G15(value).view());
+}
+
+// What is wrong with a value, after the words that name it: "is less than ...".
+std::string problemText(const OptionCorrection& correction)
+{
+    const std::string limit = numberText(correction.limit);
+    switch (correction.problem) {
+    case OptionProblem::StepTooSmall:
+        return "is less than the integrator time step, " + limit + ".";
+    case OptionProblem::StepTooLarge:
+        return "is greater than the run length, " + limit + ".";
+    case OptionProblem::StepNotMultiple:
+        return "is not a multiple of the integrator time step, " + limit + ".";
+    case OptionProblem::OffsetAfterStop:
+        break;
     }
-    return step;
+    return "is after the stop time, " + limit + ".";
+}
+
+// A value the user gave that the options dialog would have corrected is refused instead.
+void refuseCorrected(const std::optional<OptionCorrection>& correction, const std::string& option,
+                     const std::string& subject)
+{
+    if (correction)
+        throw UsageError(option + " " + numberText(correction->given) + ": " + subject + " " + problemText(*correction));
 }
 
 } // namespace
@@ -68,7 +86,8 @@ std::string usageText()
            "  --start S, --stop E    start and stop time, whole numbers, E greater than S\n"
            "  --time-step DT         integrator time step (default 1)\n"
            "  --discrete-step DT     discrete time step (default 1)\n"
-           "  --output-step DT       output interval (default 1)\n"
+           "  --output-step DT       output interval (default 1; the time step when 1 is not a\n"
+           "                         multiple of it, as the options dialog corrects it)\n"
            "  --output-offset T      first output time, a whole number (default 0: a line for time 0 first)\n"
            "  --end-of-run-only      write output only from the stop time on\n"
            "  --append               append this run's lines to the existing output file\n"
@@ -80,8 +99,11 @@ std::string usageText()
            "  --quiet                no progress bar and no summary\n"
            "  --help, --version\n"
            "\n"
-           "Exit status: 0 after a complete or steady-state run, 1 when the run fails, 2 when the\n"
-           "command line or an input file is refused (nothing is written then), 130 when interrupted.\n";
+           "Exit status:\n"
+           "  0    the run ended at its stop time or at steady state\n"
+           "  1    the run failed: its error and the time it stopped at are printed\n"
+           "  2    the command line or an input file was refused: nothing was written\n"
+           "  130  the run was interrupted with Ctrl-C\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
@@ -98,22 +120,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         {"--time-step", [&](auto& o, auto& v) { line.timeStep = parseNumber(o, v); }},
         {"--discrete-step", [&](auto& o, auto& v) { line.discreteStep = parseNumber(o, v); }},
         {"--output-step", [&](auto& o, auto& v) { line.outputStep = parseNumber(o, v); }},
-        {"--output-offset", [&](auto& o, auto& v) {
-             try {
-                 line.outputOffset = parseWholeNumber(o, v);
-             } catch (const UsageError& error) {
-                 throw UsageError(std::string("Invalid output offset. ") + error.what());
-             }
-         }},
-        {"--repeat-drivers", [&](auto& o, auto& v) { line.repeatDrivers = parsePeriod(o, v, "Invalid driver repeat time. "); }},
-        {"--reset-states", [&](auto& o, auto& v) { line.resetStates = parsePeriod(o, v, "Invalid state variable reset time. "); }},
+        {"--output-offset", [&](auto& o, auto& v) { line.outputOffset = parseWholeNumber(o, v); }},
+        {"--repeat-drivers", [&](auto& o, auto& v) { line.repeatDrivers = parsePeriod(o, v); }},
+        {"--reset-states", [&](auto& o, auto& v) { line.resetStates = parsePeriod(o, v); }},
         {"--steady-state", [&](auto& o, auto& v) {
              const double percent = parseNumber(o, v);
              if (percent <= 0)
-                 throw UsageError("Invalid steady state criteria. " + o + " must be greater than 0.");
+                 throw UsageError(o + ": \"" + v + "\" is not greater than 0: the criterion is a percentage above 0.");
              line.steadyStatePercent = percent;
          }},
-        {"--steady-period", [&](auto& o, auto& v) { line.steadyPeriod = parsePeriod(o, v, "Invalid steady state time. "); }},
+        {"--steady-period", [&](auto& o, auto& v) { line.steadyPeriod = parsePeriod(o, v); }},
     };
     const std::map<std::string, bool*> flags{
         {"--end-of-run-only", &line.endOfRunOnly}, {"--append", &line.append},  {"--hold-states", &line.holdStates},
@@ -135,7 +151,28 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     return line;
 }
 
-void applyCommandLine(const CommandLine& line)
+std::optional<std::string> refusedFile(const CommandLine& line)
+{
+    namespace fs = std::filesystem;
+    const std::pair<const std::string*, const char*> inputs[] = {{&line.paramFile, "parameter file"},
+                                                                 {&line.driverFile, "driver file"}};
+    for (const auto& [name, role] : inputs) {
+        if (fs::is_directory(*name))
+            return *name + ": the " + role + " is a folder, not a file.";
+        if (fs::exists(*name) && !fs::is_regular_file(*name))
+            return *name + ": the " + role + " is not a regular file.";
+    }
+    if (!fs::exists(line.driverFile))
+        return line.driverFile + ": Cannot read driver file. File does not exist.";
+    const fs::path folder = fs::path(line.outputFile).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder))
+        return line.outputFile + ": the output file's folder, " + folder.string() + ", does not exist.";
+    if (line.append && !fs::exists(line.outputFile))
+        return line.outputFile + ": cannot append: the output file does not exist.";
+    return std::nullopt;
+}
+
+std::vector<std::string> applyCommandLine(const CommandLine& line)
 {
     ParamFileName = line.paramFile;
     DriverFileName = line.driverFile;
@@ -143,26 +180,32 @@ void applyCommandLine(const CommandLine& line)
     StartTime = line.start;
     StopTime = line.stop;
 
+    // The values are entered in the order of the dialog's pages' boxes, with the dialog's checks:
+    // a default that a new time step no longer fits is corrected as the dialog corrects it, and
+    // said; a value the user gave that does not fit is refused.
+    std::vector<std::string> corrections;
     TRunOptions options = DefaultOptions;
+    if (line.outputStep)
+        options.OutputTimeStep = *line.outputStep;
+    RunOptionEntry entry(options, StartTime, StopTime);
     if (line.timeStep) {
+        std::optional<OptionCorrection> correction;
         try {
-            checkIntegratorTimeStep(*line.timeStep);
-        } catch (const EStepError& error) {
-            throw UsageError(error.what());
+            correction = entry.enterIntegratorTimeStep(*line.timeStep);
+        } catch (const EStepError&) {
+            throw UsageError("--time-step " + numberText(*line.timeStep)
+                             + ": the integrator time step must be greater than 0.");
         }
-        options.IntegratorTimeStep = *line.timeStep;
+        if (correction && !line.outputStep)
+            corrections.push_back("Output time step changed to " + numberText(correction->corrected) + ": the default, "
+                                  + numberText(correction->given) + ", " + problemText(*correction));
     }
-    CurrentOptions = options; // the step checks read the integrator time step from here
-    options.OutputTimeStep = checkedStep(line.outputStep, DefaultOptions.OutputTimeStep, CheckOutputStep, "Invalid output time step. ");
-    options.DiscreteTimeStep = checkedStep(line.discreteStep, DefaultOptions.DiscreteTimeStep, CheckDiscreteStep, "");
-    if (line.outputOffset) {
-        try {
-            CheckOutputOffset(*line.outputOffset);
-        } catch (const std::runtime_error& error) {
-            throw UsageError(std::string("Invalid output offset. ") + error.what());
-        }
-        options.OutputOffset = *line.outputOffset;
-    }
+    if (line.outputStep)
+        refuseCorrected(entry.enterOutputTimeStep(*line.outputStep), "--output-step", "the output time step");
+    if (line.discreteStep)
+        refuseCorrected(entry.enterDiscreteTimeStep(*line.discreteStep), "--discrete-step", "the discrete time step");
+    if (line.outputOffset)
+        refuseCorrected(entry.enterOutputOffset(*line.outputOffset), "--output-offset", "the first output time");
     options.OutputEndOfRunOnly = line.endOfRunOnly;
     options.AppendOutput = line.append;
     options.RepeatDrivers = line.repeatDrivers.has_value();
@@ -176,6 +219,7 @@ void applyCommandLine(const CommandLine& line)
     options.NormalRun = !(options.RepeatDrivers || options.ResetStates || options.HoldStatesConstant
                           || options.RunToSteadyState);
     CurrentOptions = options;
+    return corrections;
 }
 
 } // namespace kestrin

@@ -35,9 +35,16 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // Sets StartTime, StopTime, the file names and CurrentOptions from the command line, checking
-// every value as the run options dialog does. Throws UsageError with the check's message.
-// Nothing is read or written.
-void applyCommandLine(const CommandLine& commandLine);
+// every value as the run options dialog does. A value given that the dialog would correct is
+// refused: throws UsageError saying what is wrong with it. A default that the dialog would
+// correct (the output time step after a new time step) is corrected; returns a sentence for
+// each such correction. Nothing is read or written.
+std::vector<std::string> applyCommandLine(const CommandLine& commandLine);
+
+// Why the files named cannot serve the run, before anything is read or written: an input that is
+// missing, a folder or not a regular file, an output folder that does not exist, or a file to
+// append to that does not exist. Nothing when they can.
+std::optional<std::string> refusedFile(const CommandLine& commandLine);
 
 std::string usageText();
 

@@ -112,7 +112,7 @@ int calibrate(const CalibrationCommandLine& line)
     } catch (const std::exception& error) {
         feedback.breakLine();
         std::cerr << error.what() << '\n';
-        return kExitCalibrationFailed;
+        return run.inputsAccepted() ? kExitCalibrationFailed : kExitRefused;
     }
     std::vector<std::string> written = run.filesWritten();
     if (!line.saveParamsFile.empty())

@@ -8,7 +8,6 @@
 #include "programs/CommandLine.h"
 #include "programs/TerminalFeedback.h"
 
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -24,12 +23,8 @@ constexpr int kExitInterrupted = 130;
 
 int runFromFiles(const CommandLine& line)
 {
-    if (!std::filesystem::exists(line.driverFile)) {
-        std::cerr << line.driverFile << ": Cannot read driver file. File does not exist.\n";
-        return kExitRefused;
-    }
-    if (line.append && !std::filesystem::exists(line.outputFile)) {
-        std::cerr << line.outputFile << ": cannot append: the output file does not exist.\n";
+    if (const auto refusal = refusedFile(line)) {
+        std::cerr << *refusal << '\n';
         return kExitRefused;
     }
     double totalResidual = 0;
@@ -81,7 +76,8 @@ int main(int argc, char** argv)
             return 0;
         }
         startModel(); // the checks read the model's catalogue and counts
-        applyCommandLine(line);
+        for (const std::string& correction : applyCommandLine(line))
+            std::cerr << correction << '\n';
     } catch (const UsageError& error) {
         std::cerr << error.what() << "\nTry ostrel-cli --help.\n";
         return kExitRefused;

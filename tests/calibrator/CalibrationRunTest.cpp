@@ -397,12 +397,15 @@ TEST_F(CalibrationRunTest, RunsThatCannotGoOnEndWithAMessage)
         {{{"site_t9.out", 0, 365}}, {{1, 200}}, "Invalid treatment number in batchfile."},
         {{{"site.out", 0, 365}}, {{1, 200}}, "No treatment number in the output file name, site.out"},
         {{{"site_t1.out", 400, 730}}, {{1, 200}}, "Current Time, 400, not found in measurements."},
+        {{{"site_t1.out", 0, 365, "0"}}, {{1, 200}}, "Integrator time step must be greater than 0. \nFile"},
+        {{{"site_t1.out", 0, 365, "-1"}}, {{1, 200}}, "Integrator time step must be greater than 0. \nFile"},
     };
     addEntry(1, "aNf", 1e-6, 1e-9);
     for (const auto& [lines, measured, message] : cases) {
         writeBatch(lines);
         writeMeasured(measured);
-        EXPECT_NE(runError().find(message), std::string::npos) << message;
+        const std::string error = runError();
+        EXPECT_NE(error.find(message), std::string::npos) << error;
     }
 }
 

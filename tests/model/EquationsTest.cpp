@@ -400,24 +400,34 @@ struct FaultCase {
     const char* what;
     void (*arrange)();
     const std::type_info& expected;
+    const char* where; // what the message says after the fault's name
 };
 
 TEST_F(EquationsTest, FloatingPointFaultsRaiseAndLeaveProcessesAlone)
 {
     const FaultCase cases[] = {
-        {"zero foliar N", [] { StateArray[state::Nf].value = 0; }, typeid(EDivisionByZero)},
-        {"zero root-zone water", [] { StateArray[state::Wr].value = 0; }, typeid(EDivisionByZero)},
-        {"zero CO2", [] { DriverArray[driver::Ca].value = 0; }, typeid(EDivisionByZero)},
+        {"zero foliar N", [] { StateArray[state::Nf].value = 0; }, typeid(EDivisionByZero),
+         " in the equation of qF (C:N Foliage)"},
+        {"zero root-zone water", [] { StateArray[state::Wr].value = 0; }, typeid(EDivisionByZero),
+         " in the equation of Nnh4aq (NH4: Aqueous)"},
+        {"zero CO2", [] { DriverArray[driver::Ca].value = 0; }, typeid(EDivisionByZero),
+         " in the equation of deltaPs (Photosyn: isotopic sig)"},
         {"fractional power of a negative labile pool",
          [] {
              StateArray[state::Cl].value = -1;
              ParamArray[param::epsilonPs].value = 1.5;
          },
-         typeid(EInvalidOperation)},
-        {"no foliage", [] { StateArray[state::Cf].value = 0; }, typeid(EInvalidOperation)},
-        {"overflowing uptake cost", [] { ParamArray[param::thetaU].value = 10; }, typeid(EFloatOverflow)},
-        {"NaN parameter", [] { ParamArray[param::rg].value = std::nan(""); }, typeid(EInvalidOperation)},
-        {"infinite state", [] { StateArray[state::Ce].value = INFINITY; }, typeid(EFloatOverflow)},
+         typeid(EInvalidOperation), " in the equation of Ps (Photosynthesis: daily)"},
+        {"no foliage", [] { StateArray[state::Cf].value = 0; }, typeid(EInvalidOperation),
+         " in the equation of Ps (Photosynthesis: daily)"},
+        {"overflowing uptake cost", [] { ParamArray[param::thetaU].value = 10; }, typeid(EFloatOverflow),
+         " in the equation of qUn (N Uptake cost - daily)"},
+        {"NaN parameter", [] { ParamArray[param::rg].value = std::nan(""); }, typeid(EInvalidOperation),
+         " in the parameter rg (growth resp coeff)"},
+        {"infinite state", [] { StateArray[state::Ce].value = INFINITY; }, typeid(EFloatOverflow),
+         " in the state Ce (C: extractive soil)"},
+        {"respiration optimum above its maximum", [] { ParamArray[param::TRopt].value = 55; },
+         typeid(EInvalidOperation), " in the equation of HR (Resp: temp response)"},
     };
     for (const FaultCase& c : cases) {
         testing::loadForestSite();
@@ -429,6 +439,7 @@ TEST_F(EquationsTest, FloatingPointFaultsRaiseAndLeaveProcessesAlone)
             ADD_FAILURE() << c.what << ": no fault";
         } catch (const EFloatingPointFault& e) {
             EXPECT_EQ(typeid(e), c.expected) << c.what << ": " << e.what();
+            EXPECT_TRUE(std::string(e.what()).ends_with(c.where)) << c.what << ": " << e.what();
         }
         for (int i = 1; i <= ModelDef.numprocess; ++i)
             ASSERT_EQ(ProcessArray[i].value, -7) << c.what;
@@ -457,6 +468,21 @@ TEST_F(EquationsTest, DerivsReportsTheFirstFaultOfTheEquationsOrder)
     s(state::Nf) = 12; // only the response faults now
     y[state::Nf] = 12;
     EXPECT_THROW(Derivs(DriverArray, ParamArray, y, 0, 0, dydt), EDivisionByZero);
+}
+
+// The derivatives a trial step asks for name the process of a fault as the run's evaluation does.
+TEST_F(EquationsTest, DerivsNamesTheProcessWhoseEquationFaulted)
+{
+    par(param::TRopt) = 55; // above TRmax: a negative base to a fractional power
+    StateVector y{}, dydt{};
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        y[i] = StateArray[i].value;
+    try {
+        Derivs(DriverArray, ParamArray, y, 0, 0, dydt);
+        ADD_FAILURE() << "no fault";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_STREQ(e.what(), "Invalid floating point operation in the equation of HR (Resp: temp response)");
+    }
 }
 
 // Every equation is evaluated, also where its value goes unused: the light response is 0/0 on

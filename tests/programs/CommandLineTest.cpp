@@ -5,12 +5,14 @@
 #include "engine/ModelStartUp.h"
 #include "programs/CommandLine.h"
 #include "tests/support/ForestSite.h"
+#include "tests/support/RunOptionCases.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -41,22 +43,17 @@ TEST(CommandLine, RefusesInvalidValuesWithTheChecksMessages)
 {
     startModel();
     const Refusal cases[] = {
-        {{"--output-step", "0.5"},
-         "Invalid output time step. Output time step is less than integrator time step. Output time step increased to time step. "},
-        {{"--output-step", "1.5"},
-         "Invalid output time step. Output time step must be a multiple of integrator time step. Output time step changed to current integrator time_step. "},
-        {{"--output-step", "500"},
-         "Invalid output time step. Output time step is greater than run length. Output time step decreased to run length. "},
-        {{"--time-step", "2", "--discrete-step", "1"},
-         "Discrete time step is less than integrator time step. Discrete time step increased to time step. "},
-        {{"--time-step", "0"}, "Integrator time step must be greater than 0. "},
-        {{"--time-step", "-1"}, "Integrator time step must be greater than 0. "},
-        {{"--output-offset", "200"}, "Invalid output offset. Output offset is greater than simulation length. "},
-        {{"--output-offset", "1.5"}, "Invalid output offset. --output-offset: \"1.5\" is not a whole number."},
-        {{"--repeat-drivers", "0"}, "Invalid driver repeat time. --repeat-drivers must be at least 1."},
-        {{"--reset-states", "2.5"}, "Invalid state variable reset time. --reset-states: \"2.5\" is not a whole number."},
+        {{"--time-step", "0"}, "--time-step 0: the integrator time step must be greater than 0."},
+        {{"--time-step", "-1"}, "--time-step -1: the integrator time step must be greater than 0."},
+        {{"--output-offset", "1.5"}, "--output-offset: \"1.5\" is not a whole number."},
+        {{"--repeat-drivers", "0"}, "--repeat-drivers: \"0\" is less than 1: a period is at least 1 time unit."},
+        {{"--reset-states", "2.5"}, "--reset-states: \"2.5\" is not a whole number."},
         {{"--steady-state", "1"}, "--steady-state and --steady-period go together."},
-        {{"--steady-state", "1", "--steady-period", "0"}, "Invalid steady state time. --steady-period must be at least 1."},
+        {{"--steady-state", "-1", "--steady-period", "30"},
+         "--steady-state: \"-1\" is not greater than 0: the criterion is a percentage above 0."},
+        {{"--steady-state", "1", "--steady-period", "0"}, "--steady-period: \"0\" is less than 1: a period is at least 1 time unit."},
+        {{"--stop", "1e300"},
+         "--stop: \"1e300\" is out of range: a whole number from -2147483647 to 2147483647 is needed."},
         {{"--time-step", "1,5"}, "--time-step: \"1,5\" is not a number."},
         {{"--stop", "1"}, "The stop time must be greater than the start time."},
         {{"--frobnicate"}, "Unknown argument \"--frobnicate\"."},
@@ -91,11 +88,30 @@ TEST(CommandLine, SetsTheOptionsOfTheRun)
     EXPECT_EQ(StopTime, 100);
     EXPECT_EQ(OutputFileName, "o.out");
 
-    // Steps left to their defaults follow a coarser time step, as the options dialog corrects them.
-    applyArguments({"--time-step", "2"});
-    EXPECT_EQ(CurrentOptions.OutputTimeStep, 2);
-    EXPECT_EQ(CurrentOptions.DiscreteTimeStep, 2);
-    EXPECT_TRUE(CurrentOptions.NormalRun);
+}
+
+TEST(CommandLine, EntersTheTimeStepsAsTheOptionsDialogDoes)
+{
+    startModel();
+    for (const testing::RunOptionCase& c : testing::runOptionCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"--params", "p.par", "--drivers", "d.drr", "--output", "o.out"};
+        for (const std::string& option : testing::commandLineOptions(c))
+            arguments.push_back(option);
+        try {
+            const std::vector<std::string> corrections = applyCommandLine(parseCommandLine(arguments));
+            EXPECT_FALSE(c.commandLineRefuses);
+            EXPECT_EQ(corrections.empty() ? "" : corrections.front(), c.commandLineMessage);
+            EXPECT_LE(corrections.size(), 1u);
+            EXPECT_EQ(CurrentOptions.IntegratorTimeStep, c.integratorStepAfter);
+            EXPECT_EQ(CurrentOptions.OutputTimeStep, c.outputStepAfter);
+            EXPECT_EQ(CurrentOptions.DiscreteTimeStep, c.discreteStepAfter);
+            EXPECT_EQ(CurrentOptions.OutputOffset, c.offsetAfter);
+        } catch (const UsageError& error) {
+            EXPECT_TRUE(c.commandLineRefuses);
+            EXPECT_EQ(error.what(), std::string(c.commandLineMessage));
+        }
+    }
 }
 
 // Runs the program and returns its exit code; standard error goes to `errors`.
@@ -114,10 +130,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(mFolder); }
 
-    int run(const std::string& arguments)
+    int run(const std::string& arguments, const std::string& prefix = "")
     {
         const std::string errorFile = (mFolder / "stderr.txt").string();
-        const std::string command = std::string(OSTREL_CLI) + " " + arguments + " 2>" + errorFile;
+        const std::string command = prefix + std::string(OSTREL_CLI) + " " + arguments + " 2>" + errorFile;
         const int status = std::system(command.c_str());
         std::ifstream in(errorFile);
         errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -156,7 +172,7 @@ TEST_F(CommandLineProgram, RefusalsWriteNothing)
 {
     const std::string output = (mFolder / "refused.out").string();
     EXPECT_EQ(run(files(output) + " --start 1 --stop 10 --output-step 0.5"), 2);
-    EXPECT_NE(errors.find("Invalid output time step."), std::string::npos) << errors;
+    EXPECT_NE(errors.find("--output-step 0.5: the output time step is less than"), std::string::npos) << errors;
     EXPECT_EQ(run(files(output, (mFolder / "missing.par").string()) + " --start 1 --stop 10"), 2);
     EXPECT_EQ(run("--params x --drivers " + (mFolder / "missing.drr").string() + " --output " + output
                   + " --start 1 --stop 10"),
@@ -203,7 +219,9 @@ TEST_F(CommandLineProgram, ARunErrorExitsWithOneAndKeepsTheLinesWritten)
     file.close();
     const std::string output = (mFolder / "failed.out").string();
     EXPECT_EQ(run(files(output) + " --start 1 --stop 40 --quiet"), 1);
-    EXPECT_NE(errors.find("Floating point division by zero\nThe run stopped at time 5 (days).\n"), std::string::npos)
+    EXPECT_NE(errors.find("Floating point division by zero in the equation of deltaPs (Photosyn: isotopic sig)\n"
+                          "The run stopped at time 5 (days).\n"),
+              std::string::npos)
         << errors;
     startModel();
     const OutputTable table = readOutputTable(output, outputColumnCount());
@@ -215,6 +233,48 @@ TEST_F(CommandLineProgram, HelpAndVersion)
 {
     EXPECT_EQ(std::system((std::string(OSTREL_CLI) + " --help > /dev/null").c_str()), 0);
     EXPECT_EQ(run("--version"), 0);
+}
+
+// Each line of the exit-status table of --help stands in the README too.
+TEST(CommandLineHelp, TheReadmeHoldsTheExitStatusTableOfTheHelp)
+{
+    std::ifstream readme(testing::sourcePath("README.md"));
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string usage = usageText();
+    const std::size_t table = usage.find("Exit status:\n");
+    ASSERT_NE(table, std::string::npos);
+    std::istringstream rows(usage.substr(table));
+    int count = 0;
+    for (std::string row; std::getline(rows, row); ++count)
+        EXPECT_NE(text.find("\n    " + row + "\n"), std::string::npos) << row;
+    EXPECT_EQ(count, 5);
+}
+
+TEST_F(CommandLineProgram, ExitStatusesFollowTheHelp)
+{
+    const std::string output = (mFolder / "status.out").string();
+    EXPECT_EQ(run(files(output) + " --start 1 --stop 3 --quiet"), 0) << errors;
+
+    // Refused: nothing is written.
+    fs::create_directory(mFolder / "folder.drr");
+    const std::pair<std::string, std::string> refusals[] = {
+        {files((mFolder / "nofolder" / "x.out").string()) + " --start 1 --stop 3",
+         "the output file's folder, " + (mFolder / "nofolder").string() + ", does not exist."},
+        {"--params " + testing::sourcePath("examples/forest.par") + " --drivers " + (mFolder / "folder.drr").string()
+             + " --output " + (mFolder / "refused.out").string() + " --start 1 --stop 3",
+         "folder.drr: the driver file is a folder, not a file."},
+        {files(output, mFolder.string()) + " --start 1 --stop 3", ": the parameter file is a folder, not a file."},
+        {files(output) + " --start 1 --stop 1e300", "is out of range"},
+    };
+    for (const auto& [arguments, message] : refusals) {
+        EXPECT_EQ(run(arguments), 2) << arguments;
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+    }
+    EXPECT_FALSE(fs::exists(mFolder / "refused.out"));
+
+    // Interrupted: a long run stopped at once with Ctrl-C.
+    EXPECT_EQ(run(files(output) + " --start 1 --stop 36500 --quiet", "timeout --preserve-status -s INT 0.5 "), 130)
+        << errors;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -34,7 +35,8 @@ TEST(CalibrationCommandLine, RefusesWhatDoesNotGoTogether)
         {{"--batch", "b.bch"}, "--batch, --measured, --calset and --log are required."},
         {withFiles({"--loop"}), "--loop and --stop-criterion go together."},
         {withFiles({"--stop-criterion", "1"}), "--loop and --stop-criterion go together."},
-        {withFiles({"--loop", "--stop-criterion", "-1"}), "--stop-criterion must not be negative."},
+        {withFiles({"--loop", "--stop-criterion", "-1"}),
+         "--stop-criterion: \"-1\" is negative: the criterion is a percentage of 0 or more."},
         {withFiles({"--loop", "--stop-criterion", "1,5"}), "--stop-criterion: \"1,5\" is not a number."},
         {withFiles({"--max-passes", "3"}), "--max-passes ends a loop: it needs --loop."},
         {withFiles({"--loop", "--stop-criterion", "1", "--max-passes", "0"}),
@@ -157,13 +159,63 @@ TEST_F(DravikCliProgram, RefusalsWriteNothingAndFailuresExitWithOne)
     EXPECT_EQ(run("--batch calibration.bch --measured missing.dat --calset calibration.cst --log calibration.cal"), 2);
     EXPECT_NE(errors.find("missing.dat: File not found"), std::string::npos) << errors;
     EXPECT_EQ(run(std::string(kExample) + " --save-params nowhere/reached.par"), 2);
+    EXPECT_EQ(run("--batch calibration.bch --measured measured.dat --calset calibration.cst --log nowhere/c.cal"), 2);
     EXPECT_EQ(run(std::string(kExample) + " --loop"), 2);
+
+    // Inputs that cannot be read or do not fit together are refused as well.
+    const std::string batch = read("calibration.bch");
+    std::string folderAsDrivers = batch;
+    folderAsDrivers.replace(folderAsDrivers.find("doubled-n.drr"), 13, "../calibration");
+    std::ofstream(mFolder / "calibration.bch", std::ios::binary) << folderAsDrivers;
+    EXPECT_EQ(run(kExample), 2);
+    EXPECT_NE(errors.find("the driver file is a folder, not a file."), std::string::npos) << errors;
+    std::ofstream(mFolder / "calibration.bch", std::ios::binary) << batch;
+    const std::string measured = read("measured.dat");
+    std::ofstream(mFolder / "measured.dat", std::ios::binary) << measured << "1, 1000, Cf, abc\n";
+    EXPECT_EQ(run(kExample), 2);
+    EXPECT_NE(errors.find("measured.dat"), std::string::npos) << errors;
+    std::ofstream(mFolder / "measured.dat", std::ios::binary) << measured;
+    std::ofstream(mFolder / "calibration.cst", std::ios::binary) << "1, Cf, gf, -200, 1E-9\n3, Cr, gr, -50, 1E-9\n";
+    EXPECT_EQ(run(kExample), 2);
+    EXPECT_NE(errors.find("No measurement found for state variable, Cr. Run aborted."), std::string::npos) << errors;
     EXPECT_FALSE(exists("calibration.cal"));
     EXPECT_FALSE(exists("tempparfile.par"));
 
-    std::ofstream(mFolder / "calibration.cst", std::ios::binary) << "1, Cf, gf, -200, 1E-9\n3, Cr, gr, -50, 1E-9\n";
+    // A gain so large that the first update changes the parameter's sign stops the calibration.
+    std::ofstream(mFolder / "calibration.cst", std::ios::binary) << "1, Cf, gf, 1E9, 1E-9\n";
     EXPECT_EQ(run(kExample), 1);
-    EXPECT_NE(errors.find("No measurement found for state variable, Cr. Run aborted."), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Parameter, gf, changed sign. Run aborted."), std::string::npos) << errors;
+}
+
+TEST_F(DravikCliProgram, AModelFaultNamesItsProcessTreatmentAndTime)
+{
+    // A respiration optimum above its maximum gives a negative base to a fractional power.
+    std::ifstream in(testing::sourcePath("examples/calibration/start.par"), std::ios::binary);
+    std::string parameters((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string optimum = "Resp opt temp             3.50000000000000E+001";
+    const std::size_t at = parameters.find(optimum);
+    ASSERT_NE(at, std::string::npos);
+    parameters.replace(at, optimum.size(), "Resp opt temp             5.50000000000000E+001");
+    std::ofstream(mFolder / "start.par", std::ios::binary) << parameters;
+    EXPECT_EQ(run(std::string(kExample) + " --quiet"), 1);
+    EXPECT_NE(errors.find("Invalid floating point operation in the equation of HR (Resp: temp response)\n"
+                          "The run of treatment 1 stopped at time 1 (days)."),
+              std::string::npos)
+        << errors;
+}
+
+TEST(CalibrationCommandLineHelp, TheReadmeHoldsTheExitStatusTableOfTheHelp)
+{
+    std::ifstream readme(testing::sourcePath("README.md"));
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string usage = calibrationUsageText();
+    const std::size_t table = usage.find("Exit status:\n");
+    ASSERT_NE(table, std::string::npos);
+    std::istringstream rows(usage.substr(table));
+    int count = 0;
+    for (std::string row; std::getline(rows, row); ++count)
+        EXPECT_NE(text.find("\n    " + row + "\n"), std::string::npos) << row;
+    EXPECT_EQ(count, 5);
 }
 
 // Every file the calibration writes is compared with every file it reads, through links too;

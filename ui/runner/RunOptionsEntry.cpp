@@ -1,7 +1,6 @@
 // What the options dialog does with each typed entry.
 #include "ui/runner/RunOptionsEntry.h"
 
-#include "engine/StepChecks.h"
 #include "model/stypes.h"
 #include "ui/shared/NumberText.h"
 
@@ -21,6 +20,14 @@ std::optional<std::int32_t> periodFromText(const QString& text)
     if (period < 1)
         throw std::runtime_error("A period must be at least 1. ");
     return period;
+}
+
+// The dialog shows a correction's own warning.
+std::optional<std::string> messageOf(const std::optional<OptionCorrection>& correction)
+{
+    if (!correction)
+        return std::nullopt;
+    return correction->message;
 }
 
 } // namespace
@@ -76,58 +83,38 @@ std::optional<std::string> RunOptionsEntry::enterOutputStep(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
+    double step = 0;
     try {
-        double step = numberFromText(text);
-        try {
-            CheckOutputStep(step);
-            mOptions.OutputTimeStep = step;
-        } catch (const EStepError& error) {
-            mOptions.OutputTimeStep = step; // the corrected interval
-            return std::string("Invalid output time step. ") + error.what();
-        }
+        step = numberFromText(text);
     } catch (const std::runtime_error& error) {
         // Not a number: the interval stays as it was.
         return std::string("Invalid output time step. ") + error.what();
     }
-    return std::nullopt;
+    return messageOf(steps().enterOutputTimeStep(step));
 }
 
 std::optional<std::string> RunOptionsEntry::enterOutputOffset(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
+    double offset = 0;
     try {
-        const double offset = wholeNumberFromText(text);
-        CheckOutputOffset(offset);
-        mOptions.OutputOffset = offset;
+        offset = wholeNumberFromText(text);
     } catch (const std::runtime_error& error) {
         mOptions.OutputOffset = mOptions.IntegratorTimeStep;
         return std::string("Invalid output offset. ") + error.what() + "Output offset reset to simulation time step. ";
     }
-    return std::nullopt;
+    return messageOf(steps().enterOutputOffset(offset));
 }
 
-std::optional<std::string> RunOptionsEntry::checkOutputStepAgain()
+std::optional<std::string> RunOptionsEntry::enterIntegratorStep(double step)
 {
-    double outputStep = mOptions.OutputTimeStep;
-    try {
-        CheckOutputStep(outputStep);
-    } catch (const EStepError& error) {
-        mOptions.OutputTimeStep = outputStep;
-        return std::string(error.what());
-    }
-    return std::nullopt;
+    return messageOf(steps().enterIntegratorTimeStep(step));
 }
 
 std::optional<std::string> RunOptionsEntry::enterDiscreteStep(double step)
 {
-    mOptions.DiscreteTimeStep = step;
-    try {
-        CheckDiscreteStep(mOptions.DiscreteTimeStep);
-    } catch (const EStepError& error) {
-        return std::string(error.what());
-    }
-    return std::nullopt;
+    return messageOf(steps().enterDiscreteTimeStep(step));
 }
 
 RunOptionsView RunOptionsEntry::view() const

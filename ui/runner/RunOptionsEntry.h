@@ -3,6 +3,7 @@
 // window's menu marks then show.
 #pragma once
 
+#include "engine/RunOptionEntry.h"
 #include "model/RunOptions.h"
 
 #include <QString>
@@ -28,7 +29,11 @@ struct RunOptionsView {
 
 class RunOptionsEntry {
 public:
-    RunOptionsEntry(TRunOptions& options, const TRunOptions& defaults) : mOptions(options), mDefaults(defaults) {}
+    // The time steps are checked against a run from `startTime` to `stopTime`.
+    RunOptionsEntry(TRunOptions& options, const TRunOptions& defaults, double startTime, double stopTime)
+        : mOptions(options), mDefaults(defaults), mStartTime(startTime), mStopTime(stopTime)
+    {
+    }
 
     // Each entry returns the warning to show, if any. A period or criterion of "0" leaves the
     // option as it was; any other valid one switches its option on; an invalid one makes the
@@ -41,8 +46,9 @@ public:
     std::optional<std::string> enterOutputStep(const QString& text);
     // An offset that is no whole number or lies after the stop time becomes the time step.
     std::optional<std::string> enterOutputOffset(const QString& text);
-    // Corrects the output interval after the integrator time step changed.
-    std::optional<std::string> checkOutputStepAgain();
+    // Stores an integrator time step and corrects the output interval when it no longer fits.
+    // Throws EStepError for a step that is not a positive finite number, and changes nothing.
+    std::optional<std::string> enterIntegratorStep(double step);
     // Stores a discrete step, corrected when it fails its checks.
     std::optional<std::string> enterDiscreteStep(double step);
 
@@ -52,8 +58,12 @@ private:
     std::optional<std::string> enterPeriod(const QString& text, std::int32_t& period, bool& option,
                                            const char* invalidMessage);
 
+    RunOptionEntry steps() const { return RunOptionEntry(mOptions, mStartTime, mStopTime); }
+
     TRunOptions& mOptions;
     const TRunOptions& mDefaults;
+    double mStartTime;
+    double mStopTime;
 };
 
 } // namespace kestrin

@@ -2,11 +2,11 @@
 #include "ui/runner/TFmOptions.h"
 
 #include "engine/StepChecks.h"
-#include "ui/runner/RunOptionsEntry.h"
 #include "files/MessageService.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
+#include "ui/runner/RunOptionsEntry.h"
 #include "ui/shared/HandlerErrors.h"
 #include "ui/shared/NumberText.h"
 
@@ -280,7 +280,7 @@ void TFmOptions::warn(const std::optional<std::string>& text)
 
 RunOptionsEntry TFmOptions::entry()
 {
-    return RunOptionsEntry(CurrentOptions, DefaultOptions);
+    return RunOptionsEntry(CurrentOptions, DefaultOptions, StartTime, StopTime);
 }
 
 // --- the special-run options
@@ -401,17 +401,17 @@ void TFmOptions::METimeStepExit()
         UpdateFmRunOptions(); // the box shows the step in force again
         throw;
     }
+    std::optional<std::string> correction;
     try {
         // A step of zero or less would give a run that never ends.
-        checkIntegratorTimeStep(step);
+        correction = entry().enterIntegratorStep(step);
     } catch (const EStepError& error) {
         UpdateFmRunOptions();
         warn(std::string(error.what()));
         return;
     }
-    CurrentOptions.IntegratorTimeStep = step;
     timeStepsChanged();
-    warn(entry().checkOutputStepAgain());
+    warn(correction);
     UpdateFmRunOptions();
 }
 

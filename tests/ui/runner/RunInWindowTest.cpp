@@ -81,6 +81,34 @@ private slots:
         QVERIFY(windowOutput == fileText("cli.out"));
     }
 
+    void theWindowAndTheCommandLineRunTheSameOptionsAlike_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < runOptionCases().size(); ++i)
+            if (!runOptionCases()[i].commandLineRefuses)
+                QTest::newRow(runOptionCases()[i].name) << static_cast<int>(i);
+    }
+    void theWindowAndTheCommandLineRunTheSameOptionsAlike()
+    {
+        QFETCH(int, index);
+        const RunOptionCase& c = runOptionCases()[static_cast<std::size_t>(index)];
+        mFixture->nameExampleFiles("window.out");
+        mFixture->enterRunOptions(c);
+        main().findChild<QPushButton*>("BtnRun")->click();
+        QVERIFY(!mFixture->windows->trouble().isVisible());
+
+        QStringList arguments{"--params", "forest.par", "--drivers", "forest.drr", "--output", "cli.out", "--quiet"};
+        for (const std::string& option : commandLineOptions(c))
+            arguments << QString::fromStdString(option);
+        QProcess cli;
+        cli.start(OSTREL_CLI, arguments);
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 0);
+        const std::string windowOutput = fileText("window.out");
+        QVERIFY(windowOutput.size() > 10000);
+        QVERIFY(windowOutput == fileText("cli.out"));
+    }
+
     void cancelStopsTheRunWithAReadableFileAndAClearFlag()
     {
         mFixture->nameExampleFiles();
@@ -150,7 +178,8 @@ private slots:
         WindowsFixture::typeInto(main(), "OutputBox", "zero.out");
         WindowsFixture::typeInto(main(), "MEStopTime", "40");
         main().findChild<QPushButton*>("BtnRun")->click();
-        QCOMPARE(trouble.errorText(), QString("Floating point division by zero\nThe run stopped at time 5 (days)."));
+        QCOMPARE(trouble.errorText(), QString("Floating point division by zero in the equation of deltaPs (Photosyn: "
+                                              "isotopic sig)\nThe run stopped at time 5 (days)."));
         QVERIFY(!chart.shown());
 
         QWidget* picture = trouble.findChild<QWidget*>("ImgTrouble");

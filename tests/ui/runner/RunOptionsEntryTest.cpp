@@ -11,16 +11,10 @@ namespace {
 
 class RunOptionsEntryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        StartTime = 1;
-        StopTime = 100;
-        CurrentOptions = TRunOptions{};
-        mOptions.NormalRun = false;
-    }
+    void SetUp() override { mOptions.NormalRun = false; }
     TRunOptions mOptions;
     const TRunOptions mDefaults;
-    RunOptionsEntry mEntry{mOptions, mDefaults};
+    RunOptionsEntry mEntry{mOptions, mDefaults, 1, 100}; // a run from day 1 to day 100
 };
 
 } // namespace

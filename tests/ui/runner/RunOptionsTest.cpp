@@ -93,6 +93,26 @@ private slots:
         }
     }
 
+    void timeStepsAreEnteredAsOnTheCommandLine_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < runOptionCases().size(); ++i)
+            QTest::newRow(runOptionCases()[i].name) << static_cast<int>(i);
+    }
+    void timeStepsAreEnteredAsOnTheCommandLine()
+    {
+        QFETCH(int, index);
+        const RunOptionCase& c = runOptionCases()[static_cast<std::size_t>(index)];
+        mFixture->enterRunOptions(c);
+        QCOMPARE(CurrentOptions.IntegratorTimeStep, c.integratorStepAfter);
+        QCOMPARE(CurrentOptions.OutputTimeStep, c.outputStepAfter);
+        QCOMPARE(CurrentOptions.DiscreteTimeStep, c.discreteStepAfter);
+        QCOMPARE(CurrentOptions.OutputOffset, c.offsetAfter);
+        // The dialog warns about every correction the command line prints or refuses.
+        if (*c.commandLineMessage)
+            QVERIFY(!dialogs().messages.empty());
+    }
+
     void anOffsetAfterTheStopTimeFallsBackToTheTimeStep()
     {
         type("EdOutputOffset", "200");

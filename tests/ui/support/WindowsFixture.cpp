@@ -3,6 +3,7 @@
 
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
+#include "ui/runner/TFmOptions.h"
 #include "ui/runner/TMainForm.h"
 
 #include <QDir>
@@ -64,6 +65,19 @@ void WindowsFixture::nameExampleFiles(const std::string& outputName)
     typeInto(main, "ParamBox", "forest.par");
     typeInto(main, "DriverBox", "forest.drr");
     typeInto(main, "OutputBox", QString::fromStdString(outputName));
+}
+
+void WindowsFixture::enterRunOptions(const RunOptionCase& optionCase)
+{
+    typeInto(windows->main(), "MEStartTime", QString::number(optionCase.start));
+    typeInto(windows->main(), "MEStopTime", QString::number(optionCase.stop));
+    const std::pair<const char*, const char*> entries[] = {{"METimeStep", optionCase.timeStep},
+                                                           {"EdOutputTimeStep", optionCase.outputStep},
+                                                           {"MEDiscreteStep", optionCase.discreteStep},
+                                                           {"EdOutputOffset", optionCase.outputOffset}};
+    for (const auto& [box, text] : entries)
+        if (*text)
+            typeInto(windows->options(), box, text);
 }
 
 ModalCloser::ModalCloser(QDialog& dialog)

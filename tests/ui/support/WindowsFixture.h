@@ -3,6 +3,7 @@
 #pragma once
 
 #include "programs/OstrelWindows.h"
+#include "tests/support/RunOptionCases.h"
 #include "tests/ui/support/ScriptedDialogs.h"
 
 #include <QDialog>
@@ -31,6 +32,10 @@ public:
 
     // Names the example site's files and the output file in the main window's boxes.
     void nameExampleFiles(const std::string& outputName = "forest.out");
+
+    // Types the case's start and stop time into the main window and its entries into the run
+    // options dialog's boxes, in the case's order.
+    void enterRunOptions(const RunOptionCase& optionCase);
 
     ScriptedDialogs dialogs;
     std::unique_ptr<OstrelWindows> windows;
