@@ -7,11 +7,11 @@
 #include "model/RunOptions.h"
 
 #include <algorithm>
-#include <string>
-#include <string_view>
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace kestrin {
 
