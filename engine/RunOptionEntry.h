@@ -1,6 +1,7 @@
 // Entering the time steps and the first output time of a run's options, checked as the options
 // dialog checks them: what does not fit is corrected, and the correction says why. The options
-// dialog, the command-line runner and the calibrator all enter these options through it.
+// dialog and the command-line runner enter these options through it; the calibrator takes a
+// batch line's values as they stand and refuses only a time step that would never end a run.
 #pragma once
 
 #include "model/RunOptions.h"

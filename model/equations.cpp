@@ -7,11 +7,11 @@
 #include "model/RunOptions.h"
 
 #include <algorithm>
-#include <string>
-#include <string_view>
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace kestrin {
 
@@ -146,9 +146,9 @@ double windowFlag(bool inside)
     return inside ? 1.0 : 0.0;
 }
 
-// Process values that note the order in which the equations first reach each of them. The first
-// one reached that holds no finite number is where a fault of the equations arose, since a
-// fault's NaN or infinity goes into the value being computed. Used only after a fault.
+// Process values that note the order in which the equations first reach each of them, and the
+// first one reached after the fault flags were raised. Used only after a fault, to tell the
+// process whose equation raised it.
 class TracedValues {
 public:
     double& operator[](std::size_t k)
@@ -157,18 +157,23 @@ public:
             mReached[k] = true;
             mOrder[mCount++] = k;
         }
+        if (mReachedAfterFault == 0 && raisedFaultFlags(mValues.data()))
+            mReachedAfterFault = k;
         return mValues[k];
     }
     void fill(double value) { mValues.fill(value); }
     double* data() { return mValues.data(); }
 
-    // The index of the first process reached whose value is not finite; 0 when there is none.
-    std::size_t firstNotFinite() const
+    // The process whose equation raised the fault: the first one reached that holds no finite
+    // number, since a fault's NaN or infinity goes into the value being computed; failing that
+    // (a faulted intermediate that its process did not use), the process the equations went on
+    // to, which the intermediate belongs to. 0 when neither is known.
+    std::size_t faultingProcess() const
     {
         for (std::size_t i = 0; i < mCount; ++i)
             if (!std::isfinite(mValues[mOrder[i]]))
                 return mOrder[i];
-        return 0;
+        return mReachedAfterFault;
     }
 
 private:
@@ -176,6 +181,7 @@ private:
     std::array<bool, kProcesses + 1> mReached{};
     std::array<std::size_t, kProcesses + 1> mOrder{};
     std::size_t mCount = 0;
+    std::size_t mReachedAfterFault = 0;
 };
 
 // Evaluates the equations, the discrete step (writing into `discreteTarget` unless it is null)
@@ -780,14 +786,15 @@ void repeatEvaluation(void* context)
 }
 
 // " in the equation of <symbol> (<name>)" for the process where the evaluation's fault arose,
-// found by repeating it; empty when no process value shows the fault. Kept out of line, away
+// found by repeating it; empty when it cannot be told. Kept out of line, away
 // from the evaluations that raise nothing.
 [[gnu::cold, gnu::noinline]] std::string faultingProcess(const EvaluationInputs& in, bool calcDiscrete)
 {
     TracedValues traced;
+    clearFloatingPointFaults();
     evaluate(in, CurrentOptions, calcDiscrete, nullptr, nullptr, traced);
     clearFloatingPointFaults();
-    const std::size_t k = traced.firstNotFinite();
+    const std::size_t k = traced.faultingProcess();
     return k == 0 ? std::string() : inCatalogueEntry("the equation of ", ProcessArray[k]);
 }
 

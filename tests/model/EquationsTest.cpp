@@ -493,7 +493,13 @@ TEST_F(EquationsTest, AValueThatGoesUnusedStillFaults)
     d(driver::Tamax) = 0;
     d(driver::Tamin) = -6;
     d(driver::II) = 0;
-    EXPECT_THROW(evaluate(), EInvalidOperation);
+    try {
+        evaluate();
+        ADD_FAILURE() << "no fault";
+    } catch (const EInvalidOperation& e) {
+        // The light response belongs to photosynthesis, which the branch sets to 0.
+        EXPECT_STREQ(e.what(), "Invalid floating point operation in the equation of Ps (Photosynthesis: daily)");
+    }
 }
 
 TEST_F(EquationsTest, DerivsMatchesProcessEquationsAndChangesNoGlobal)

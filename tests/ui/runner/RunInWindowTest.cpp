@@ -94,8 +94,9 @@ private slots:
         const RunOptionCase& c = runOptionCases()[static_cast<std::size_t>(index)];
         mFixture->nameExampleFiles("window.out");
         mFixture->enterRunOptions(c);
+        ModalCloser errorWindow(mFixture->windows->trouble());
         main().findChild<QPushButton*>("BtnRun")->click();
-        QVERIFY(!mFixture->windows->trouble().isVisible());
+        QVERIFY(!errorWindow.shown());
 
         QStringList arguments{"--params", "forest.par", "--drivers", "forest.drr", "--output", "cli.out", "--quiet"};
         for (const std::string& option : commandLineOptions(c))
