@@ -12,6 +12,7 @@
 #include "model/ModelSymbols.h"
 #include "model/calculate.h"
 #include "tests/files/FilesTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ForestSite.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,28 @@ TEST_F(CalibrationRunTest, CancelAfterATreatmentStepLeavesTheLogAndOutputsReadab
     cells.load(folder.path("site_t1.out"));
     EXPECT_EQ(cells.recordCount(), 367u);
     EXPECT_FALSE(fs::exists(folder.path("site_t2.out")));
+}
+
+// A disk that fills up during a calibration: every output being written when it failed keeps
+// its old contents, and nothing unfinished is left beside them.
+TEST_F(CalibrationRunTest, AFullDiskLeavesTheOutputsOfTheLastCalibrationAsTheyWere)
+{
+    writeBatch({{"site_t1.out", 0, 730, "1", "5"}, {"site_t2.out", 0, 730}});
+    writeMeasured({{1, 200}, {1, 565}, {2, 200}, {2, 565}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    run();
+    const std::string names[] = {"site_t1.out", "site_t2.out", "tempoutput1.out"};
+    std::vector<std::string> before;
+    for (const std::string& name : names)
+        before.push_back(test::readBytes(folder.path(name)));
+    {
+        const testing::FileSizeLimit diskFull(200000);
+        EXPECT_NE(runError().find("Cannot write file"), std::string::npos);
+    }
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_TRUE(test::readBytes(folder.path(names[i])) == before[i]) << names[i];
+    for (const std::string& name : folder.fileNames())
+        EXPECT_EQ(name.find(".unfinished-"), std::string::npos) << name;
 }
 
 TEST_F(CalibrationRunTest, FullOutputCopiesEveryFifthRecordOfEachSegmentIntoTheTreatmentsOwnFile)

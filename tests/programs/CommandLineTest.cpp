@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace kestrin {
@@ -130,6 +134,34 @@ protected:
                + mDrivers + " --output " + output;
     }
 
+    // Starts the program without waiting for it; its process id names its unfinished output.
+    static pid_t start(const std::string& arguments)
+    {
+        const std::string command = std::string("exec ") + OSTREL_CLI + " " + arguments + " 2>/dev/null";
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            return -1;
+        return pid;
+    }
+    static int exitStatus(pid_t pid)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Waits until the file exists and is not empty; false if that never comes.
+    static bool waitForFile(const fs::path& file)
+    {
+        for (int tries = 0; tries < 6000; ++tries) {
+            std::error_code error;
+            if (fs::file_size(file, error) > 0 && !error)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     static std::string readText(const std::string& fileName)
     {
         std::ifstream in(fileName, std::ios::binary);
@@ -191,6 +223,41 @@ TEST_F(CommandLineProgram, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     }
     EXPECT_EQ(readText(params), paramText);
     EXPECT_EQ(readText(mDrivers), driverText);
+}
+
+// A run killed on the way (kill -9, a power cut) leaves the old output whole; what it wrote
+// stands beside it under a name that says what it is.
+TEST_F(CommandLineProgram, AKilledRunLeavesTheOldOutputWhole)
+{
+    const std::string output = (mFolder / "run.out").string();
+    ASSERT_EQ(run(files(output) + " --start 1 --stop 10 --quiet"), 0) << errors;
+    const std::string old = readText(output);
+    const pid_t pid = start(files(output) + " --start 1 --stop 36500 --quiet");
+    ASSERT_GT(pid, 0);
+    const fs::path unfinished = output + ".unfinished-" + std::to_string(pid);
+    const bool started = waitForFile(unfinished);
+    ::kill(pid, SIGKILL);
+    exitStatus(pid);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(readText(output) == old);
+    EXPECT_TRUE(fs::exists(unfinished));
+}
+
+// Two runs to the same name at the same time: the file is one run's output, whole.
+TEST_F(CommandLineProgram, TwoRunsToTheSameNameLeaveOneCompleteResult)
+{
+    const std::string output = (mFolder / "run.out").string();
+    const pid_t shorter = start(files(output) + " --start 1 --stop 2000 --quiet");
+    const pid_t longer = start(files(output) + " --start 1 --stop 3000 --quiet");
+    EXPECT_EQ(exitStatus(shorter), 0);
+    EXPECT_EQ(exitStatus(longer), 0);
+    DefineModel();
+    const OutputTable table = readOutputTable(output, outputColumnCount());
+    const double lastTime = table.value(table.rowCount() - 1, 0);
+    EXPECT_TRUE(lastTime == 2000 || lastTime == 3000) << lastTime;
+    EXPECT_EQ(table.rowCount(), static_cast<std::size_t>(lastTime) + 1);
+    EXPECT_EQ(fs::file_size(output), (table.rowCount() + 2) * (26 * outputColumnCount() + 2));
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 2); // drivers and output
 }
 
 TEST_F(CommandLineProgram, ARunErrorExitsWithOneAndKeepsTheLinesWritten)
