@@ -20,15 +20,15 @@ using namespace kestrin;
 
 constexpr int kExitCalibrationFailed = 1;
 constexpr int kExitRefused = 2;
-constexpr int kExitInterrupted = 130;
 
 // One line on standard output after each pass: its number, the stop test's figure and the
-// calibrated parameters' values.
+// calibrated parameters' values, which it keeps from the last pass.
 class PassPrinter final : public CalibrationObserver {
 public:
     explicit PassPrinter(TerminalFeedback& bar) : mBar(bar) {}
     void passEnded(const PassSummary& pass) override
     {
+        mLastPassValues.assign(pass.parameters.begin(), pass.parameters.end());
         mBar.breakLine();
         std::cout << "Pass " << pass.pass << ": largest change " << formatGeneral(pass.maxChange * 100, 6).view()
                   << " %";
@@ -37,9 +37,34 @@ public:
         std::cout << std::endl;
     }
 
+    // The calibrated parameters' values at the end of the last complete pass.
+    const std::vector<ParameterValue>& lastPassValues() const { return mLastPassValues; }
+
 private:
     TerminalFeedback& mBar;
+    std::vector<ParameterValue> mLastPassValues;
 };
+
+// Writes the parameters reached, with the batch's initial states. A calibration interrupted in
+// the middle of a pass has moved some parameters in that pass and not others: the values of
+// the last complete pass are written instead, or, before the first pass is complete, the values
+// at the interruption. Returns what the file holds, for the message.
+std::string saveParameters(const std::string& fileName, const CalibrationRun& run, const CalibrationResult& result,
+                           const PassPrinter& printer)
+{
+    paramarray parameters = ParamArray;
+    std::string holds = "the parameters reached";
+    if (result.cancelled && result.passes > 0) {
+        for (const ParameterValue& parameter : printer.lastPassValues())
+            parameters[parameter.paramIndex].value = parameter.value;
+        holds = "the parameters reached at the end of pass " + std::to_string(result.passes)
+                + ", the last complete pass";
+    } else if (result.cancelled) {
+        holds = "the parameters at the interruption, in the middle of pass 1";
+    }
+    WriteParamFile(fileName, ModelDef.numparam, parameters, run.totalResidual(), run.startStates(), ModelDef.numstate);
+    return holds;
+}
 
 // Refuses missing input files and output files in folders that do not exist, before anything
 // is written.
@@ -84,14 +109,14 @@ int calibrate(const CalibrationCommandLine& line)
     PassPrinter printer(feedback);
     CalibrationRun run;
     CalibrationResult result;
+    std::string saved;
     try {
         const CalibrationFiles files{line.batchFile, line.measuredFile, line.logFile, line.calSetFile,
                                      line.saveParamsFile};
         result = run.run(files, line.options(), set, feedback, printer);
         feedback.breakLine();
         if (!line.saveParamsFile.empty())
-            WriteParamFile(line.saveParamsFile, ModelDef.numparam, ParamArray, run.totalResidual(), run.startStates(),
-                           ModelDef.numstate);
+            saved = saveParameters(line.saveParamsFile, run, result, printer);
     } catch (const EFileConflict& error) {
         std::cerr << error.what() << '\n';
         return kExitRefused;
@@ -101,8 +126,11 @@ int calibrate(const CalibrationCommandLine& line)
         return kExitCalibrationFailed;
     }
     if (result.cancelled) {
-        std::cerr << "Calibration interrupted; the log and the output files hold what was done so far.\n";
-        return kExitInterrupted;
+        std::cerr << "Calibration interrupted by " << interruptName(interruptSignal())
+                  << "; the log and the output files hold what was done so far.\n";
+        if (!saved.empty())
+            std::cerr << line.saveParamsFile << " holds " << saved << ".\n";
+        return interruptedExitStatus(interruptSignal());
     }
     if (!line.quiet)
         std::cerr << result.passes << (result.passes == 1 ? " pass" : " passes") << "; the log is " << line.logFile

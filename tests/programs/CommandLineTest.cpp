@@ -243,6 +243,28 @@ TEST_F(CommandLineProgram, AKilledRunLeavesTheOldOutputWhole)
     EXPECT_TRUE(fs::exists(unfinished));
 }
 
+// SIGTERM, as a cluster's scheduler sends it at a time limit, stops the run as Ctrl-C does:
+// the lines written up to then are the output, whole, and the exit status says which signal.
+TEST_F(CommandLineProgram, SigtermStopsTheRunAsCtrlCDoes)
+{
+    const std::string output = (mFolder / "run.out").string();
+    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& [signal, status] : signals) {
+        const pid_t pid = start(files(output) + " --start 1 --stop 36500 --quiet");
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForFile(output + ".unfinished-" + std::to_string(pid)));
+        ::kill(pid, signal);
+        EXPECT_EQ(exitStatus(pid), status);
+        DefineModel();
+        const OutputTable table = readOutputTable(output, outputColumnCount());
+        ASSERT_GT(table.rowCount(), 1u);
+        EXPECT_LT(table.rowCount(), 36501u);
+        EXPECT_EQ(table.value(table.rowCount() - 1, 0), static_cast<double>(table.rowCount() - 1));
+        EXPECT_EQ(fs::file_size(output), (table.rowCount() + 2) * (26 * outputColumnCount() + 2));
+        EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 2);
+    }
+}
+
 // Two runs to the same name at the same time: the file is one run's output, whole.
 TEST_F(CommandLineProgram, TwoRunsToTheSameNameLeaveOneCompleteResult)
 {
