@@ -3,6 +3,7 @@
 
 #include "engine/ModelSystem.h"
 #include "files/DriverFile.h"
+#include "files/FileError.h"
 #include "files/FileRoles.h"
 #include "files/OutputFile.h"
 #include "model/FloatingPointFaults.h"
@@ -105,6 +106,9 @@ void RunController::prepare()
     mInitialStates = StateArray;
     ResetDriverReader();
     OpenDriverFile(DriverFileName, ModelDef.numdrive, DriverArray, false);
+    // Without a record every driver would be 0, and the equations fail on the first day.
+    if (!driverFileHasRecords())
+        throw EFileError("The driver file holds no driver records.", DriverFileName);
     OpenOutputFile(OutputFileName, ModelDef.numstate, StateArray, ModelDef.numprocess, ProcessArray, true);
     mStep = options.IntegratorTimeStep;
     CurrentTime = StartTime;

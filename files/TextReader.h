@@ -43,6 +43,9 @@ public:
     // blank or line end. At the end of the text a number reads as 0. Throws ParseError.
     double readNumber();
 
+    // The line of the most recent chunk or number, from 1.
+    int tokenLine() const { return mTokenLine; }
+
     // The located error for a parse failure of the most recent chunk or number.
     EFileError located(const ParseError& error, std::string_view fileName) const;
 

@@ -265,6 +265,41 @@ TEST_F(CommandLineProgram, SigtermStopsTheRunAsCtrlCDoes)
     }
 }
 
+// Driver files that hold no record, or records that cannot be right, are refused with the file
+// and the line instead of running on drivers of 0 or misaligned values.
+TEST_F(CommandLineProgram, DriverFilesWithoutRecordsOrWithBadRecordsAreRefused)
+{
+    const std::string output = (mFolder / "run.out").string();
+    ASSERT_EQ(run(files(output) + " --start 1 --stop 10 --quiet"), 0) << errors;
+    const std::string old = readText(output);
+    const std::string header = "Time\r\ndays\r\n";
+    const std::string day = " 380 26 15 18 2 22 0.0011 0.0011 -1 -1 -1 -1 -1 -1 -1 -1 0 0\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "The driver file holds no driver records."},
+        {header, "The driver file holds no driver records."},
+        {"Time\rdays\r1" + day.substr(0, day.size() - 2) + "\r", "The driver file holds no driver records."},
+        {header + "1" + day + "3 380 26\r\n", "The driver record that starts at line 4 ends with the file"},
+        {header + "1" + day + "3 380 26\r\n4" + day, "The driver record that starts at line 4 holds fewer"},
+        {header + "1" + day + "11" + day + "10" + day, "the record at time 10 comes after the one at time 11"},
+    };
+    const std::string drivers = (mFolder / "bad.drr").string();
+    for (const auto& [text, message] : cases) {
+        std::ofstream(drivers, std::ios::binary) << text;
+        EXPECT_EQ(run("--params " + testing::sourcePath("examples/forest.par") + " --drivers " + drivers
+                      + " --output " + output + " --start 1 --stop 20 --quiet"),
+                  1);
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+        EXPECT_NE(errors.find("File \"" + drivers + "\""), std::string::npos) << errors;
+        if (message.find("no driver records") != std::string::npos) {
+            EXPECT_TRUE(readText(output) == old); // refused before the output was opened
+        }
+    }
+    EXPECT_EQ(run("--params " + testing::sourcePath("examples/forest.par") + " --drivers /dev/null --output "
+                  + output + " --start 1 --stop 20 --quiet"),
+              1);
+    EXPECT_NE(errors.find("The driver file holds no driver records."), std::string::npos) << errors;
+}
+
 // Two runs to the same name at the same time: the file is one run's output, whole.
 TEST_F(CommandLineProgram, TwoRunsToTheSameNameLeaveOneCompleteResult)
 {
