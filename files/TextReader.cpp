@@ -76,6 +76,13 @@ bool TextReader::atEndIgnoringBlanks()
     return atEnd();
 }
 
+bool TextReader::lineHasTextLeft()
+{
+    while (ensureText() && isBlank(mText[mPos]))
+        ++mPos;
+    return mPos < mText.size() && !isLineEnd(mText[mPos]);
+}
+
 void TextReader::markToken()
 {
     mTokenLine = mLine;
