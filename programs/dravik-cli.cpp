@@ -2,6 +2,8 @@
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
 #include "files/FieldFormats.h"
+#include "files/FileError.h"
+#include "files/FileText.h"
 #include "files/ParamFile.h"
 #include "model/catalogue.h"
 #include "model/stypes.h"
@@ -72,8 +74,10 @@ bool filesUsable(const CalibrationCommandLine& line)
 {
     namespace fs = std::filesystem;
     for (const std::string& name : line.inputFiles()) {
-        if (!fs::is_regular_file(name)) {
-            std::cerr << name << ": File not found\n";
+        try {
+            std::fclose(openInputFile(name));
+        } catch (const EFileError& error) {
+            std::cerr << error.what() << '\n';
             return false;
         }
     }

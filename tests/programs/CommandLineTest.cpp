@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -294,10 +295,38 @@ TEST_F(CommandLineProgram, DriverFilesWithoutRecordsOrWithBadRecordsAreRefused)
             EXPECT_TRUE(readText(output) == old); // refused before the output was opened
         }
     }
-    EXPECT_EQ(run("--params " + testing::sourcePath("examples/forest.par") + " --drivers /dev/null --output "
-                  + output + " --start 1 --stop 20 --quiet"),
-              1);
-    EXPECT_NE(errors.find("The driver file holds no driver records."), std::string::npos) << errors;
+}
+
+// Inputs that are no text file of the model are refused at once with what they are: a named
+// pipe would wait for ever, a device such as /dev/zero fill the memory, binary bytes garble
+// the terminal.
+TEST_F(CommandLineProgram, InputsThatAreNoTextFilesAreRefusedAtOnce)
+{
+    const std::string output = (mFolder / "run.out").string();
+    const std::string fifo = (mFolder / "pipe.par").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string longLine = (mFolder / "long.par").string();
+    std::ofstream(longLine, std::ios::binary) << "line 1\n" << std::string(2 << 20, 'x');
+    const std::string binary = (mFolder / "binary.par").string();
+    std::ofstream(binary, std::ios::binary) << std::string("\xEF\xBB\xBFKestrin\x01\x02\xFF\tend\n", 17);
+    const std::string example = testing::sourcePath("examples/forest.par");
+    const std::pair<std::string, std::string> cases[] = {
+        {files(output, fifo), "Cannot read file: it is a named pipe, not a file"},
+        {files(output, mFolder.string()), "Cannot read file: it is a folder"},
+        {files(output, "/dev/zero"), "Cannot read file: it is a device or other special file, not a file"},
+        {files(output, longLine), "A line is longer than 1 MiB: this is not a text file of the model\nFile \""
+                                      + longLine + "\", line 2"},
+        {files(output, binary), "line 1: \"<byte-order mark>Kestrin\\x01\\x02\\xFF\\tend\""},
+        {"--params " + example + " --drivers /dev/null --output " + output,
+         "Cannot read file: it is a device or other special file, not a file\nFile \"/dev/null\""},
+        {"--params " + example + " --drivers " + mFolder.string() + " --output " + output,
+         "Cannot read file: it is a folder"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        EXPECT_NE(run(arguments + " --start 1 --stop 10 --quiet"), 0) << arguments;
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+    }
+    EXPECT_FALSE(fs::exists(output));
 }
 
 // Two runs to the same name at the same time: the file is one run's output, whole.

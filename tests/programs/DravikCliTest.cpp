@@ -121,7 +121,10 @@ TEST_F(DravikCliProgram, TheExampleCalibrationFindsTheSitesParametersAgain)
 TEST_F(DravikCliProgram, RefusalsWriteNothingAndFailuresExitWithOne)
 {
     EXPECT_EQ(run("--batch calibration.bch --measured missing.dat --calset calibration.cst --log calibration.cal"), 2);
-    EXPECT_NE(errors.find("missing.dat: File not found"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("File not found\nFile \"missing.dat\""), std::string::npos) << errors;
+    fs::create_directory(mFolder / "adir");
+    EXPECT_EQ(run("--batch calibration.bch --measured adir --calset calibration.cst --log calibration.cal"), 2);
+    EXPECT_NE(errors.find("Cannot read file: it is a folder\nFile \"adir\""), std::string::npos) << errors;
     EXPECT_EQ(run(std::string(kExample) + " --save-params nowhere/reached.par"), 2);
     EXPECT_EQ(run(std::string(kExample) + " --loop"), 2);
     EXPECT_FALSE(exists("calibration.cal"));
