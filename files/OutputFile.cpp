@@ -36,6 +36,7 @@ struct OpenOutputFileState {
 
 OpenOutputFileState gFile;
 OutputWriting gWriting = OutputWriting::Background;
+bool gGivenUp = false;
 
 void appendField(std::string& line, std::string_view text)
 {
@@ -135,6 +136,7 @@ void CloseOutputFile()
 {
     // The queued lines go out before the file closes; a failed line is the error to report,
     // and the file is then given up, leaving the old one as it was.
+    gGivenUp = false;
     std::exception_ptr writeError;
     if (gFile.writerThread) {
         try {
@@ -149,6 +151,7 @@ void CloseOutputFile()
     gFile.source.reset();
     if (!writer)
         return;
+    gGivenUp = true;
     if (writer->failed()) {
         writer->abandon();
         // A line written in the caller's thread has thrown its error already.
@@ -157,6 +160,7 @@ void CloseOutputFile()
         return;
     }
     writer->commit();
+    gGivenUp = false;
 }
 
 void openOutputText(std::string text, std::string fileName)
@@ -195,6 +199,11 @@ void WriteOutputLine(int numstate, const statearray& states, int numprocess, con
     }
     const std::span<double> values(gFile.record);
     writeDataLine(values.first(collectLineValues(values, numstate, states, numprocess, processes, time)));
+}
+
+bool OutputFileGivenUp()
+{
+    return gGivenUp;
 }
 
 bool OutputFileAtEnd()

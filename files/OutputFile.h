@@ -49,4 +49,8 @@ bool OutputFileAtEnd();
 // back to its old length) and throws EFileError.
 void CloseOutputFile();
 
+// True when the file last closed for writing was given up after a failed write, so the old
+// file is as it was before (an appended one cut back to its old length).
+bool OutputFileGivenUp();
+
 } // namespace kestrin

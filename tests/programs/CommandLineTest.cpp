@@ -119,10 +119,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(mFolder); }
 
-    int run(const std::string& arguments)
+    int run(const std::string& arguments, const std::string& prefix = "")
     {
         const std::string errorFile = (mFolder / "stderr.txt").string();
-        const std::string command = std::string(OSTREL_CLI) + " " + arguments + " 2>" + errorFile;
+        const std::string command = prefix + OSTREL_CLI + " " + arguments + " 2>" + errorFile;
         const int status = std::system(command.c_str());
         std::ifstream in(errorFile);
         errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -327,6 +327,28 @@ TEST_F(CommandLineProgram, InputsThatAreNoTextFilesAreRefusedAtOnce)
         EXPECT_NE(errors.find(message), std::string::npos) << errors;
     }
     EXPECT_FALSE(fs::exists(output));
+}
+
+// A disk that fills up (here a limit on the size of a file) ends the run with a message that
+// says where it stopped and that the old output is still there, as it was.
+TEST_F(CommandLineProgram, AFullDiskKeepsTheOldOutputAndSaysSo)
+{
+    const std::string output = (mFolder / "run.out").string();
+    ASSERT_EQ(run(files(output) + " --start 1 --stop 10 --quiet"), 0) << errors;
+    const std::string old = readText(output);
+    for (const char* append : {"", " --append"}) {
+        // Blocks of 1024 bytes: room for some 170 lines.
+        EXPECT_EQ(run("--quiet " + files(output) + " --start 1 --stop 3000" + append,
+                      "trap '' XFSZ; ulimit -f 1000; exec "),
+                  1);
+        EXPECT_NE(errors.find(std::string("Cannot write file: File too large. The output file is ")
+                              + (*append ? "cut back to what it held before the run." : "left as it was before the run.")),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("The run stopped at time "), std::string::npos) << errors;
+        EXPECT_TRUE(readText(output) == old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 3) << append;
+    }
 }
 
 // Two runs to the same name at the same time: the file is one run's output, whole.
