@@ -2,10 +2,8 @@
 #include "calibrator/CalibrationLog.h"
 
 #include "files/FieldFormats.h"
-#include "files/FileError.h"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 
 namespace kestrin {
@@ -46,18 +44,9 @@ std::string formatCalLine(int treatment, const calsetarray& entries, double time
     return line;
 }
 
-CalibrationLog::CalibrationLog(std::string fileName) : mFileName(std::move(fileName))
+CalibrationLog::CalibrationLog(std::string fileName) : mFile(std::move(fileName), ResultFile::Mode::Replace)
 {
-    mFile = std::fopen(mFileName.c_str(), "wb");
-    if (!mFile)
-        throw systemFileError("Cannot create file", mFileName, errno);
     writeLine(kCalLogHeading);
-}
-
-CalibrationLog::~CalibrationLog()
-{
-    if (mFile)
-        std::fclose(mFile);
 }
 
 void CalibrationLog::WriteCalLine(int treatment, const calsetarray& entries, double time)
@@ -68,21 +57,15 @@ void CalibrationLog::WriteCalLine(int treatment, const calsetarray& entries, dou
 
 void CalibrationLog::writeLine(std::string_view text)
 {
-    if (!mFile)
-        throw EFileError("File not open", mFileName);
-    if (std::fwrite(text.data(), 1, text.size(), mFile) != text.size()
-        || std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), mFile) != kLineEnd.size() || std::fflush(mFile) != 0)
-        throw systemFileError("Cannot write file", mFileName, errno);
+    mFile.write(text);
+    mFile.write(kLineEnd);
+    mFile.flush();
 }
 
 void CalibrationLog::CloseCalLog()
 {
-    if (!mFile)
-        return;
-    std::FILE* file = mFile;
-    mFile = nullptr;
-    if (std::fclose(file) != 0)
-        throw systemFileError("Cannot write file", mFileName, errno);
+    if (mFile.stream())
+        mFile.commit();
 }
 
 } // namespace kestrin

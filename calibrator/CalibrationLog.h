@@ -4,7 +4,8 @@
 
 #include "calibrator/CalibrationSet.h"
 
-#include <cstdio>
+#include "files/ResultFile.h"
+
 #include <string>
 #include <string_view>
 
@@ -18,24 +19,23 @@ std::string formatCalLine(int treatment, const calsetarray& entries, double time
 
 class CalibrationLog {
 public:
-    // Creates or replaces the log and writes its heading line. Throws EFileError.
+    // Starts the log beside the file it replaces and writes its heading line. Throws EFileError.
     explicit CalibrationLog(std::string fileName);
-    ~CalibrationLog();
     CalibrationLog(const CalibrationLog&) = delete;
     CalibrationLog& operator=(const CalibrationLog&) = delete;
 
-    // Appends one update line and hands it to the system at once, so that the log is
-    // readable up to its last update however the run ends. Throws EFileError.
+    // Appends one update line and hands it to the system at once, so that the unfinished log
+    // can be followed while the run goes on. Throws EFileError.
     void WriteCalLine(int treatment, const calsetarray& entries, double time);
 
-    // Closes the log. Throws EFileError when what was written cannot be completed.
+    // Closes the log, which takes the old log's place with every line written, however the
+    // run ended. When a line could not be written, the old log stays and EFileError is thrown.
     void CloseCalLog();
 
 private:
     void writeLine(std::string_view text);
 
-    std::string mFileName;
-    std::FILE* mFile = nullptr;
+    ResultFile mFile;
     std::string mLine; // the update line being written
 };
 

@@ -390,8 +390,9 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     observer.parametersUpdated({t, CurrentTime, mUpdates});
     if (signChanged != 0)
         throw std::runtime_error("Parameter, " + ParamArray[signChanged].symbol + ", changed sign. Run aborted.");
+    // A treatment's own end of run is its own stop time, which may come before the calibration's.
     if (treatment.Redirected) {
-        mOutput.CopyOutput(treatment, *mCells, mFinalTime, segmentStart, segmentStop);
+        mOutput.CopyOutput(treatment, *mCells, treatment.Stop, segmentStart, segmentStop);
         noteWritten(treatment.UserOutputFile);
     }
     prepareTrtforNextTimeLoop(treatment);

@@ -6,7 +6,6 @@
 #include "model/ModelMath.h"
 #include "model/RunOptions.h"
 
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -37,12 +36,6 @@ std::int32_t recordsPerInterval(double outputStep)
 }
 
 } // namespace
-
-TreatmentOutput::~TreatmentOutput()
-{
-    if (mCopyFile)
-        std::fclose(mCopyFile);
-}
 
 std::string TreatmentOutput::temporaryFileName(const std::string& folder, int t)
 {
@@ -82,7 +75,7 @@ void TreatmentOutput::PrepareOutput(const std::string& folder, int t, TTreatment
     options.AppendOutput = false;
 }
 
-void TreatmentOutput::CopyOutput(TTreatment& treatment, const OutputCells& temporary, double finalTime,
+void TreatmentOutput::CopyOutput(TTreatment& treatment, const OutputCells& temporary, double endOfRun,
                                  double segmentStart, double segmentStop)
 {
     try {
@@ -100,7 +93,7 @@ void TreatmentOutput::CopyOutput(TTreatment& treatment, const OutputCells& tempo
             const double time = temporary.fileValue(r, 0);
             // With several steps a day the run has already labelled each record with its day.
             const bool wanted = treatment.UserEndOfRunOnly
-                                    ? time >= finalTime
+                                    ? time >= endOfRun
                                     : time >= segmentStart && time >= treatment.UserOutputOffset;
             if (wanted)
                 WriteCopyLine(temporary, r);
@@ -114,10 +107,8 @@ void TreatmentOutput::CopyOutput(TTreatment& treatment, const OutputCells& tempo
         closeCopyFile();
         throw;
     }
-    std::FILE* file = mCopyFile;
-    mCopyFile = nullptr;
-    if (file && std::fclose(file) != 0)
-        throw systemFileError("Cannot write file", mCopyFileName, errno);
+    if (const std::unique_ptr<ResultFile> file = std::move(mCopyFile))
+        file->commit();
 }
 
 void TreatmentOutput::restoreOwnOutput(TTreatment& treatment)
@@ -138,20 +129,13 @@ void TreatmentOutput::EndPass(TTreatment& treatment)
 
 void TreatmentOutput::closeCopyFile()
 {
-    if (mCopyFile)
-        std::fclose(mCopyFile);
-    mCopyFile = nullptr;
+    mCopyFile.reset();
 }
 
 void TreatmentOutput::OpenCopyFile(const std::string& fileName, bool append, const TTreatment& treatment)
 {
     closeCopyFile();
-    mCopyFileName = fileName;
-    if (append && !std::filesystem::exists(fileName))
-        throw EFileError(kFileNotFound, fileName);
-    mCopyFile = std::fopen(fileName.c_str(), append ? "ab" : "wb");
-    if (!mCopyFile)
-        throw systemFileError("Cannot create file", fileName, errno);
+    mCopyFile = std::make_unique<ResultFile>(fileName, append ? ResultFile::Mode::Append : ResultFile::Mode::Replace);
     if (append)
         return;
     const int numstate = ModelDef.numstate;
@@ -165,8 +149,7 @@ void TreatmentOutput::OpenCopyFile(const std::string& fileName, bool append, con
         for (int i = numstate + 1; i <= ModelDef.numprocess; ++i)
             appendField(mLine, names ? ProcessArray[i].name : ProcessArray[i].units);
         mLine += kLineEnd;
-        if (std::fwrite(mLine.data(), 1, mLine.size(), mCopyFile) != mLine.size())
-            throw systemFileError("Cannot write file", fileName, errno);
+        mCopyFile->write(mLine);
     }
 }
 
@@ -178,8 +161,7 @@ void TreatmentOutput::WriteCopyLine(const OutputCells& temporary, std::size_t re
     for (std::size_t c = 1; c < columns; ++c)
         appendField(mLine, E13(temporary.fileValue(record, c)));
     mLine += kLineEnd;
-    if (std::fwrite(mLine.data(), 1, mLine.size(), mCopyFile) != mLine.size())
-        throw systemFileError("Cannot write file", mCopyFileName, errno);
+    mCopyFile->write(mLine);
 }
 
 } // namespace kestrin

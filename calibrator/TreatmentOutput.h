@@ -5,8 +5,9 @@
 
 #include "calibrator/Treatment.h"
 #include "files/OutputCells.h"
+#include "files/ResultFile.h"
 
-#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace kestrin {
@@ -14,7 +15,6 @@ namespace kestrin {
 class TreatmentOutput {
 public:
     TreatmentOutput() = default;
-    ~TreatmentOutput();
     TreatmentOutput(const TreatmentOutput&) = delete;
     TreatmentOutput& operator=(const TreatmentOutput&) = delete;
 
@@ -24,13 +24,15 @@ public:
 
     // Before treatment t's run: redirects its output to folder/tempoutput<t>.out when its own
     // settings would not give a line on every measurement day (or full output is asked for),
-    // and opens its own file for the copy.
+    // and opens its own file for the copy: a new copy is written beside the old file, which it
+    // replaces only once complete.
     void PrepareOutput(const std::string& folder, int t, TTreatment& treatment);
 
     // After the update of a redirected treatment: copies the records its own settings ask for
     // from `temporary`, the temporary file of the segment that started at segmentStart and
-    // stopped at segmentStop as read back for the update, then closes the own file.
-    void CopyOutput(TTreatment& treatment, const OutputCells& temporary, double finalTime, double segmentStart,
+    // stopped at segmentStop as read back for the update, then completes the own file. With
+    // end-of-run-only output, the records from `endOfRun` on are copied.
+    void CopyOutput(TTreatment& treatment, const OutputCells& temporary, double endOfRun, double segmentStart,
                     double segmentStop);
 
     // Puts a redirected treatment's own file and output settings back, for a repeat pass.
@@ -39,7 +41,7 @@ public:
     // The end of a pass: no treatment is redirected any more, each starts its copy afresh.
     static void EndPass(TTreatment& treatment);
 
-    // Closes the own output file if a copy left it open (after an error).
+    // Gives up a copy left unfinished by an error: the own output file stays as it was.
     void closeCopyFile();
 
     // The temporary output file of treatment t.
@@ -50,8 +52,7 @@ private:
     void WriteCopyLine(const OutputCells& temporary, std::size_t record);
 
     bool mBriefOutput = true;
-    std::FILE* mCopyFile = nullptr;
-    std::string mCopyFileName;
+    std::unique_ptr<ResultFile> mCopyFile;
     std::string mLine;
 };
 

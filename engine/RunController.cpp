@@ -3,6 +3,7 @@
 
 #include "engine/ModelSystem.h"
 #include "files/DriverFile.h"
+#include "files/FileError.h"
 #include "files/FileRoles.h"
 #include "files/OutputFile.h"
 #include "model/FloatingPointFaults.h"
@@ -56,6 +57,22 @@ void writeOutputLine(double time, RunSummary& summary)
     ++summary.outputLines;
 }
 
+// A write that failed gives the new output up, and the message says what the file holds.
+[[noreturn]] void rethrowSayingWhatTheOutputHolds(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EFileError& fileError) {
+        if (!OutputFileGivenUp())
+            throw;
+        const std::string_view holds = CurrentOptions.AppendOutput
+                                           ? " The output file is cut back to what it held before the run."
+                                           : " The output file is left as it was before the run.";
+        throw EFileError(fileError.message() + "." + std::string(holds), fileError.fileName(), fileError.line(),
+                         fileError.column(), fileError.text());
+    }
+}
+
 void evaluateProcesses(double driverTime, bool calcDiscrete)
 {
     ProcessEquations(DriverArray, ParamArray, StateArray, CurrentTime, driverTime, ProcessArray, calcDiscrete);
@@ -90,10 +107,15 @@ RunSummary RunController::run(RunFeedback& feedback)
             }
         }
     } catch (...) {
+        const std::exception_ptr error = std::current_exception();
         finish(true);
-        throw;
+        rethrowSayingWhatTheOutputHolds(error);
     }
-    finish(false);
+    try {
+        finish(false);
+    } catch (...) {
+        rethrowSayingWhatTheOutputHolds(std::current_exception());
+    }
     mSummary.steadyStateReached = mSteadyStateReached;
     return mSummary;
 }
@@ -105,6 +127,9 @@ void RunController::prepare()
     mInitialStates = StateArray;
     ResetDriverReader();
     OpenDriverFile(DriverFileName, ModelDef.numdrive, DriverArray, false);
+    // Without a record every driver would be 0, and the equations fail on the first day.
+    if (!driverFileHasRecords())
+        throw EFileError("The driver file holds no driver records.", DriverFileName);
     OpenOutputFile(OutputFileName, ModelDef.numstate, StateArray, ModelDef.numprocess, ProcessArray, true);
     mStep = options.IntegratorTimeStep;
     CurrentTime = StartTime;

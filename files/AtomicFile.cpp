@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrin {
@@ -48,6 +49,10 @@ AtomicFileWriter::AtomicFileWriter(std::string fileName)
     }
     if (!mFile)
         throw systemFileError("Cannot create file", mFileName, lastError);
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    if (::stat(mTargetName.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(::fileno(mFile), old.st_mode & 07777);
 }
 
 AtomicFileWriter::~AtomicFileWriter()

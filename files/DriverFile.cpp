@@ -35,6 +35,7 @@ struct OpenDriverFileState {
     // The data have ended: the last record holds for every later time. A flag, not a time
     // beyond the run, so no lookup time can make the reader try again and again.
     bool dataEnded = false;
+    int recordLine = 0; // where the record read last starts
 };
 
 OpenDriverFileState gFile;
@@ -106,35 +107,69 @@ void OpenDriverFile(const std::string& fileName, int numdrive, const drivearray&
     gFile.writer->write(line);
 }
 
+// A record runs on across lines only when its line holds too few numbers. When the line after
+// it then holds more than the record needs, the record was short and the lines are misaligned.
+void refuseShortRecord(TextReader& reader, int recordLine, int numdrive)
+{
+    if (reader.tokenLine() == recordLine)
+        return;
+    const std::string_view rest = reader.readChunk(std::string_view::npos);
+    if (rest.find_first_not_of(" \t\r") == std::string_view::npos)
+        return;
+    throw EFileError("The driver record that starts at line " + std::to_string(recordLine) + " holds fewer than "
+                         + std::to_string(numdrive + 1) + " numbers (the time and one value per driver): it takes "
+                         + "numbers from the next line, which has some left over",
+                     gFile.fileName, reader.tokenLine(), 0, rest);
+}
+
 bool ReadDriverLine(double& time, int numdrive, drivearray& values)
 {
     if (!gFile.source)
         throw EFileError(kFileNotOpen, gFile.fileName);
     TextReader& reader = gFile.reader;
-    if (reader.atEnd())
+    // Blanks and blank lines at the end are not a record.
+    if (reader.atEndIgnoringBlanks())
         return false;
     double recordTime = 0.0;
     std::array<double, MaxDrivers + 1> recordValues{};
     bool allZero = true;
+    int recordLine = 0;
     try {
         recordTime = reader.readNumber();
+        recordLine = reader.tokenLine();
         allZero = recordTime == 0.0;
         for (int i = 1; i <= numdrive; ++i) {
+            if (reader.atEndIgnoringBlanks())
+                throw EFileError("The driver record that starts at line " + std::to_string(recordLine)
+                                     + " ends with the file after " + std::to_string(i) + " of its "
+                                     + std::to_string(numdrive + 1) + " numbers (the time and one value per driver)",
+                                 gFile.fileName, recordLine);
             recordValues[static_cast<std::size_t>(i)] = reader.readNumber();
             allZero = allZero && recordValues[static_cast<std::size_t>(i)] == 0.0;
         }
     } catch (const ParseError& error) {
         throw reader.located(error, gFile.fileName);
     }
+    refuseShortRecord(reader, recordLine, numdrive);
     reader.skipLine();
     if (allZero) {
         reader.skipToEnd();
         return false;
     }
     time = recordTime;
+    gFile.recordLine = recordLine;
     for (int i = 1; i <= numdrive; ++i)
         values[i].value = recordValues[static_cast<std::size_t>(i)];
     return true;
+}
+
+bool driverFileHasRecords()
+{
+    rewindToFirstRecord();
+    double time = 0.0;
+    const bool found = ReadDriverLine(time, ModelDef.numdrive, NextDriverValues);
+    ResetDriverReader();
+    return found;
 }
 
 void WriteDriverLine(double time, int numdrive, const drivearray& values)
@@ -149,6 +184,18 @@ void WriteDriverLine(double time, int numdrive, const drivearray& values)
     line += kLineEnd;
     gFile.writer->write(line);
 }
+
+namespace {
+
+[[noreturn]] void refuseRecordOutOfOrder()
+{
+    throw EFileError("Driver records must follow each other in time: the record at time "
+                         + G15(std::abs(NextDriverTime)).str() + " comes after the one at time "
+                         + G15(std::abs(PrevDriverTime)).str(),
+                     gFile.fileName, gFile.recordLine);
+}
+
+} // namespace
 
 void GetDrivers(drivearray& drivers, double time)
 {
@@ -169,6 +216,8 @@ void GetDrivers(drivearray& drivers, double time)
         if (!ReadDriverLine(NextDriverTime, numdrive, NextDriverValues)) {
             gFile.dataEnded = true;
             NextDriverTime = std::numeric_limits<double>::infinity();
+        } else if (std::abs(NextDriverTime) < std::abs(PrevDriverTime)) {
+            refuseRecordOutOfOrder();
         }
     }
     const double prevTime = std::abs(PrevDriverTime);

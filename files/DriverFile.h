@@ -31,14 +31,22 @@ void openDriverText(std::string text, std::string fileName);
 
 // Reads the next record into `time` and the values of values[1..numdrive]. Returns false, and
 // changes nothing, at the end of the data: the end of the file or a record of zeros only.
-// Throws EFileError for a file not open or a value that is not a number.
+// Throws EFileError for a file not open, a value that is not a number, or a record with fewer
+// numbers than it needs: one that the file ends in, or one that takes numbers from the next
+// line and leaves some of them over (a record written across whole lines reads as one).
 bool ReadDriverLine(double& time, int numdrive, drivearray& values);
+
+// True when the open file holds at least one record before its end of data. Leaves the reader
+// fresh. Throws as ReadDriverLine does.
+bool driverFileHasRecords();
 
 // Appends one record to a file opened with `create`. Throws EFileError.
 void WriteDriverLine(double time, int numdrive, const drivearray& values);
 
 // Sets the values of drivers[1..ModelDef.numdrive] to the driver values at `time`. Before the
 // first record the first record's values hold; after the last, the last record's values.
+// Throws EFileError, naming the record's line, when a record's time is earlier than the one
+// before it.
 void GetDrivers(drivearray& drivers, double time);
 
 // Closes the file; a file being written replaces the old one now. Throws EFileError when it

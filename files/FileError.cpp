@@ -21,6 +21,54 @@ EFileError::EFileError(std::string_view message, std::string_view fileName, int 
 {
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence that starts `text`, or 0.
+std::size_t utf8SequenceLength(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || length > text.size() || lead >= 0xF8)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+std::string printableText(std::string_view text)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string result;
+    while (!text.empty()) {
+        if (text.starts_with(kByteOrderMark)) {
+            result += "<byte-order mark>";
+            text.remove_prefix(kByteOrderMark.size());
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[0]);
+        if (byte == '\t') {
+            result += "\\t";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            result += static_cast<char>(byte);
+        } else if (const std::size_t length = byte >= 0x80 ? utf8SequenceLength(text) : 0; length > 0) {
+            result += text.substr(0, length);
+            text.remove_prefix(length);
+            continue;
+        } else {
+            result += "\\x";
+            result += kHexDigits[byte >> 4];
+            result += kHexDigits[byte & 0xF];
+        }
+        text.remove_prefix(1);
+    }
+    return result;
+}
+
 std::string describeFileLocation(std::string_view fileName, int line, int column, std::string_view text)
 {
     std::string result = "File \"";
@@ -31,7 +79,7 @@ std::string describeFileLocation(std::string_view fileName, int line, int column
         if (column > 0)
             result += ", column " + std::to_string(column);
         result += ": \"";
-        result += text;
+        result += printableText(text);
         result += '"';
     }
     return result;

@@ -44,8 +44,13 @@ private:
     std::string mText;
 };
 
+// `text` as it can be shown on a terminal: tabs as \t, other control characters and bytes
+// that are not UTF-8 as \xNN, a byte-order mark as <byte-order mark>.
+std::string printableText(std::string_view text);
+
 // The line that EFileError adds to its message: File "name", line 3, column 27: "abc".
-// Line and column are left out when 0; the text is left out when the line is.
+// Line and column are left out when 0; the text is left out when the line is, and shown
+// printable.
 std::string describeFileLocation(std::string_view fileName, int line, int column, std::string_view text);
 
 // A message followed, on its own line, by the location; the message stays as given.

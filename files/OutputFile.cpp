@@ -1,24 +1,18 @@
 // Writing and reading output files.
 #include "files/OutputFile.h"
 
-#include "files/AtomicFile.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/OutputTable.h"
 #include "files/OutputWriterThread.h"
+#include "files/ResultFile.h"
 #include "files/TextReader.h"
 #include "files/TextSource.h"
 #include "model/RunOptions.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <span>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestrin {
 
@@ -32,7 +26,7 @@ constexpr std::size_t kMaxColumns = 1 + MaxDrivers + MaxProcesses;
 // The one output file the program has open.
 struct OpenOutputFileState {
     std::string fileName;
-    std::FILE* writer = nullptr;
+    std::unique_ptr<ResultFile> writer; // while open for writing
     std::string line; // reused for every line written, on the writer thread while there is one
     std::unique_ptr<OutputWriterThread> writerThread;
     std::unique_ptr<TextSource> source; // the file while it is open for reading
@@ -42,6 +36,7 @@ struct OpenOutputFileState {
 
 OpenOutputFileState gFile;
 OutputWriting gWriting = OutputWriting::Background;
+bool gGivenUp = false;
 
 void appendField(std::string& line, std::string_view text)
 {
@@ -51,45 +46,13 @@ void appendField(std::string& line, std::string_view text)
 
 void writeLine(const std::string& line)
 {
-    if (std::fwrite(line.data(), 1, line.size(), gFile.writer) != line.size())
-        throw systemFileError("Cannot write file", gFile.fileName, errno);
+    gFile.writer->write(line);
 }
 
-// Opens a new, empty file in place of an old plain file of that name, keeping its permissions;
-// null where there is no such writable file or it cannot be replaced. A file truncated and
-// written anew is written out to disk when it is closed, a safeguard of ext4 against a crash
-// leaving it empty; for a century's output that made the end of the run, and the next run's
-// truncation, wait for the disk about a tenth of a second each. A file with other names (hard
-// links) is left to be truncated, so that every name shows the new output.
-std::FILE* replaceOldFile(const std::string& fileName)
+void openForWriting(const std::string& fileName, ResultFile::Mode mode)
 {
-    const std::string target = linkTarget(fileName);
-    struct stat old {};
-    if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink != 1)
-        return nullptr;
-    if (::access(target.c_str(), W_OK) != 0)
-        return nullptr; // a file its owner made read-only is refused, as opening it would be
-    if (::unlink(target.c_str()) != 0)
-        return nullptr;
-    const mode_t permissions = old.st_mode & 07777;
-    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
-    if (descriptor < 0)
-        return nullptr;
-    ::fchmod(descriptor, permissions); // what the umask took away
-    std::FILE* file = ::fdopen(descriptor, "wb");
-    if (!file)
-        ::close(descriptor);
-    return file;
-}
-
-void openForWriting(const std::string& fileName, const char* mode)
-{
-    gFile.writer = std::string_view(mode) == "wb" ? replaceOldFile(fileName) : nullptr;
-    if (!gFile.writer)
-        gFile.writer = std::fopen(fileName.c_str(), mode);
-    if (!gFile.writer)
-        throw systemFileError("Cannot create file", fileName, errno);
-    std::setvbuf(gFile.writer, nullptr, _IOFBF, kWriteBufferSize);
+    gFile.writer = std::make_unique<ResultFile>(fileName, mode);
+    std::setvbuf(gFile.writer->stream(), nullptr, _IOFBF, kWriteBufferSize);
     gFile.line.reserve(kMaxColumns * (FieldWidth + 1) + kLineEnd.size());
 }
 
@@ -171,7 +134,9 @@ void setOutputWriting(OutputWriting writing)
 
 void CloseOutputFile()
 {
-    // The queued lines go out before the file closes; a failed line is the error to report.
+    // The queued lines go out before the file closes; a failed line is the error to report,
+    // and the file is then given up, leaving the old one as it was.
+    gGivenUp = false;
     std::exception_ptr writeError;
     if (gFile.writerThread) {
         try {
@@ -181,16 +146,21 @@ void CloseOutputFile()
         }
         gFile.writerThread.reset();
     }
-    std::FILE* writer = gFile.writer;
-    gFile.writer = nullptr;
+    std::unique_ptr<ResultFile> writer = std::move(gFile.writer);
     gFile.reader = TextReader();
     gFile.source.reset();
-    const bool closed = !writer || std::fclose(writer) == 0;
-    const int closeError = errno;
-    if (writeError)
-        std::rethrow_exception(writeError);
-    if (!closed)
-        throw systemFileError("Cannot write file", gFile.fileName, closeError);
+    if (!writer)
+        return;
+    gGivenUp = true;
+    if (writer->failed()) {
+        writer->abandon();
+        // A line written in the caller's thread has thrown its error already.
+        if (writeError)
+            std::rethrow_exception(writeError);
+        return;
+    }
+    writer->commit();
+    gGivenUp = false;
 }
 
 void openOutputText(std::string text, std::string fileName)
@@ -209,14 +179,11 @@ void OpenOutputFile(const std::string& fileName, int numstate, const statearray&
         return;
     }
     if (CurrentOptions.AppendOutput) {
-        std::error_code error;
-        if (!std::filesystem::exists(fileName, error))
-            throw EFileError(kFileNotFound, fileName);
-        openForWriting(fileName, "ab");
+        openForWriting(fileName, ResultFile::Mode::Append);
         startWritingData();
         return;
     }
-    openForWriting(fileName, "wb");
+    openForWriting(fileName, ResultFile::Mode::Replace);
     writeHeader(numstate, states, numprocess, processes);
     startWritingData();
 }
@@ -232,6 +199,11 @@ void WriteOutputLine(int numstate, const statearray& states, int numprocess, con
     }
     const std::span<double> values(gFile.record);
     writeDataLine(values.first(collectLineValues(values, numstate, states, numprocess, processes, time)));
+}
+
+bool OutputFileGivenUp()
+{
+    return gGivenUp;
 }
 
 bool OutputFileAtEnd()

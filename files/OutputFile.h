@@ -11,9 +11,10 @@ namespace kestrin {
 // One output file at a time is open, for writing or for reading.
 //
 // With `create` true, opens the file for writing: appended to when CurrentOptions.AppendOutput
-// is set (the file must exist; nothing is written), otherwise created anew with its two header
-// lines from the names and units of DriverArray, states and processes[numstate+1..numprocess].
-// A run that stops early leaves every line it wrote, once the file is closed.
+// is set (the file must exist; nothing is written), otherwise written anew with its two header
+// lines from the names and units of DriverArray, states and processes[numstate+1..numprocess],
+// beside the old file, which it replaces when closed (see ResultFile). A run that stops early
+// leaves every line it wrote, once the file is closed; a failed write leaves the old file.
 // With `create` false, opens the file for reading past its header lines.
 // Throws EFileError.
 void OpenOutputFile(const std::string& fileName, int numstate, const statearray& states, int numprocess,
@@ -43,8 +44,13 @@ bool ReadOutputLine(double& time, drivearray& drivers, statearray& states, int n
 // True when the file being read has no data line left.
 bool OutputFileAtEnd();
 
-// Closes the file after writing out every line given to it. Throws EFileError when a line or
-// the close failed.
+// Closes the file after writing out every line given to it, and lets a new file take the old
+// one's place. When a line or the close failed, gives the new file up (an appended file is cut
+// back to its old length) and throws EFileError.
 void CloseOutputFile();
+
+// True when the file last closed for writing was given up after a failed write, so the old
+// file is as it was before (an appended one cut back to its old length).
+bool OutputFileGivenUp();
 
 } // namespace kestrin

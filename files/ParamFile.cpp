@@ -68,6 +68,45 @@ std::string fileVersion(TextReader& reader)
     return std::string(rest.substr(0, rest.find_first_of(" \t")));
 }
 
+bool isResidualLabel(std::string_view chunk)
+{
+    return comparableName(chunk).starts_with(comparableName(kResidualLabel));
+}
+
+std::string lineMissing(std::string_view kind, int index, int numstate, int numparam)
+{
+    return "The file lacks a line: the model has " + std::to_string(numstate) + " states and "
+           + std::to_string(numparam) + " parameters, and the line of " + std::string(kind) + " "
+           + std::to_string(index) + " is missing";
+}
+
+// A state or parameter line must be there; a file that ends before it lacks lines.
+void requireLine(TextReader& reader, std::string_view fileName, std::string_view kind, int index, int numstate,
+                 int numparam)
+{
+    if (reader.atEnd())
+        throw EFileError(lineMissing(kind, index, numstate, numparam) + " at the end of the file", fileName,
+                         reader.currentLine());
+}
+
+// The name column takes 25 characters and a blank. A name that runs on into the value's
+// column (blanks written as tabs, a name too long) would have its number read from the middle.
+void checkNameColumn(std::string_view chunk, const TextReader& reader, std::string_view fileName)
+{
+    if (chunk.size() == kChunkLength && !isBlank(chunk.back()))
+        throw EFileError("The name column (25 characters and a blank) runs on into the value's column, which "
+                         "starts at column 27",
+                         fileName, reader.tokenLine(), static_cast<int>(kChunkLength), chunk);
+}
+
+// The next number, which must stand on the line being read.
+double readNumberOnLine(TextReader& reader, std::string_view fileName)
+{
+    if (!reader.lineHasTextLeft())
+        throw EFileError("The line holds no value after its name column", fileName, reader.currentLine(), 0);
+    return reader.readNumber();
+}
+
 void appendFlag(std::string& line, bool flag)
 {
     appendL25(line, flag ? "True" : "False");
@@ -87,22 +126,40 @@ ParamFileValues parseParamFile(std::string_view text, std::string_view fileName,
     try {
         for (int i = 1; i <= numstate; ++i) {
             ParamFileValues::State& state = values.states[static_cast<std::size_t>(i)];
-            reader.readChunk(kChunkLength); // name
+            requireLine(reader, fileName, "state", i, numstate, numparam);
+            checkNameColumn(reader.readChunk(kChunkLength), reader, fileName);
             state.value = parseNumber(trimmed(reader.readChunk(kChunkLength)));
             reader.readChunk(kChunkLength); // units
             state.holdconstant = readsAsTrue(reader.readChunk(kChunkLength));
             state.reset = readsAsTrue(reader.readChunk(kChunkLength));
             reader.skipLine();
         }
-        // Parameters are free-format, and missing ones at the end of the file read as 0.
+        // The number of a parameter line may stand anywhere after its name column, but on
+        // its own line.
         for (int j = 1; j <= numparam; ++j) {
-            reader.readChunk(kChunkLength); // name
-            values.params[static_cast<std::size_t>(j)] = reader.readNumber();
+            requireLine(reader, fileName, "parameter", j, numstate, numparam);
+            const std::string_view name = reader.readChunk(kChunkLength);
+            if (isResidualLabel(name))
+                throw EFileError(lineMissing("parameter", j, numstate, numparam)
+                                     + ": the residual line stands in its place",
+                                 fileName, reader.tokenLine(), 1, trimmed(name));
+            checkNameColumn(name, reader, fileName);
+            values.params[static_cast<std::size_t>(j)] = readNumberOnLine(reader, fileName);
             reader.readChunk(kChunkLength); // units
             reader.skipLine();
         }
-        reader.readChunk(kChunkLength); // "Total Residual"
-        values.totalResidual = reader.readNumber();
+        // A file without a residual line reads as one whose residual is 0.
+        values.totalResidual = 0.0;
+        if (!reader.atEndIgnoringBlanks()) {
+            const std::string_view label = reader.readChunk(kChunkLength);
+            if (!isResidualLabel(label))
+                throw EFileError("The line after the last parameter must be the residual line (\"Total Residual\" "
+                                 "and a number): the file holds a line more than the model's "
+                                     + std::to_string(numstate) + " states and " + std::to_string(numparam)
+                                     + " parameters",
+                                 fileName, reader.tokenLine(), 1, trimmed(label));
+            values.totalResidual = readNumberOnLine(reader, fileName);
+        }
         if (values.totalResidual == 0.0)
             values.totalResidual = kMissingResidual;
     } catch (const ParseError& error) {

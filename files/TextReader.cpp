@@ -2,6 +2,7 @@
 #include "files/TextReader.h"
 
 #include "files/FieldFormats.h"
+#include "files/FileText.h"
 
 namespace kestrin {
 
@@ -43,7 +44,13 @@ bool TextReader::ensureText()
     if (!mSource)
         return false;
     // Blocks end at line ends, so a new block starts a new line.
-    mText = mSource->nextBlock();
+    try {
+        mText = mSource->nextBlock();
+    } catch (const EFileError& error) {
+        if (error.line() != 0 || error.message() != kLineTooLong)
+            throw;
+        throw EFileError(kLineTooLong, error.fileName(), mLine);
+    }
     mPos = 0;
     mLineStart = 0;
     return !mText.empty();
@@ -74,6 +81,13 @@ bool TextReader::atEndIgnoringBlanks()
 {
     skipBlanksAndLineEnds();
     return atEnd();
+}
+
+bool TextReader::lineHasTextLeft()
+{
+    while (ensureText() && isBlank(mText[mPos]))
+        ++mPos;
+    return mPos < mText.size() && !isLineEnd(mText[mPos]);
 }
 
 void TextReader::markToken()

@@ -26,6 +26,9 @@ public:
     // Skips blanks and line ends; true when nothing else is left.
     bool atEndIgnoringBlanks();
 
+    // Skips blanks, not line ends; true when the current line has something left.
+    bool lineHasTextLeft();
+
     // Up to `maxLength` characters of the current line; fewer at the end of the line, none
     // when the line is already exhausted. Does not pass the line end.
     std::string_view readChunk(std::size_t maxLength);
@@ -42,6 +45,11 @@ public:
     // The next number, skipping blanks and line ends before it; the number ends at the next
     // blank or line end. At the end of the text a number reads as 0. Throws ParseError.
     double readNumber();
+
+    // The line of the most recent chunk or number, from 1.
+    int tokenLine() const { return mTokenLine; }
+    // The line the reader stands in, from 1.
+    int currentLine() const { return mLine; }
 
     // The located error for a parse failure of the most recent chunk or number.
     EFileError located(const ParseError& error, std::string_view fileName) const;

@@ -2,6 +2,7 @@
 #include "files/TextSource.h"
 
 #include "files/FileError.h"
+#include "files/FileText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,12 +26,7 @@ std::string_view StringTextSource::nextBlock()
 
 FileTextSource::FileTextSource(std::string fileName) : mFileName(std::move(fileName))
 {
-    mFile = std::fopen(mFileName.c_str(), "rb");
-    if (!mFile) {
-        if (errno == ENOENT)
-            throw EFileError(kFileNotFound, mFileName);
-        throw systemFileError("Cannot open file", mFileName, errno);
-    }
+    mFile = openInputFile(mFileName);
     mBuffer.resize(kBlockSize);
 }
 
@@ -47,8 +43,12 @@ std::string_view FileTextSource::nextBlock()
     std::size_t filled = carried;
     mCarryStart = mCarryEnd = 0;
     for (;;) {
-        if (filled == mBuffer.size())
-            mBuffer.resize(mBuffer.size() * 2); // a line longer than a block
+        if (filled == mBuffer.size()) {
+            // A line longer than a block.
+            if (filled > kMaxLineLength)
+                throw EFileError(kLineTooLong, mFileName);
+            mBuffer.resize(mBuffer.size() * 2);
+        }
         const std::size_t count = std::fread(mBuffer.data() + filled, 1, mBuffer.size() - filled, mFile);
         if (count == 0) {
             if (std::ferror(mFile))

@@ -34,13 +34,14 @@ private:
 // A file open for reading, handed out in blocks of whole lines.
 class FileTextSource final : public TextSource {
 public:
-    // Throws EFileError ("File not found", or the system's reason).
+    // Throws EFileError as openInputFile does.
     explicit FileTextSource(std::string fileName);
     ~FileTextSource() override;
     FileTextSource(const FileTextSource&) = delete;
     FileTextSource& operator=(const FileTextSource&) = delete;
 
-    // Throws EFileError when the file cannot be read.
+    // Throws EFileError when the file cannot be read, or kLineTooLong (without the line,
+    // which the reader adds).
     std::string_view nextBlock() override;
     void rewind() override;
 

@@ -1,4 +1,4 @@
-// A progress bar on standard error and Ctrl-C as cancel.
+// A progress bar on standard error, and Ctrl-C and SIGTERM as cancel.
 #include "programs/TerminalFeedback.h"
 
 #include <csignal>
@@ -9,11 +9,12 @@ namespace kestrin {
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+volatile std::sig_atomic_t gInterruptSignal = 0;
 
-void onInterrupt(int)
+void onInterrupt(int signal)
 {
-    gInterrupted = 1;
+    if (gInterruptSignal == 0)
+        gInterruptSignal = signal;
 }
 
 } // namespace
@@ -21,11 +22,27 @@ void onInterrupt(int)
 void installInterruptHandler()
 {
     std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
 }
 
 bool interruptRequested()
 {
-    return gInterrupted != 0;
+    return gInterruptSignal != 0;
+}
+
+int interruptSignal()
+{
+    return gInterruptSignal;
+}
+
+int interruptedExitStatus(int signal)
+{
+    return 128 + signal;
+}
+
+const char* interruptName(int signal)
+{
+    return signal == SIGTERM ? "the terminate signal (SIGTERM)" : "Ctrl-C";
 }
 
 TerminalFeedback::~TerminalFeedback()

@@ -1,16 +1,25 @@
-// The command-line programs' run feedback: a progress bar on standard error, and Ctrl-C as the
-// run's cancel.
+// The command-line programs' run feedback: a progress bar on standard error, and Ctrl-C or a
+// terminate signal (what a cluster's scheduler sends at a time limit) as the run's cancel.
 #pragma once
 
 #include "engine/RunFeedback.h"
 
 namespace kestrin {
 
-// Makes Ctrl-C ask the run to stop instead of ending the program.
+// Makes Ctrl-C (SIGINT) and SIGTERM ask the run to stop instead of ending the program.
 void installInterruptHandler();
 
-// True once Ctrl-C was pressed.
+// True once either signal came.
 bool interruptRequested();
+
+// The signal that asked the run to stop (the first, if both came); 0 when none did.
+int interruptSignal();
+
+// What a program stopped by `signal` exits with, as a shell reports a signal: 128 + signal.
+int interruptedExitStatus(int signal);
+
+// "Ctrl-C" or "the terminate signal (SIGTERM)", for messages.
+const char* interruptName(int signal);
 
 class TerminalFeedback final : public RunFeedback {
 public:

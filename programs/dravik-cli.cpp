@@ -5,6 +5,8 @@
 #include "calibrator/CalibrationSummary.h"
 #include "engine/ModelStartUp.h"
 #include "files/FieldFormats.h"
+#include "files/FileError.h"
+#include "files/FileText.h"
 #include "files/ParamFile.h"
 #include "model/stypes.h"
 #include "programs/CalibrationCommandLine.h"
@@ -22,10 +24,10 @@ using namespace kestrin;
 
 constexpr int kExitCalibrationFailed = 1;
 constexpr int kExitRefused = 2;
-constexpr int kExitInterrupted = 130;
 
 // One line on standard output after each pass: its number, the stop test's figure and the
-// calibrated parameters' values; and what the calibration came to, for the end.
+// calibrated parameters' values, which it keeps from the last pass; and what the calibration
+// came to, for the end.
 class PassPrinter final : public CalibrationObserver {
 public:
     PassPrinter(TerminalFeedback& bar, CalibrationSummary& summary) : mBar(bar), mSummary(summary) {}
@@ -33,6 +35,7 @@ public:
     void passEnded(const PassSummary& pass) override
     {
         mSummary.passEnded(pass);
+        mLastPassValues.assign(pass.parameters.begin(), pass.parameters.end());
         mBar.breakLine();
         std::cout << "Pass " << pass.pass << ": largest change " << formatGeneral(pass.maxChange * 100, 6).view()
                   << " %";
@@ -41,10 +44,35 @@ public:
         std::cout << std::endl;
     }
 
+    // The calibrated parameters' values at the end of the last complete pass.
+    const std::vector<ParameterValue>& lastPassValues() const { return mLastPassValues; }
+
 private:
     TerminalFeedback& mBar;
     CalibrationSummary& mSummary;
+    std::vector<ParameterValue> mLastPassValues;
 };
+
+// Writes the parameters reached, with the batch's initial states. A calibration interrupted in
+// the middle of a pass has moved some parameters in that pass and not others: the values of
+// the last complete pass are written instead, or, before the first pass is complete, the values
+// at the interruption. Returns what the file holds, for the message.
+std::string saveParameters(const std::string& fileName, const CalibrationRun& run, const CalibrationResult& result,
+                           const PassPrinter& printer)
+{
+    paramarray parameters = ParamArray;
+    std::string holds = "the parameters reached";
+    if (result.cancelled && result.passes > 0) {
+        for (const ParameterValue& parameter : printer.lastPassValues())
+            parameters[parameter.paramIndex].value = parameter.value;
+        holds = "the parameters reached at the end of pass " + std::to_string(result.passes)
+                + ", the last complete pass";
+    } else if (result.cancelled) {
+        holds = "the parameters at the interruption, in the middle of pass 1";
+    }
+    WriteParamFile(fileName, ModelDef.numparam, parameters, run.totalResidual(), run.startStates(), ModelDef.numstate);
+    return holds;
+}
 
 // Refuses missing input files and output files in folders that do not exist, before anything
 // is written.
@@ -52,8 +80,10 @@ bool filesUsable(const CalibrationCommandLine& line)
 {
     namespace fs = std::filesystem;
     for (const std::string& name : line.inputFiles()) {
-        if (!fs::is_regular_file(name)) {
-            std::cerr << name << ": File not found\n";
+        try {
+            std::fclose(openInputFile(name));
+        } catch (const EFileError& error) {
+            std::cerr << error.what() << '\n';
             return false;
         }
     }
@@ -98,14 +128,14 @@ int calibrate(const CalibrationCommandLine& line)
     PassPrinter printer(feedback, summary);
     CalibrationRun run;
     CalibrationResult result;
+    std::string saved;
     try {
         const CalibrationFiles files{line.batchFile, line.measuredFile, line.logFile, line.calSetFile,
                                      line.saveParamsFile};
         result = run.run(files, line.options(), set, feedback, printer);
         feedback.breakLine();
         if (!line.saveParamsFile.empty())
-            WriteParamFile(line.saveParamsFile, ModelDef.numparam, ParamArray, run.totalResidual(), run.startStates(),
-                           ModelDef.numstate);
+            saved = saveParameters(line.saveParamsFile, run, result, printer);
     } catch (const EFileConflict& error) {
         std::cerr << error.what() << '\n';
         return kExitRefused;
@@ -120,8 +150,11 @@ int calibrate(const CalibrationCommandLine& line)
     if (result.cancelled) {
         if (!line.quiet)
             std::cerr << summary.text(CalibrationSummary::Ending::Cancelled, written) << '\n';
-        std::cerr << "Calibration interrupted; the log and the output files hold what was done so far.\n";
-        return kExitInterrupted;
+        std::cerr << "Calibration interrupted by " << interruptName(interruptSignal())
+                  << "; the log and the output files hold what was done so far.\n";
+        if (!saved.empty())
+            std::cerr << line.saveParamsFile << " holds " << saved << ".\n";
+        return interruptedExitStatus(interruptSignal());
     }
     if (!line.quiet)
         std::cerr << summary.text(CalibrationSummary::Ending::Done, written) << '\n';

@@ -19,7 +19,6 @@ using namespace kestrin;
 
 constexpr int kExitRunFailed = 1;
 constexpr int kExitRefused = 2;
-constexpr int kExitInterrupted = 130;
 
 int runFromFiles(const CommandLine& line)
 {
@@ -47,8 +46,9 @@ int runFromFiles(const CommandLine& line)
         return kExitRunFailed;
     }
     if (summary.cancelled) {
-        std::cerr << "\nRun interrupted; the output file holds the lines written so far.\n";
-        return kExitInterrupted;
+        std::cerr << "\nRun interrupted by " << interruptName(interruptSignal())
+                  << "; the output file holds the lines written so far.\n";
+        return interruptedExitStatus(interruptSignal());
     }
     if (!line.quiet) {
         std::cerr << summary.outputLines << " output lines written to " << line.outputFile;

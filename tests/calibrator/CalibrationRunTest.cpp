@@ -14,6 +14,7 @@
 #include "model/ModelSymbols.h"
 #include "model/calculate.h"
 #include "tests/files/FilesTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ForestSite.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +303,28 @@ TEST_F(CalibrationRunTest, TheSummaryTellsHowTheRunEndedAndEveryFileWritten)
     EXPECT_TRUE(text.starts_with("Calibration cancelled in pass 1 (0 passes complete).\nParameters:\n")) << text;
 }
 
+// A disk that fills up during a calibration: every output being written when it failed keeps
+// its old contents, and nothing unfinished is left beside them.
+TEST_F(CalibrationRunTest, AFullDiskLeavesTheOutputsOfTheLastCalibrationAsTheyWere)
+{
+    writeBatch({{"site_t1.out", 0, 730, "1", "5"}, {"site_t2.out", 0, 730}});
+    writeMeasured({{1, 200}, {1, 565}, {2, 200}, {2, 565}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    run();
+    const std::string names[] = {"site_t1.out", "site_t2.out", "tempoutput1.out"};
+    std::vector<std::string> before;
+    for (const std::string& name : names)
+        before.push_back(test::readBytes(folder.path(name)));
+    {
+        const testing::FileSizeLimit diskFull(200000);
+        EXPECT_NE(runError().find("Cannot write file"), std::string::npos);
+    }
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_TRUE(test::readBytes(folder.path(names[i])) == before[i]) << names[i];
+    for (const std::string& name : folder.fileNames())
+        EXPECT_EQ(name.find(".unfinished-"), std::string::npos) << name;
+}
+
 TEST_F(CalibrationRunTest, FullOutputCopiesEveryFifthRecordOfEachSegmentIntoTheTreatmentsOwnFile)
 {
     TreatmentLine endOfRun{"site_t2.out", 0, 730};
@@ -321,6 +344,38 @@ TEST_F(CalibrationRunTest, FullOutputCopiesEveryFifthRecordOfEachSegmentIntoTheT
     EXPECT_EQ(outputTimes("site_t1.out"), expected);
     // The runs wrote the temporary file, at the default interval.
     EXPECT_EQ(outputTimes("tempoutput1.out").size(), 366u);
+}
+
+// Output at the end of the run only means the end of the treatment's own run, also when
+// another treatment goes on longer.
+TEST_F(CalibrationRunTest, EndOfRunOnlyCopiesTheRecordsFromTheTreatmentsOwnStopTime)
+{
+    TreatmentLine endOfRun{"site_t2.out", 0, 730};
+    endOfRun.endOfRunOnly = true;
+    writeBatch({{"site_t1.out", 0, 1095}, endOfRun});
+    writeMeasured({{1, 200}, {1, 565}, {1, 900}, {2, 200}, {2, 565}});
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    for (const bool brief : {true, false}) {
+        options.briefOutput = brief;
+        run();
+        EXPECT_EQ(outputTimes("site_t2.out"), std::vector<double>{730}) << brief;
+    }
+}
+
+// An error in a later segment leaves the copy of the segments before it: the new copy is
+// written beside the treatment's own file and replaces it only when complete.
+TEST_F(CalibrationRunTest, AnErrorUnderBriefOutputKeepsTheLastCompleteCopy)
+{
+    writeBatch({{"site_t1.out", 0, 730, "1", "5"}});
+    // The second measurement pulls aNf below zero, which ends the run before that segment's copy.
+    test::writeBytes(files.measuredFile, "Treatment,Day,State,Value\r\n1,200,Cf,100\r\n1,565,Cf,1E12\r\n");
+    addEntry(1, "aNf", 1e-6, 1e-9);
+    EXPECT_NE(runError().find("changed sign"), std::string::npos);
+    std::vector<double> firstSegment{0};
+    for (int day = 4; day < 365; day += 5)
+        firstSegment.push_back(day);
+    firstSegment.push_back(365);
+    EXPECT_EQ(outputTimes("site_t1.out"), firstSegment);
 }
 
 TEST_F(CalibrationRunTest, BriefOutputKeepsTheLastSegmentOnly)

@@ -76,6 +76,22 @@ TEST(AtomicFile, SavingThroughALinkKeepsTheLinkAndReplacesItsTarget)
     }
 }
 
+// Saved parameter and driver files keep the permissions of the files they replace.
+TEST(AtomicFile, TheReplacedFileKeepsItsPermissions)
+{
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const std::string fileName = dir.path("site.par");
+    for (const fs::perms perms : {fs::perms::owner_read | fs::perms::owner_write,
+                                  fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read}) {
+        test::writeBytes(fileName, "old");
+        fs::permissions(fileName, perms);
+        writeFileAtomically(fileName, "new");
+        EXPECT_EQ(test::readBytes(fileName), "new");
+        EXPECT_EQ(fs::status(fileName).permissions() & fs::perms::all, perms);
+    }
+}
+
 TEST(AtomicFile, LinksThatPointInACircleAreAnError)
 {
     test::TempDir dir;

@@ -159,7 +159,9 @@ TEST_F(DriverFileTest, FileWithoutRecordsGivesTheValuesHeldBeforeIt)
     EXPECT_EQ(lookup(6), 42);
 }
 
-TEST_F(DriverFileTest, RecordsAreFreeFormatAndMissingValuesAtTheEndReadAsZero)
+// A record may run on across whole lines, but one with too few numbers is refused with its
+// line: at the end of the file, or where it takes numbers from a line that has some left over.
+TEST_F(DriverFileTest, RecordsAreFreeFormatButShortRecordsAreRefused)
 {
     std::string split = record("2", 20);
     split.replace(split.find(' ', 8), 1, "\r\n\t  ");
@@ -170,11 +172,68 @@ TEST_F(DriverFileTest, RecordsAreFreeFormatAndMissingValuesAtTheEndReadAsZero)
     ASSERT_TRUE(ReadDriverLine(time, numdrive, drivers));
     EXPECT_EQ(time, 2);
     EXPECT_EQ(drivers[numdrive].value, 20 * numdrive);
-    ASSERT_TRUE(ReadDriverLine(time, numdrive, drivers));
-    EXPECT_EQ(time, 5);
-    EXPECT_EQ(drivers[2].value, 2);
-    EXPECT_EQ(drivers[3].value, 0);
-    EXPECT_FALSE(ReadDriverLine(time, numdrive, drivers));
+
+    struct ShortCase {
+        std::string records;
+        int line;
+        std::string message;
+    };
+    const ShortCase cases[] = {
+        {record("1", 10) + "5 1 2", 4,
+         "The driver record that starts at line 4 ends with the file after 3 of its 19 numbers"},
+        {record("1", 10) + "5 1 2\r\n" + record("6", 60), 5,
+         "The driver record that starts at line 4 holds fewer than 19 numbers"},
+    };
+    for (const ShortCase& c : cases) {
+        open(c.records);
+        ASSERT_TRUE(ReadDriverLine(time, numdrive, drivers));
+        const double before = drivers[1].value;
+        try {
+            ReadDriverLine(time, numdrive, drivers);
+            ADD_FAILURE() << c.message;
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.line(), c.line);
+            EXPECT_EQ(error.fileName(), "test.drr");
+            EXPECT_NE(error.message().find(c.message), std::string::npos) << error.message();
+        }
+        EXPECT_EQ(drivers[1].value, before);
+    }
+}
+
+// Records whose times go back (day 11 before day 10) are refused where the lookup meets them.
+TEST_F(DriverFileTest, RecordsOutOfTimeOrderAreRefusedWithTheirLine)
+{
+    open(record("1", 10) + record("11", 110) + record("-10", 100) + record("12", 120));
+    EXPECT_EQ(lookup(5), 10);
+    try {
+        lookup(11);
+        ADD_FAILURE() << "read";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(error.line(), 5);
+        EXPECT_EQ(error.message(),
+                  "Driver records must follow each other in time: the record at time 10 comes after the one at "
+                  "time 11");
+    }
+    // Equal times are a step and a ramp that starts at once, as before.
+    ResetDriverReader();
+    open(record("1", 10) + record("-1", 20) + record("3", 30));
+    EXPECT_EQ(lookup(2), 20);
+}
+
+TEST_F(DriverFileTest, FilesWithoutRecordsAreFoundBeforeAnyLookup)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},
+        {std::string(kHeader), false},
+        {std::string(kHeader) + "\r\n  \r\n", false},
+        {std::string(kHeader) + record("0", 0), false},
+        {"Time  names\rdays  units\r1 2 3\r", false}, // line ends of CR alone: one long header line
+        {std::string(kHeader) + record("1", 10), true},
+    };
+    for (const auto& [text, hasRecords] : cases) {
+        openDriverText(text, "test.drr");
+        EXPECT_EQ(driverFileHasRecords(), hasRecords) << text;
+    }
 }
 
 TEST_F(DriverFileTest, BadNumbersNameFileLineAndText)

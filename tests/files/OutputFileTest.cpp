@@ -8,9 +8,11 @@
 #include "files/OutputTable.h"
 #include "model/RunOptions.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -182,9 +184,9 @@ TEST_F(OutputFileTest, AppendingToAMissingFileFails)
                  EFileError);
 }
 
-// A run's output replaces the old file without truncating it, yet the name behaves as a
-// truncated file would: a link stays a link to the new output, the permissions stay, and a
-// file with a second name shows the new output under both.
+// A run's output is written beside the old file and takes its place: a link stays a link to the
+// new output and the permissions stay. A second name (a hard link) goes on naming the old
+// output, complete, since the new one is a file of its own until it is whole.
 TEST_F(OutputFileTest, ReplacedOutputKeepsLinksAndPermissions)
 {
     namespace fs = std::filesystem;
@@ -197,11 +199,12 @@ TEST_F(OutputFileTest, ReplacedOutputKeepsLinksAndPermissions)
     const std::string secondName = dir.path("real/second-name.out");
     fs::create_hard_link(target, secondName);
 
+    const std::string oldOutput = test::readBytes(target);
     writeRun({5});
     EXPECT_TRUE(fs::is_symlink(fileName));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(readOutputTable(fileName, kColumns).rowCount(), 1u);
-    EXPECT_EQ(test::readBytes(secondName), test::readBytes(target));
+    EXPECT_EQ(test::readBytes(secondName), oldOutput);
 
     fs::remove(secondName);
     writeRun({6, 7});
@@ -216,6 +219,23 @@ TEST_F(OutputFileTest, ReplacedOutputKeepsLinksAndPermissions)
     fs::permissions(target, fs::perms::owner_read);
     EXPECT_THROW(writeRun({8}), EFileError);
     EXPECT_EQ(readOutputTable(fileName, kColumns).rowCount(), 2u);
+}
+
+// Until the file is closed the old output is the file, and the new one beside it says by its
+// name what it is, so that a run killed on the way leaves the old output whole.
+TEST_F(OutputFileTest, ANewOutputIsWrittenBesideTheOldAndTakesItsPlaceWhenClosed)
+{
+    writeRun({0, 1});
+    const std::string old = test::readBytes(fileName);
+    OpenOutputFile(fileName, numstate, StateArray, numprocess, ProcessArray, true);
+    WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, 2);
+    std::vector<std::string> names = dir.fileNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"run.out", "run.out.unfinished-" + std::to_string(::getpid())}));
+    EXPECT_EQ(test::readBytes(fileName), old);
+    CloseOutputFile();
+    EXPECT_EQ(dir.fileNames(), std::vector<std::string>{"run.out"});
+    EXPECT_EQ(readOutputTable(fileName, kColumns).rowCount(), 1u);
 }
 
 // The writer writes INF and NAN so that nothing is hidden, but no reader takes them.
@@ -316,6 +336,36 @@ TEST_P(OutputWritingTest, WritingLinesAllocatesNothing)
         WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, day);
     EXPECT_EQ(test::allocationCount(), before);
     CloseOutputFile();
+}
+
+// A disk that fills up in the middle of a run leaves the old output as it was: a new file is
+// given up, an appended one cut back to its old length.
+TEST_P(OutputWritingTest, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    writeRun({0, 1});
+    const std::string old = test::readBytes(fileName);
+    std::vector<double> days(400);
+    for (std::size_t day = 0; day < days.size(); ++day)
+        days[day] = static_cast<double>(day);
+    for (const bool append : {false, true}) {
+        CurrentOptions.AppendOutput = append;
+        {
+            const testing::FileSizeLimit diskFull(old.size() + 3 * kLineLength);
+            try {
+                OpenOutputFile(fileName, numstate, StateArray, numprocess, ProcessArray, true);
+                for (const double day : days)
+                    WriteOutputLine(numstate, StateArray, numprocess, ProcessArray, day);
+                CloseOutputFile();
+                ADD_FAILURE() << "written";
+            } catch (const EFileError& error) {
+                EXPECT_EQ(error.fileName(), fileName);
+                EXPECT_NE(error.message().find("Cannot write file"), std::string::npos) << error.message();
+            }
+            CloseOutputFile();
+        }
+        EXPECT_TRUE(test::readBytes(fileName) == old) << append;
+        EXPECT_EQ(dir.fileNames(), std::vector<std::string>{"run.out"});
+    }
 }
 
 // A disk that fills up: the failure names the file, whichever thread wrote the line, and

@@ -219,25 +219,83 @@ TEST_F(ParamFileTest, ShortStateLineClearsTheMissingFlags)
     EXPECT_FALSE(values.states[2].reset);
 }
 
-TEST_F(ParamFileTest, MissingParametersReadAsZeroAndMissingResidualAs999)
+// A file that lacks a line or holds one twice would give every later value to the wrong
+// state or parameter; it is refused with the line where the count goes wrong. Only the
+// residual line may be missing.
+TEST_F(ParamFileTest, MissingOrDoubledLinesAreRefusedButAMissingResidualReadsAs999)
 {
+    const std::size_t firstParam = 1 + static_cast<std::size_t>(numstate);
+    const std::size_t residual = firstParam + static_cast<std::size_t>(numparam);
+    struct LineCase {
+        const char* what;
+        void (*change)(std::vector<std::string>& lines, std::size_t firstParam);
+        int line;
+        std::string message;
+    };
+    const LineCase cases[] = {
+        {"parameters cut off", [](auto& lines, auto firstParam) { lines.resize(firstParam + 10); }, 73,
+         "The file lacks a line: the model has 61 states and 112 parameters, and the line of parameter 11 is "
+         "missing at the end of the file"},
+        {"state lines cut off", [](auto& lines, auto) { lines.resize(11); }, 12,
+         "the line of state 11 is missing at the end of the file"},
+        {"a state line missing", [](auto& lines, auto) { lines.erase(lines.begin() + 5); }, 174,
+         "the line of parameter 112 is missing: the residual line stands in its place"},
+        {"a parameter line missing",
+         [](auto& lines, auto firstParam) { lines.erase(lines.begin() + static_cast<long>(firstParam) + 3); }, 174,
+         "the line of parameter 112 is missing"},
+        {"a parameter line twice",
+         [](auto& lines, auto firstParam) {
+             lines.insert(lines.begin() + static_cast<long>(firstParam) + 3, lines[firstParam + 3]);
+         },
+         175, "The line after the last parameter must be the residual line"},
+        {"a state line twice", [](auto& lines, auto) { lines.insert(lines.begin() + 7, lines[7]); }, 175,
+         "The line after the last parameter must be the residual line"},
+    };
+    for (const LineCase& c : cases) {
+        std::vector<std::string> lines = validLines();
+        c.change(lines, firstParam);
+        const EFileError error = parseError(lines);
+        EXPECT_EQ(error.line(), c.line) << c.what;
+        EXPECT_NE(error.message().find(c.message), std::string::npos) << c.what << ": " << error.message();
+    }
+
     std::vector<std::string> lines = validLines();
-    lines.resize(1 + numstate + 10);
+    lines.resize(residual);
+    lines.push_back("   ");
     const ParamFileValues values = parse(lines);
-    EXPECT_EQ(values.params[10], parseNumber(E15(-10e-7)));
-    EXPECT_EQ(values.params[11], 0.0);
-    EXPECT_EQ(values.params[static_cast<std::size_t>(numparam)], 0.0);
+    EXPECT_EQ(values.params[static_cast<std::size_t>(numparam)], parseNumber(E15(-numparam * 1e-7)));
     EXPECT_EQ(values.totalResidual, kMissingResidual);
 }
 
-TEST_F(ParamFileTest, ParametersAreFreeFormat)
+// Blanks between a parameter's name column and its number are free, but the number stands on
+// the parameter's own line, after the name's 26 columns: written with tabs for blanks, a value
+// would be read from the middle of its digits, or from the next line.
+TEST_F(ParamFileTest, NumbersStandAfterTheNameColumnOnTheirOwnLine)
 {
     std::vector<std::string> lines = validLines();
-    lines[1 + numstate] = "short name";
-    lines.insert(lines.begin() + 2 + numstate, "   2.5E+001 units on the next line");
-    const ParamFileValues values = parse(lines);
-    EXPECT_EQ(values.params[1], 25.0);
-    EXPECT_EQ(values.params[2], parseNumber(E15(-2e-7)));
+    const std::size_t firstParam = 1 + static_cast<std::size_t>(numstate);
+    lines[firstParam] = L25("short name") + "         2.5E+001      units far on";
+    EXPECT_EQ(parse(lines).params[1], 25.0);
+
+    struct TabCase {
+        std::size_t lineIndex;
+        std::string line;
+        int column;
+        std::string message;
+    };
+    const TabCase cases[] = {
+        {firstParam, "Maximum photosynthesis\t4.00000000000000E+004\tg C", 26, "The name column"},
+        {firstParam + 4, "gf\t40000\tg C", 0, "The line holds no value after its name column"},
+        {3, "C: foliar\t1.5E+002\tg C m-2 ground\tFalse\tFalse", 26, "The name column"},
+    };
+    for (const TabCase& c : cases) {
+        lines = validLines();
+        lines[c.lineIndex] = c.line;
+        const EFileError error = parseError(lines);
+        EXPECT_EQ(error.line(), static_cast<int>(c.lineIndex) + 1) << c.line;
+        EXPECT_EQ(error.column(), c.column) << c.line;
+        EXPECT_NE(error.message().find(c.message), std::string::npos) << error.message();
+    }
 }
 
 struct BadValueCase {
@@ -274,15 +332,6 @@ TEST_F(ParamFileTest, BadValuesNameFileLineAndText)
                       ", column " + std::to_string(c.column) + ": \"" + c.text + "\"")
             << c.what;
     }
-}
-
-TEST_F(ParamFileTest, TruncatedStateSectionIsAnError)
-{
-    std::vector<std::string> lines = validLines();
-    lines.resize(11);
-    const EFileError error = parseError(lines);
-    EXPECT_EQ(error.message(), kMissingNumber);
-    EXPECT_EQ(error.line(), 12);
 }
 
 TEST_F(ParamFileTest, FailedReadStoresNothing)

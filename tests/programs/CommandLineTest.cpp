@@ -9,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace kestrin {
@@ -146,6 +151,34 @@ protected:
                + mDrivers + " --output " + output;
     }
 
+    // Starts the program without waiting for it; its process id names its unfinished output.
+    static pid_t start(const std::string& arguments)
+    {
+        const std::string command = std::string("exec ") + OSTREL_CLI + " " + arguments + " 2>/dev/null";
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            return -1;
+        return pid;
+    }
+    static int exitStatus(pid_t pid)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Waits until the file exists and is not empty; false if that never comes.
+    static bool waitForFile(const fs::path& file)
+    {
+        for (int tries = 0; tries < 6000; ++tries) {
+            std::error_code error;
+            if (fs::file_size(file, error) > 0 && !error)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     static std::string readText(const std::string& fileName)
     {
         std::ifstream in(fileName, std::ios::binary);
@@ -207,6 +240,148 @@ TEST_F(CommandLineProgram, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     }
     EXPECT_EQ(readText(params), paramText);
     EXPECT_EQ(readText(mDrivers), driverText);
+}
+
+// A run killed on the way (kill -9, a power cut) leaves the old output whole; what it wrote
+// stands beside it under a name that says what it is.
+TEST_F(CommandLineProgram, AKilledRunLeavesTheOldOutputWhole)
+{
+    const std::string output = (mFolder / "run.out").string();
+    ASSERT_EQ(run(files(output) + " --start 1 --stop 10 --quiet"), 0) << errors;
+    const std::string old = readText(output);
+    const pid_t pid = start(files(output) + " --start 1 --stop 36500 --quiet");
+    ASSERT_GT(pid, 0);
+    const fs::path unfinished = output + ".unfinished-" + std::to_string(pid);
+    const bool started = waitForFile(unfinished);
+    ::kill(pid, SIGKILL);
+    exitStatus(pid);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(readText(output) == old);
+    EXPECT_TRUE(fs::exists(unfinished));
+}
+
+// SIGTERM, as a cluster's scheduler sends it at a time limit, stops the run as Ctrl-C does:
+// the lines written up to then are the output, whole, and the exit status says which signal.
+TEST_F(CommandLineProgram, SigtermStopsTheRunAsCtrlCDoes)
+{
+    const std::string output = (mFolder / "run.out").string();
+    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& [signal, status] : signals) {
+        const pid_t pid = start(files(output) + " --start 1 --stop 36500 --quiet");
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForFile(output + ".unfinished-" + std::to_string(pid)));
+        ::kill(pid, signal);
+        EXPECT_EQ(exitStatus(pid), status);
+        DefineModel();
+        const OutputTable table = readOutputTable(output, outputColumnCount());
+        ASSERT_GT(table.rowCount(), 1u);
+        EXPECT_LT(table.rowCount(), 36501u);
+        EXPECT_EQ(table.value(table.rowCount() - 1, 0), static_cast<double>(table.rowCount() - 1));
+        EXPECT_EQ(fs::file_size(output), (table.rowCount() + 2) * (26 * outputColumnCount() + 2));
+        EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 2);
+    }
+}
+
+// Driver files that hold no record, or records that cannot be right, are refused with the file
+// and the line instead of running on drivers of 0 or misaligned values.
+TEST_F(CommandLineProgram, DriverFilesWithoutRecordsOrWithBadRecordsAreRefused)
+{
+    const std::string output = (mFolder / "run.out").string();
+    ASSERT_EQ(run(files(output) + " --start 1 --stop 10 --quiet"), 0) << errors;
+    const std::string old = readText(output);
+    const std::string header = "Time\r\ndays\r\n";
+    const std::string day = " 380 26 15 18 2 22 0.0011 0.0011 -1 -1 -1 -1 -1 -1 -1 -1 0 0\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "The driver file holds no driver records."},
+        {header, "The driver file holds no driver records."},
+        {"Time\rdays\r1" + day.substr(0, day.size() - 2) + "\r", "The driver file holds no driver records."},
+        {header + "1" + day + "3 380 26\r\n", "The driver record that starts at line 4 ends with the file"},
+        {header + "1" + day + "3 380 26\r\n4" + day, "The driver record that starts at line 4 holds fewer"},
+        {header + "1" + day + "11" + day + "10" + day, "the record at time 10 comes after the one at time 11"},
+    };
+    const std::string drivers = (mFolder / "bad.drr").string();
+    for (const auto& [text, message] : cases) {
+        std::ofstream(drivers, std::ios::binary) << text;
+        EXPECT_EQ(run("--params " + testing::sourcePath("examples/forest.par") + " --drivers " + drivers
+                      + " --output " + output + " --start 1 --stop 20 --quiet"),
+                  1);
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+        EXPECT_NE(errors.find("File \"" + drivers + "\""), std::string::npos) << errors;
+        if (message.find("no driver records") != std::string::npos) {
+            EXPECT_TRUE(readText(output) == old); // refused before the output was opened
+        }
+    }
+}
+
+// Inputs that are no text file of the model are refused at once with what they are: a named
+// pipe would wait for ever, a device such as /dev/zero fill the memory, binary bytes garble
+// the terminal.
+TEST_F(CommandLineProgram, InputsThatAreNoTextFilesAreRefusedAtOnce)
+{
+    const std::string output = (mFolder / "run.out").string();
+    const std::string fifo = (mFolder / "pipe.par").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string longLine = (mFolder / "long.par").string();
+    std::ofstream(longLine, std::ios::binary) << "line 1\n" << std::string(2 << 20, 'x');
+    const std::string binary = (mFolder / "binary.par").string();
+    std::ofstream(binary, std::ios::binary) << std::string("\xEF\xBB\xBFKestrin\x01\x02\xFF\tend\n", 17);
+    const std::string example = testing::sourcePath("examples/forest.par");
+    const std::pair<std::string, std::string> cases[] = {
+        {files(output, fifo), "Cannot read file: it is a named pipe, not a file"},
+        {files(output, mFolder.string()), "Cannot read file: it is a folder"},
+        {files(output, "/dev/zero"), "Cannot read file: it is a device or other special file, not a file"},
+        {files(output, longLine), "A line is longer than 1 MiB: this is not a text file of the model\nFile \""
+                                      + longLine + "\", line 2"},
+        {files(output, binary), "line 1: \"<byte-order mark>Kestrin\\x01\\x02\\xFF\\tend\""},
+        {"--params " + example + " --drivers /dev/null --output " + output,
+         "Cannot read file: it is a device or other special file, not a file\nFile \"/dev/null\""},
+        {"--params " + example + " --drivers " + mFolder.string() + " --output " + output,
+         "Cannot read file: it is a folder"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        EXPECT_NE(run(arguments + " --start 1 --stop 10 --quiet"), 0) << arguments;
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+    }
+    EXPECT_FALSE(fs::exists(output));
+}
+
+// A disk that fills up (here a limit on the size of a file) ends the run with a message that
+// says where it stopped and that the old output is still there, as it was.
+TEST_F(CommandLineProgram, AFullDiskKeepsTheOldOutputAndSaysSo)
+{
+    const std::string output = (mFolder / "run.out").string();
+    ASSERT_EQ(run(files(output) + " --start 1 --stop 10 --quiet"), 0) << errors;
+    const std::string old = readText(output);
+    for (const char* append : {"", " --append"}) {
+        // Blocks of 1024 bytes: room for some 170 lines.
+        EXPECT_EQ(run("--quiet " + files(output) + " --start 1 --stop 3000" + append,
+                      "trap '' XFSZ; ulimit -f 1000; exec "),
+                  1);
+        EXPECT_NE(errors.find(std::string("Cannot write file: File too large. The output file is ")
+                              + (*append ? "cut back to what it held before the run." : "left as it was before the run.")),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("The run stopped at time "), std::string::npos) << errors;
+        EXPECT_TRUE(readText(output) == old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 3) << append;
+    }
+}
+
+// Two runs to the same name at the same time: the file is one run's output, whole.
+TEST_F(CommandLineProgram, TwoRunsToTheSameNameLeaveOneCompleteResult)
+{
+    const std::string output = (mFolder / "run.out").string();
+    const pid_t shorter = start(files(output) + " --start 1 --stop 2000 --quiet");
+    const pid_t longer = start(files(output) + " --start 1 --stop 3000 --quiet");
+    EXPECT_EQ(exitStatus(shorter), 0);
+    EXPECT_EQ(exitStatus(longer), 0);
+    DefineModel();
+    const OutputTable table = readOutputTable(output, outputColumnCount());
+    const double lastTime = table.value(table.rowCount() - 1, 0);
+    EXPECT_TRUE(lastTime == 2000 || lastTime == 3000) << lastTime;
+    EXPECT_EQ(table.rowCount(), static_cast<std::size_t>(lastTime) + 1);
+    EXPECT_EQ(fs::file_size(output), (table.rowCount() + 2) * (26 * outputColumnCount() + 2));
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 2); // drivers and output
 }
 
 TEST_F(CommandLineProgram, ARunErrorExitsWithOneAndKeepsTheLinesWritten)

@@ -1,5 +1,6 @@
 // The command-line calibrator: its refusals, its exit codes, and the example calibration
 // finding the example site's parameters again.
+#include "files/FieldFormats.h"
 #include "files/OutputFile.h"
 #include "files/ParamFile.h"
 #include "model/calculate.h"
@@ -157,7 +158,10 @@ TEST_F(DravikCliProgram, EveryOutputFileHasTheHeaderOfARun)
 TEST_F(DravikCliProgram, RefusalsWriteNothingAndFailuresExitWithOne)
 {
     EXPECT_EQ(run("--batch calibration.bch --measured missing.dat --calset calibration.cst --log calibration.cal"), 2);
-    EXPECT_NE(errors.find("missing.dat: File not found"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("File not found\nFile \"missing.dat\""), std::string::npos) << errors;
+    fs::create_directory(mFolder / "adir");
+    EXPECT_EQ(run("--batch calibration.bch --measured adir --calset calibration.cst --log calibration.cal"), 2);
+    EXPECT_NE(errors.find("Cannot read file: it is a folder\nFile \"adir\""), std::string::npos) << errors;
     EXPECT_EQ(run(std::string(kExample) + " --save-params nowhere/reached.par"), 2);
     EXPECT_EQ(run("--batch calibration.bch --measured measured.dat --calset calibration.cst --log nowhere/c.cal"), 2);
     EXPECT_EQ(run(std::string(kExample) + " --loop"), 2);
@@ -259,16 +263,42 @@ TEST_F(DravikCliProgram, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     EXPECT_FALSE(exists("c.cal"));
 }
 
-TEST_F(DravikCliProgram, CtrlCEndsTheLoopWithTheLogReadable)
+// Ctrl-C, or SIGTERM as a cluster's scheduler sends it, ends the loop after the treatment run
+// in progress; the parameters saved are those of the last complete pass, never a mix of two.
+TEST_F(DravikCliProgram, AnInterruptionEndsTheLoopAndSavesTheLastCompletePass)
 {
-    // A stop criterion of 0 repeats passes until the user stops them.
-    EXPECT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0 --save-params reached.par",
-                  "timeout --preserve-status -s INT 1 "),
-              130)
-        << errors;
-    EXPECT_NE(errors.find("Calibration interrupted"), std::string::npos) << errors;
-    EXPECT_EQ(read("calibration.cal").substr(0, 9), "Treatment");
-    EXPECT_TRUE(exists("reached.par")); // the parameters reached so far
+    const std::pair<const char*, int> signals[] = {{"INT", 130}, {"TERM", 143}};
+    for (const auto& [signal, status] : signals) {
+        // A stop criterion of 0 repeats passes until the user stops them.
+        EXPECT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0 --save-params reached.par",
+                      std::string("timeout --preserve-status -s ") + signal + " 1 "),
+                  status)
+            << errors;
+        EXPECT_NE(errors.find("Calibration interrupted by "), std::string::npos) << errors;
+        EXPECT_EQ(read("calibration.cal").substr(0, 9), "Treatment");
+        const std::size_t lastPass = output.rfind("Pass ");
+        if (lastPass == std::string::npos) {
+            EXPECT_NE(errors.find("reached.par holds the parameters at the interruption, in the middle of pass 1."),
+                      std::string::npos)
+                << errors;
+            continue;
+        }
+        const std::string pass = output.substr(lastPass + 5, output.find(':', lastPass) - lastPass - 5);
+        EXPECT_NE(errors.find("reached.par holds the parameters reached at the end of pass " + pass
+                              + ", the last complete pass."),
+                  std::string::npos)
+            << errors;
+        DefineModel();
+        double residual = 0;
+        ReadParamFile((mFolder / "reached.par").string(), ModelDef.numparam, ParamArray, residual, StateArray,
+                      ModelDef.numstate);
+        const std::string passLine = output.substr(lastPass, output.find('\n', lastPass) - lastPass);
+        for (const char* symbol : {"gf", "gr"}) {
+            const double value = ParamArray[GetArrayIndex(TArrayKind::akParameter, symbol)].value;
+            EXPECT_NE(passLine.find(std::string(symbol) + " = " + G15(value).str()), std::string::npos)
+                << passLine << ' ' << symbol << ' ' << G15(value).str();
+        }
+    }
 }
 
 } // namespace
