@@ -11,6 +11,18 @@
 
 namespace kestrin {
 
+const char* notAPlainFile(const std::string& fileName)
+{
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+        return nullptr;
+    if (S_ISDIR(status.st_mode))
+        return "a folder";
+    if (S_ISFIFO(status.st_mode))
+        return "a named pipe";
+    return "a device or other special file";
+}
+
 std::FILE* openInputFile(const std::string& fileName)
 {
     struct stat status {};
@@ -21,10 +33,8 @@ std::FILE* openInputFile(const std::string& fileName)
     }
     if (S_ISDIR(status.st_mode))
         throw EFileError("Cannot read file: it is a folder", fileName);
-    if (S_ISFIFO(status.st_mode))
-        throw EFileError("Cannot read file: it is a named pipe, not a file", fileName);
-    if (!S_ISREG(status.st_mode))
-        throw EFileError("Cannot read file: it is a device or other special file, not a file", fileName);
+    if (const char* kind = notAPlainFile(fileName))
+        throw EFileError(std::string("Cannot read file: it is ") + kind + ", not a file", fileName);
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file) {
         if (errno == ENOENT)

@@ -12,6 +12,10 @@ namespace kestrin {
 inline constexpr std::size_t kMaxLineLength = 1 << 20;
 inline constexpr std::string_view kLineTooLong = "A line is longer than 1 MiB: this is not a text file of the model";
 
+// What the name stands for when it exists and is no plain file: "a folder", "a named pipe" or
+// "a device or other special file"; null for a plain file or a name that does not exist.
+const char* notAPlainFile(const std::string& fileName);
+
 // Opens the file for reading. A name that is no plain file (a directory, a named pipe that
 // would wait for a writer, a device such as /dev/zero that never ends) is refused at once.
 // Throws EFileError ("File not found", what else the name is, or the system's reason).

@@ -3,6 +3,7 @@
 
 #include "engine/RunOptionEntry.h"
 #include "files/FieldFormats.h"
+#include "files/FileText.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
@@ -157,10 +158,8 @@ std::optional<std::string> refusedFile(const CommandLine& line)
     const std::pair<const std::string*, const char*> inputs[] = {{&line.paramFile, "parameter file"},
                                                                  {&line.driverFile, "driver file"}};
     for (const auto& [name, role] : inputs) {
-        if (fs::is_directory(*name))
-            return *name + ": the " + role + " is a folder, not a file.";
-        if (fs::exists(*name) && !fs::is_regular_file(*name))
-            return *name + ": the " + role + " is not a regular file.";
+        if (const char* kind = notAPlainFile(*name))
+            return *name + ": the " + role + " is " + kind + ", not a file.";
     }
     if (!fs::exists(line.driverFile))
         return line.driverFile + ": Cannot read driver file. File does not exist.";

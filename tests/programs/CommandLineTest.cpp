@@ -272,7 +272,7 @@ TEST_F(CommandLineProgram, SigtermStopsTheRunAsCtrlCDoes)
         ASSERT_TRUE(waitForFile(output + ".unfinished-" + std::to_string(pid)));
         ::kill(pid, signal);
         EXPECT_EQ(exitStatus(pid), status);
-        DefineModel();
+        startModel();
         const OutputTable table = readOutputTable(output, outputColumnCount());
         ASSERT_GT(table.rowCount(), 1u);
         EXPECT_LT(table.rowCount(), 36501u);
@@ -327,16 +327,16 @@ TEST_F(CommandLineProgram, InputsThatAreNoTextFilesAreRefusedAtOnce)
     std::ofstream(binary, std::ios::binary) << std::string("\xEF\xBB\xBFKestrin\x01\x02\xFF\tend\n", 17);
     const std::string example = testing::sourcePath("examples/forest.par");
     const std::pair<std::string, std::string> cases[] = {
-        {files(output, fifo), "Cannot read file: it is a named pipe, not a file"},
-        {files(output, mFolder.string()), "Cannot read file: it is a folder"},
-        {files(output, "/dev/zero"), "Cannot read file: it is a device or other special file, not a file"},
+        {files(output, fifo), fifo + ": the parameter file is a named pipe, not a file."},
+        {files(output, mFolder.string()), ": the parameter file is a folder, not a file."},
+        {files(output, "/dev/zero"), "/dev/zero: the parameter file is a device or other special file, not a file."},
         {files(output, longLine), "A line is longer than 1 MiB: this is not a text file of the model\nFile \""
                                       + longLine + "\", line 2"},
         {files(output, binary), "line 1: \"<byte-order mark>Kestrin\\x01\\x02\\xFF\\tend\""},
         {"--params " + example + " --drivers /dev/null --output " + output,
-         "Cannot read file: it is a device or other special file, not a file\nFile \"/dev/null\""},
+         "/dev/null: the driver file is a device or other special file, not a file."},
         {"--params " + example + " --drivers " + mFolder.string() + " --output " + output,
-         "Cannot read file: it is a folder"},
+         ": the driver file is a folder, not a file."},
     };
     for (const auto& [arguments, message] : cases) {
         EXPECT_NE(run(arguments + " --start 1 --stop 10 --quiet"), 0) << arguments;
@@ -375,7 +375,7 @@ TEST_F(CommandLineProgram, TwoRunsToTheSameNameLeaveOneCompleteResult)
     const pid_t longer = start(files(output) + " --start 1 --stop 3000 --quiet");
     EXPECT_EQ(exitStatus(shorter), 0);
     EXPECT_EQ(exitStatus(longer), 0);
-    DefineModel();
+    startModel();
     const OutputTable table = readOutputTable(output, outputColumnCount());
     const double lastTime = table.value(table.rowCount() - 1, 0);
     EXPECT_TRUE(lastTime == 2000 || lastTime == 3000) << lastTime;

@@ -288,7 +288,7 @@ TEST_F(DravikCliProgram, AnInterruptionEndsTheLoopAndSavesTheLastCompletePass)
                               + ", the last complete pass."),
                   std::string::npos)
             << errors;
-        DefineModel();
+        startModel();
         double residual = 0;
         ReadParamFile((mFolder / "reached.par").string(), ModelDef.numparam, ParamArray, residual, StateArray,
                       ModelDef.numstate);
