@@ -38,6 +38,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 namespace kestrin {
 
@@ -53,6 +54,10 @@ const FileDialogSetup kSaveOutputFile{FileDialogSetup::Mode::Save, "Save Output 
                                      {"Output Files (*.out)", "All Files (*)"}};
 const FileDialogSetup kOpenOutputFile{FileDialogSetup::Mode::Open, "Open Output File", "out",
                                      {"Output Files (*.out)", "All Files (*)"}};
+
+const char* const kStopBeforeStart = "The stop time must be greater than the start time.";
+const char* const kCreateDriverTemplate = " does not exist. Create a driver file template there?";
+const char* const kCreateParamFile = " does not exist. Write the values in memory there as a new parameter file?";
 
 QString qText(const std::string& text)
 {
@@ -309,6 +314,11 @@ void TMainForm::ChooseParamFile(NameSource source)
             newName = chosen->toStdString();
     }
     const bool changed = newName != oldName;
+    if (changed && mInteractive && source == NameSource::Box && !newName.empty() && !fileExists(newName)
+        && !agreesToCreate(newName, kCreateParamFile)) {
+        mParamBox->setText(qText(oldName));
+        return;
+    }
     if ((changed || !mInteractive) && !newName.empty()) {
         const bool read = runReportingErrors([&] {
             if (!fileExists(newName)) {
@@ -352,6 +362,11 @@ void TMainForm::ChooseDriver(NameSource source)
         newName = chosen->toStdString();
     }
     if (newName != oldName && !newName.empty()) {
+        // A name typed into the box may be a slip; the file dialog has asked already.
+        if (source == NameSource::Box && !fileExists(newName) && !agreesToCreate(newName, kCreateDriverTemplate)) {
+            mDriverBox->setText(qText(oldName));
+            return;
+        }
         const bool taken = runReportingErrors([&] {
             if (fileExists(newName)) {
                 NewDriverFile = false;
@@ -380,15 +395,28 @@ void TMainForm::ChooseDriver(NameSource source)
 
 void TMainForm::ChooseOutputFile(NameSource source)
 {
-    // The file is created by the next run, not here. Asking for the name, even when the
-    // dialog is then cancelled, makes the window re-evaluate what it offers.
-    if (source == NameSource::Box)
-        OutputFileName = mOutputBox->text().toStdString();
-    else if (const auto chosen = mDialogs.chooseFile(kSaveOutputFile, qText(OutputFileName)))
-        OutputFileName = chosen->toStdString();
+    // The file is created by the next run, not here. A cancelled dialog or the name in force
+    // changes nothing, so the output shown stays available.
+    std::string newName;
+    if (source == NameSource::Box) {
+        newName = mOutputBox->text().toStdString();
+    } else if (const auto chosen = mDialogs.chooseFile(kSaveOutputFile, qText(OutputFileName))) {
+        newName = chosen->toStdString();
+    } else {
+        return;
+    }
+    if (newName == OutputFileName)
+        return;
+    OutputFileName = newName;
     OutputReady = false;
     FilesReady = false;
     UpdateMainForm();
+}
+
+bool TMainForm::agreesToCreate(const std::string& fileName, const char* question)
+{
+    return messageService().showMessage(MessageKind::Confirmation, fileName + question, MessageButtons::YesNo)
+           == MessageAnswer::Yes;
 }
 
 // --- saving and leaving
@@ -590,9 +618,31 @@ void TMainForm::enableWindows(bool enabled)
     mPartners.display->setRunInProgress(!enabled);
 }
 
+bool TMainForm::refuseRun(const std::string& reason)
+{
+    if (!mInteractive)
+        throw std::runtime_error(reason);
+    messageService().showMessage(MessageKind::Error, reason, MessageButtons::Ok);
+    return false;
+}
+
 bool TMainForm::BtnRunClick()
 {
     if (mRunInProgress)
+        return false;
+    // A time typed and not yet left counts, as it does for the options dialog; then the run
+    // is refused before any file is touched unless it can start.
+    MeStartTimeExit();
+    MeStopTimeExit();
+    if (!(StopTime > StartTime))
+        return refuseRun(kStopBeforeStart);
+    if (mInteractive && NewDriverFile
+        && messageService().showMessage(MessageKind::Warning,
+                                        "The driver file " + DriverFileName
+                                            + " is still the template of zeros written when it was named. Run "
+                                              "with it all the same?",
+                                        MessageButtons::YesNo)
+               != MessageAnswer::Yes)
         return false;
     OutputDisplay& display = *mPartners.display;
     TFmProgress& progress = *mPartners.progress;
@@ -609,12 +659,17 @@ bool TMainForm::BtnRunClick()
 
     SilentRunFeedback silent;
     RunFeedback& feedback = mInteractive ? static_cast<RunFeedback&>(progress) : silent;
+    // A cancel request belongs to the run it was made in; a steady state that ends the run
+    // early moves the stop time for that run only.
+    CancelRequested = false;
+    const double stopTime = StopTime;
     std::exception_ptr failure;
     try {
         mRunController.run(feedback);
     } catch (...) {
         failure = std::current_exception();
     }
+    StopTime = stopTime;
     mRunInProgress = false;
 
     if (!mInteractive) {
@@ -653,11 +708,13 @@ void TMainForm::UpdateMainForm()
             mDriverBox->setText(qText(DriverFileName));
         if (!OutputFileName.empty())
             mOutputBox->setText(qText(OutputFileName));
-        if (RunReadiness::ready(runSetting())) {
+        const std::string missing = RunReadiness::whatIsMissing(runSetting());
+        if (missing.empty()) {
             FilesReady = true;
-            mBtnRun->setEnabled(true);
             CurrentOptions.StepCounter = DefaultOptions.StepCounter;
         }
+        mBtnRun->setEnabled(missing.empty());
+        mBtnRun->setToolTip(qText(missing));
     }
     if (OutputReady) {
         mMIChart->setEnabled(true);

@@ -94,6 +94,10 @@ private:
     void enableWindows(bool enabled);
     // Asks to save unsaved parameter edits; true when the window may close.
     bool mayClose();
+    // Asks before a file is created under a name typed into a box; true on Yes.
+    bool agreesToCreate(const std::string& fileName, const char* question);
+    // Says why a run cannot start (passes it on without interaction); always false.
+    bool refuseRun(const std::string& reason);
     std::optional<std::string> askSaveParamFile();
     void writeParamFile(const std::string& fileName);
 

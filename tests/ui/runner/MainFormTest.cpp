@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -38,6 +39,12 @@ private:
     TMainForm& main() { return mFixture->windows->main(); }
     QPushButton* runButton() { return main().findChild<QPushButton*>("BtnRun"); }
     QAction* item(const char* name) { return main().findChild<QAction*>(name); }
+    // Types a name that has no file into a box and agrees to create it.
+    void createTyped(const char* box, const QString& name)
+    {
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        WindowsFixture::typeInto(main(), box, name);
+    }
 
 private slots:
     void init() { mFixture = std::make_unique<WindowsFixture>(); }
@@ -46,6 +53,7 @@ private slots:
     void runIsEnabledOnceThreeFilesAndARunLengthAreGiven()
     {
         QVERIFY(!runButton()->isEnabled());
+        QCOMPARE(runButton()->toolTip(), QString("Name a parameter file, a driver file and an output file."));
         WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
         WindowsFixture::typeInto(main(), "DriverBox", "forest.drr");
         QVERIFY(!runButton()->isEnabled());
@@ -59,9 +67,10 @@ private slots:
         QVERIFY(runButton()->isEnabled());
         QVERIFY(FilesReady);
         QCOMPARE(CurrentOptions.StepCounter, 1);
-        // Once enabled it stays so, whatever is typed afterwards.
+        // A stop time typed before the start time takes it away again, saying why.
         WindowsFixture::typeInto(main(), "MEStopTime", "1");
-        QVERIFY(runButton()->isEnabled());
+        QVERIFY(!runButton()->isEnabled());
+        QCOMPARE(runButton()->toolTip(), QString("The stop time must be greater than the start time."));
         QVERIFY(!item("MIChart")->isEnabled());
     }
 
@@ -295,8 +304,7 @@ private slots:
     void whatMakesAShownOutputStale_data()
     {
         QTest::addColumn<QString>("action");
-        for (const char* action : {"parameter file", "driver file", "output file", "cancelled output dialog",
-                                   "stop time", "time step", "reload"})
+        for (const char* action : {"parameter file", "driver file", "output file", "stop time", "time step", "reload"})
             QTest::newRow(action) << QString(action);
     }
     void whatMakesAShownOutputStale()
@@ -310,10 +318,9 @@ private slots:
         QVERIFY(item("MIChart")->isEnabled());
 
         const std::map<QString, std::function<void()>> actions{
-            {"parameter file", [&] { WindowsFixture::typeInto(main(), "ParamBox", "new.par"); }},
-            {"driver file", [&] { WindowsFixture::typeInto(main(), "DriverBox", "new.drr"); }},
+            {"parameter file", [&] { createTyped("ParamBox", "new.par"); }},
+            {"driver file", [&] { createTyped("DriverBox", "new.drr"); }},
             {"output file", [&] { WindowsFixture::typeInto(main(), "OutputBox", "new.out"); }},
-            {"cancelled output dialog", [&] { item("MIOutputFile")->trigger(); }},
             {"stop time", [&] { WindowsFixture::typeInto(main(), "MEStopTime", "5"); }},
             {"time step", [&] { WindowsFixture::typeInto(mFixture->windows->options(), "METimeStep", "0.5"); }},
             {"reload", [&] {
@@ -327,7 +334,71 @@ private slots:
         QVERIFY(!item("MITable")->isEnabled());
         QCOMPARE(present->text(), QString("0"));
         QVERIFY(!OutputReady);
-        QVERIFY(mFixture->dialogs.messages.empty());
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t(action.endsWith("file") && action != "output file"));
+    }
+
+    void cancellingTheOutputDialogOrRetypingTheNameKeepsTheOutputShown()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        runButton()->click();
+        QLineEdit* present = main().findChild<QLineEdit*>("PresentBox");
+        item("MIOutputFile")->trigger(); // cancelled: the script holds no name
+        QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Save Output File as"));
+        WindowsFixture::typeInto(main(), "OutputBox", "forest.out");
+        QVERIFY(item("MIChart")->isEnabled());
+        QVERIFY(item("MITable")->isEnabled());
+        QCOMPARE(present->text(), QString("4"));
+        QCOMPARE(OutputFileName, std::string("forest.out"));
+    }
+
+    void aMissingFileTypedIntoABoxIsCreatedOnlyWhenTheUserAgrees()
+    {
+        mFixture->nameExampleFiles();
+        const std::string params = fileText("forest.par");
+        for (const char* box : {"ParamBox", "DriverBox"}) {
+            const QString name = box == std::string("ParamBox") ? "frest.par" : "frest.drr";
+            mFixture->dialogs.answers.push_back(MessageAnswer::No);
+            WindowsFixture::typeInto(main(), box, name);
+            QVERIFY(!std::filesystem::exists(name.toStdString()));
+            QCOMPARE(main().findChild<QLineEdit*>(box)->text(), QString(box == std::string("ParamBox") ? "forest.par" : "forest.drr"));
+        }
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 (std::vector<std::string>{
+                     "frest.par does not exist. Write the values in memory there as a new parameter file?",
+                     "frest.drr does not exist. Create a driver file template there?"}));
+        QCOMPARE(mFixture->dialogs.messages[1].buttons, MessageButtons::YesNo);
+        QCOMPARE(ParamFileName, std::string("forest.par"));
+        QCOMPARE(DriverFileName, std::string("forest.drr"));
+        QVERIFY(!NewParamFile);
+        QVERIFY(!NewDriverFile);
+
+        // Agreed, the driver file is a template, and a run on it asks first.
+        createTyped("DriverBox", "new.drr");
+        QVERIFY(NewDriverFile);
+        mFixture->dialogs.messages.clear();
+        runButton()->click();
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 std::vector<std::string>{"The driver file new.drr is still the template of zeros written when it "
+                                          "was named. Run with it all the same?"});
+        QVERIFY(!std::filesystem::exists("forest.out"));
+        QVERIFY(fileText("forest.par") == params);
+    }
+
+    void stopTimeBeforeStartTimeIsRefusedBeforeAnyFileIsTouched()
+    {
+        mFixture->nameExampleFiles();
+        { std::ofstream("forest.out") << "kept"; }
+        WindowsFixture::typeInto(main(), "MEStartTime", "100");
+        WindowsFixture::typeInto(main(), "MEStopTime", "50");
+        QVERIFY(!runButton()->isEnabled());
+        QCOMPARE(runButton()->toolTip(), QString("The stop time must be greater than the start time."));
+        main().BtnRunClick(); // as the keyboard shortcut would
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 std::vector<std::string>{"The stop time must be greater than the start time."});
+        QCOMPARE(mFixture->dialogs.messages[0].kind, MessageKind::Error);
+        QCOMPARE(fileText("forest.out"), std::string("kept"));
+        QVERIFY(!OutputReady);
     }
 
     void theAboutBoxShowsTheContactLinesOnce()

@@ -121,6 +121,44 @@ private slots:
         QCOMPARE(readOutputTable("forest.out", outputColumnCount()).rowCount(), 31u);
     }
 
+    void aSteadyStateThatEndsARunEarlyLeavesTheStopTimeToLaterRuns()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3650");
+        TFmOptions& options = mFixture->windows->options();
+        options.findChild<QAbstractButton*>("RbSpecialRun")->click();
+        WindowsFixture::typeInto(options, "EdSSCriteria", "20");
+        WindowsFixture::typeInto(options, "EdSSTime", "365");
+        WindowsFixture::typeInto(options, "EdResetStateTime", "365");
+        options.findChild<QAbstractButton*>("RbOutEndofRunOnly")->click();
+        main().findChild<QPushButton*>("BtnRun")->click();
+        OutputTable table = readOutputTable("forest.out", outputColumnCount());
+        QCOMPARE(table.rowCount(), std::size_t{1});
+        QCOMPARE(table.value(0, 0), 1461.0);
+        QCOMPARE(StopTime, 3650.0);
+
+        item("MINormalRun")->trigger();
+        options.findChild<QAbstractButton*>("RbOutputIntervals")->click();
+        main().findChild<QPushButton*>("BtnRun")->click();
+        table = readOutputTable("forest.out", outputColumnCount());
+        QCOMPARE(table.value(table.rowCount() - 1, 0), 3650.0);
+    }
+
+    void aCancelRequestEndsWithItsRunAndAHiddenProgressWindowCancelsNothing()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "30");
+        main().findChild<QPushButton*>("BtnRun")->click();
+        TFmProgress& progress = mFixture->windows->progress();
+        QVERIFY(!progress.isVisible());
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        progress.findChild<QPushButton*>("BtnCancel")->click();
+        QVERIFY(mFixture->dialogs.messages.empty());
+        CancelRequested = true; // left over, however it came
+        main().findChild<QPushButton*>("BtnRun")->click();
+        QCOMPARE(CurrentTime, 31.0);
+    }
+
     void aFailedRunShowsItsErrorOnceWithTheStopTimeAndOpensNoChart()
     {
         mFixture->nameExampleFiles("no such folder/forest.out");
