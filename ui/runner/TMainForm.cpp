@@ -15,6 +15,7 @@
 #include "ui/runner/FileLabelButton.h"
 #include "ui/runner/GradientPanel.h"
 #include "ui/runner/OutputDisplay.h"
+#include "ui/runner/RunOutcome.h"
 #include "ui/runner/RunReadiness.h"
 #include "ui/runner/TDlgReload.h"
 #include "ui/runner/TFmOptions.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
@@ -107,6 +109,7 @@ TMainForm::TMainForm(DialogService& dialogs) : mDialogs(dialogs)
     NextDriverValues = DriverArray;
     setWindowTitle(qText(ModelDef.modelname));
     mInteractive = true;
+    statusBar()->setSizeGripEnabled(false);
     setFixedSize(sizeHint());
 }
 
@@ -664,11 +667,15 @@ bool TMainForm::BtnRunClick()
     CancelRequested = false;
     const double stopTime = StopTime;
     std::exception_ptr failure;
+    RunSummary summary;
     try {
-        mRunController.run(feedback);
+        summary = mRunController.run(feedback);
     } catch (...) {
         failure = std::current_exception();
     }
+    // With output at the end of the run only, steady state shows as a stop time brought forward.
+    if (StopTime != stopTime)
+        summary.steadyStateReached = true;
     StopTime = stopTime;
     mRunInProgress = false;
 
@@ -680,8 +687,10 @@ bool TMainForm::BtnRunClick()
     display.setDisplayFileName(OutputFileName);
     UpdateMainForm();
     enableWindows(true);
-    mPresentBox->setText(toQString(formatGeneral(CurrentTime, 5)));
+    // After an error the time shown is the one the run stopped at, not one left from before.
+    mPresentBox->setText(toQString(formatGeneral(failure ? mRunController.stoppedAt() : CurrentTime, 5)));
     progress.hide();
+    statusBar()->showMessage(qText(outcomeOf(summary, failure != nullptr).text()));
     if (failure) {
         // The error says what went wrong; a chart of what the file holds would only mislead.
         mPartners.trouble->showError(qText(runFailureReport(messageOf(failure), mRunController.stoppedAt())));
@@ -690,6 +699,21 @@ bool TMainForm::BtnRunClick()
     if (display.autoChart() && !display.isShowing())
         DisplayOutput(false);
     return true;
+}
+
+RunOutcome TMainForm::outcomeOf(const RunSummary& summary, bool failed) const
+{
+    using End = RunOutcome::End;
+    RunOutcome outcome;
+    outcome.end = failed                         ? End::Error
+                  : summary.cancelled            ? End::Cancelled
+                  : summary.steadyStateReached   ? End::SteadyState
+                                                 : End::Completed;
+    outcome.startTime = StartTime;
+    outcome.stopTime = StopTime;
+    // The run ends having moved the time one step past the last step it took.
+    outcome.endedAt = failed ? mRunController.stoppedAt() : CurrentTime - CurrentOptions.IntegratorTimeStep;
+    return outcome;
 }
 
 RunSetting TMainForm::runSetting() const

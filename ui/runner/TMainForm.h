@@ -17,6 +17,7 @@ class QPushButton;
 namespace kestrin {
 
 class DialogService;
+struct RunOutcome;
 struct RunSetting;
 class GradientPanel;
 class OutputDisplay;
@@ -86,6 +87,7 @@ protected:
 
 private:
     RunSetting runSetting() const;
+    RunOutcome outcomeOf(const RunSummary& summary, bool failed) const;
     void buildControls();
     void buildMenus();
     QAction* addItem(QMenu* menu, const char* caption, const char* name, void (TMainForm::*handler)());

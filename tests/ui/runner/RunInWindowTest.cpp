@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<WindowsFixture> mFixture;
     TMainForm& main() { return mFixture->windows->main(); }
     QAction* item(const char* name) { return main().findChild<QAction*>(name); }
+    QString status() { return main().statusBar()->currentMessage(); }
 
     void resetStatesEveryYear()
     {
@@ -103,6 +105,7 @@ private slots:
         QVERIFY(table.rowCount() >= 2);
         QCOMPARE(table.value(0, 0), 0.0);
         QCOMPARE(table.value(table.rowCount() - 1, 0), CurrentTime - 1);
+        QCOMPARE(status(), QString("Run cancelled at time %1 (days).").arg(CurrentTime - 1));
         QVERIFY(main().centralWidget()->isEnabled());
         QVERIFY(OutputReady);
     }
@@ -136,12 +139,14 @@ private slots:
         QCOMPARE(table.rowCount(), std::size_t{1});
         QCOMPARE(table.value(0, 0), 1461.0);
         QCOMPARE(StopTime, 3650.0);
+        QCOMPARE(status(), QString("Run stopped at steady state at time 1461 (days)."));
 
         item("MINormalRun")->trigger();
         options.findChild<QAbstractButton*>("RbOutputIntervals")->click();
         main().findChild<QPushButton*>("BtnRun")->click();
         table = readOutputTable("forest.out", outputColumnCount());
         QCOMPARE(table.value(table.rowCount() - 1, 0), 3650.0);
+        QCOMPARE(status(), QString("Run completed: from 1 to 3650 (days)."));
     }
 
     void aCancelRequestEndsWithItsRunAndAHiddenProgressWindowCancelsNothing()
@@ -189,6 +194,8 @@ private slots:
         WindowsFixture::typeInto(main(), "MEStopTime", "40");
         main().findChild<QPushButton*>("BtnRun")->click();
         QCOMPARE(trouble.errorText(), QString("Floating point division by zero\nThe run stopped at time 5 (days)."));
+        QCOMPARE(status(), QString("Run stopped by an error at time 5 (days)."));
+        QCOMPARE(main().findChild<QLineEdit*>("PresentBox")->text(), QString("5"));
         QVERIFY(!chart.shown());
 
         QWidget* picture = trouble.findChild<QWidget*>("ImgTrouble");
