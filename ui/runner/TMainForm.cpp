@@ -1,6 +1,7 @@
 // The runner's main window.
 #include "ui/runner/TMainForm.h"
 
+#include "engine/DriverCoverage.h"
 #include "engine/RunFailureReport.h"
 #include "files/DriverFile.h"
 #include "files/FieldFormats.h"
@@ -172,6 +173,13 @@ void TMainForm::buildControls()
     times->addWidget(mPresentBox);
     times->addStretch(1);
 
+    // Notes about the next run, two lines each at most, so the window keeps its size.
+    mLblDriverNote = new QLabel(mBackground);
+    mLblDriverNote->setObjectName("LblDriverNote");
+    mLblDriverNote->setWordWrap(true);
+    mLblDriverNote->setFixedHeight(2 * mLblDriverNote->fontMetrics().lineSpacing() + 2);
+    mLblDriverNote->setFixedWidth(1); // the layout widens it; its text never widens the window
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(mBtnRun);
@@ -184,6 +192,7 @@ void TMainForm::buildControls()
     layout->setSpacing(12);
     layout->addLayout(files);
     layout->addLayout(times);
+    layout->addWidget(mLblDriverNote);
     layout->addLayout(buttons);
 
     setTabOrder(mParamBox, mDriverBox);
@@ -716,6 +725,20 @@ RunOutcome TMainForm::outcomeOf(const RunSummary& summary, bool failed) const
     return outcome;
 }
 
+std::string TMainForm::driverNote()
+{
+    // Read again only when the file or its time of change differs: a century of records takes
+    // a moment, and the window refreshes at every edit of a box.
+    std::error_code ignored;
+    const auto changed = std::filesystem::last_write_time(DriverFileName, ignored);
+    if (DriverFileName != mDriverEnd.fileName || changed != mDriverEnd.changed) {
+        mDriverEnd = {DriverFileName, changed, lastDriverTime(DriverFileName)};
+    }
+    if (!mDriverEnd.lastTime)
+        return {};
+    return driverCoverageNote(*mDriverEnd.lastTime, StartTime, StopTime, CurrentOptions);
+}
+
 RunSetting TMainForm::runSetting() const
 {
     // The boxes, not the names: a name typed and not yet taken counts as named.
@@ -740,6 +763,7 @@ void TMainForm::UpdateMainForm()
         mBtnRun->setEnabled(missing.empty());
         mBtnRun->setToolTip(qText(missing));
     }
+    mLblDriverNote->setText(qText(RunReadiness::ready(runSetting()) ? driverNote() : std::string()));
     if (OutputReady) {
         mMIChart->setEnabled(true);
         mMITable->setEnabled(true);

@@ -6,10 +6,13 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
+
 #include <optional>
 #include <string>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -87,6 +90,8 @@ protected:
 
 private:
     RunSetting runSetting() const;
+    // What the user should know of the driver file before the run; empty for nothing.
+    std::string driverNote();
     RunOutcome outcomeOf(const RunSummary& summary, bool failed) const;
     void buildControls();
     void buildMenus();
@@ -109,6 +114,11 @@ private:
     bool mInteractive = true;
     bool mRunInProgress = false;
     double mTotalResidual = 0.0;
+    struct DriverEnd {
+        std::string fileName;
+        std::filesystem::file_time_type changed;
+        std::optional<double> lastTime;
+    } mDriverEnd;
 
     GradientPanel* mBackground = nullptr;
     QLineEdit* mParamBox = nullptr;
@@ -117,6 +127,7 @@ private:
     QLineEdit* mMEStartTime = nullptr;
     QLineEdit* mMEStopTime = nullptr;
     QLineEdit* mPresentBox = nullptr;
+    QLabel* mLblDriverNote = nullptr;
     QPushButton* mBtnRun = nullptr;
     QPushButton* mBtnReload = nullptr;
     QAction* mMISaveParam = nullptr;

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
@@ -383,6 +384,26 @@ private slots:
                                           "was named. Run with it all the same?"});
         QVERIFY(!std::filesystem::exists("forest.out"));
         QVERIFY(fileText("forest.par") == params);
+    }
+
+    void driversShorterThanTheRunAreNamedBeforeTheRun()
+    {
+        {
+            std::ofstream drivers("short.drr", std::ios::binary);
+            drivers << "Time\r\ndays\r\n";
+            for (int day = 1; day <= 10; ++day)
+                drivers << day << " 380 26 15 18 2 22 0.0011 0.0011 -1 -1 -1 -1 -1 -1 -1 -1 0 0\r\n";
+        }
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "DriverBox", "short.drr");
+        QLabel* note = main().findChild<QLabel*>("LblDriverNote");
+        WindowsFixture::typeInto(main(), "MEStopTime", "10");
+        QCOMPARE(note->text(), QString());
+        WindowsFixture::typeInto(main(), "MEStopTime", "30");
+        QCOMPARE(note->text(),
+                 QString("The drivers end at time 10 (days): their last values are held from 10 to the stop time, 30."));
+        WindowsFixture::typeInto(main(), "DriverBox", "forest.drr");
+        QCOMPARE(note->text(), QString());
     }
 
     void stopTimeBeforeStartTimeIsRefusedBeforeAnyFileIsTouched()
