@@ -6,6 +6,7 @@
 #include "ui/display/ChartFileCommands.h"
 #include "ui/display/OutputTableView.h"
 #include "ui/display/ParameterSlots.h"
+#include "ui/display/RunDifference.h"
 #include "ui/display/SeriesListPanel.h"
 #include "ui/display/TDlgScale.h"
 #include "ui/display/TFmParamList.h"
@@ -316,6 +317,7 @@ OutputChart::PlotAs TFmDisplayData::plotAsChoice() const
 void TFmDisplayData::UpdateChart()
 {
     mChartStale = false;
+    labelKeptRuns();
     CollectSelectedSeries();
     if (const auto invalid = mChart->plot(mCells, mChoice.xSeries(), mChoice.selected(), plotAsChoice()))
         messageService().showMessage(MessageKind::Information,
@@ -366,12 +368,25 @@ void TFmDisplayData::ScaleClick(bool independent)
 
 void TFmDisplayData::MIKeepRunClick()
 {
-    mChart->keepCurrentRun(QFileInfo(qText(mDisplayFileName)).fileName());
+    if (mChart->keepCurrentRun(QFileInfo(qText(mDisplayFileName)).fileName()) < 0)
+        return;
+    mKeptParameters.push_back(ParamArray);
+    labelKeptRuns();
+    mChart->replot();
 }
 
 void TFmDisplayData::MIClearKeptRunsClick()
 {
     mChart->clearKeptRuns();
+    mKeptParameters.clear();
+}
+
+void TFmDisplayData::labelKeptRuns()
+{
+    // The current run is the one made with the parameters the model holds now.
+    for (std::size_t run = 0; run < mKeptParameters.size(); ++run)
+        mChart->setKeptRunLabel(static_cast<int>(run),
+                                qText(RunDifference::describe(mKeptParameters[run], ParamArray, ModelDef.numparam)));
 }
 
 void TFmDisplayData::MIPrintChartClick()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "files/OutputCells.h"
+#include "model/stypes.h"
 #include "ui/display/OutputChart.h"
 #include "ui/display/SeriesChoice.h"
 #include "ui/runner/OutputDisplay.h"
@@ -117,6 +118,8 @@ private:
     void placeParameterPanel();
     void CollectSelectedSeries();
     OutputChart::PlotAs plotAsChoice() const;
+    // Names each kept run by the parameters that differ from the current run's.
+    void labelKeptRuns();
 
     DialogService& mDialogs;
     TMainForm& mMain;
@@ -131,6 +134,7 @@ private:
     bool mChartStale = false; // the table was loaded after the chart was last drawn
     bool mAutoChart = false;
     SeriesChoice mChoice;
+    std::vector<paramarray> mKeptParameters; // the parameters of each kept run
     bool mIndependentAxis = true;
 
     OutputCells mCells;

@@ -573,6 +573,32 @@ private slots:
         QVERIFY(!chart().legend->visible());
     }
 
+    void keptRunsHaveTheirOwnDashAndAreNamedByTheParametersThatDiffer()
+    {
+        writeOutput("run.out", 4);
+        load("run.out");
+        select(StateArray[2].name);
+        display().BtnUpdateChartClick();
+        const double original = ParamArray[2].value;
+        ParamArray[2].value = 120;
+        display().MIKeepRunClick();
+        ParamArray[2].value = 130;
+        ParamArray[5].value += 1;
+        display().MIKeepRunClick();
+        ParamArray[2].value = original;
+        display().BtnUpdateChartClick();
+        const QString symbol = QString::fromStdString(ParamArray[2].symbol);
+        QCOMPARE(graph(10).name(), QString::fromStdString(StateArray[2].name) + " (" + symbol + " = 120, "
+                                       + QString::fromStdString(ParamArray[5].symbol) + " = "
+                                       + g15Text(ParamArray[5].value - 1) + ")");
+        QVERIFY(graph(11).name().endsWith("(" + symbol + " = 130)"));
+        QVERIFY(graph(10).pen().style() != graph(11).pen().style());
+        QVERIFY(graph(10).pen().style() != Qt::NoPen);
+        // Kept with the current parameters, a run is named by its file.
+        display().MIKeepRunClick();
+        QVERIFY(graph(12).name().endsWith("(run.out #3)"));
+    }
+
     void aNewFileIsLoadedAndDrawnOnceWithItsMessagesOnce()
     {
         writeOutput("first.out", 3);

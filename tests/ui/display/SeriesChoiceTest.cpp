@@ -1,4 +1,6 @@
-// Which columns the output display lists, lets through its find box, and plots.
+// Which columns the output display lists, lets through its find box, and plots, and how kept
+// runs are told from the current one.
+#include "ui/display/RunDifference.h"
 #include "ui/display/SeriesChoice.h"
 
 #include "files/OutputCells.h"
@@ -61,4 +63,20 @@ TEST(SeriesChoiceTest, OneListColumnPer200PixelsAtLeastOne)
     EXPECT_EQ(SeriesChoice::listColumns(300), 2); // halves go to the even neighbour
     EXPECT_EQ(SeriesChoice::listColumns(500), 2);
     EXPECT_EQ(SeriesChoice::listColumns(1000), 5);
+}
+
+TEST(RunDifferenceTest, NamesTheFirstThreeDifferingParametersWithTheKeptValues)
+{
+    paramarray kept;
+    for (int i = 1; i <= 6; ++i) {
+        kept[i].symbol = "p" + std::to_string(i);
+        kept[i].value = i;
+    }
+    paramarray current = kept;
+    EXPECT_EQ(RunDifference::describe(kept, current, 6), "");
+    current[2].value = 20;
+    EXPECT_EQ(RunDifference::describe(kept, current, 6), "p2 = 2");
+    current[1].value = current[4].value = current[5].value = current[6].value = 0.5;
+    EXPECT_EQ(RunDifference::describe(kept, current, 6), "p1 = 1, p2 = 2, p4 = 4 and 2 more");
+    EXPECT_EQ(RunDifference::describe(kept, current, 3), "p1 = 1, p2 = 2");
 }
