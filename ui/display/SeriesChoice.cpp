@@ -43,10 +43,10 @@ std::vector<std::string> SeriesChoice::sortedNames(const OutputCells& cells)
     return names;
 }
 
-bool SeriesChoice::passesFilter(std::string_view name, std::string_view filter)
+bool SeriesChoice::listed(std::string_view name, std::string_view filter, bool selected)
 {
     const std::string_view wanted = trimmed(filter);
-    if (wanted.empty())
+    if (wanted.empty() || selected)
         return true;
     const auto found = std::search(name.begin(), name.end(), wanted.begin(), wanted.end(),
                                    [](char x, char y) { return lowered(x) == lowered(y); });

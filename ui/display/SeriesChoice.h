@@ -21,8 +21,9 @@ public:
     static std::vector<std::string> sortedNames(const OutputCells& cells);
 
     // Whether a series stays listed while the find box holds `filter`: every series for a
-    // blank filter, else those whose name holds it, whatever the case.
-    static bool passesFilter(std::string_view name, std::string_view filter);
+    // blank filter, else those whose name holds it, whatever the case, and those selected, so
+    // nothing plotted is out of sight.
+    static bool listed(std::string_view name, std::string_view filter, bool selected);
 
     // The number of columns a series list of `width` pixels is laid out in: one per 200
     // pixels, at least one.

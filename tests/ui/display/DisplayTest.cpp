@@ -682,13 +682,18 @@ private slots:
         int shown = 0;
         for (int row = 0; row < list().count(); ++row) {
             const QListWidgetItem* item = list().item(row);
-            QCOMPARE(!item->isHidden(), item->text().contains(part, Qt::CaseInsensitive));
+            QCOMPARE(!item->isHidden(), item->text().contains(part, Qt::CaseInsensitive) || item->isSelected());
             shown += item->isHidden() ? 0 : 1;
         }
         QVERIFY(shown >= 1 && shown < list().count());
         find->setText("no series is called this");
         display().BtnUpdateChartClick();
         QCOMPARE(display().selectedSeries(), std::vector<std::string>{driver.toStdString()});
+        // What is plotted stays in sight whatever is typed.
+        const auto found = list().findItems(driver, Qt::MatchExactly);
+        QVERIFY(!found.constFirst()->isHidden());
+        for (int row = 0; row < list().count(); ++row)
+            QCOMPARE(list().item(row)->isHidden(), !list().item(row)->isSelected());
         find->clear();
         for (int row = 0; row < list().count(); ++row)
             QVERIFY(!list().item(row)->isHidden());

@@ -27,7 +27,7 @@ TEST(SeriesChoiceTest, ListsEveryColumnSortedWithoutRegardToCase)
         EXPECT_LE(lowered(names[i - 1]), lowered(names[i])) << names[i - 1] << " before " << names[i];
 }
 
-TEST(SeriesChoiceTest, FilterFindsTheTextAnywhereInTheNameWhateverTheCase)
+TEST(SeriesChoiceTest, FilterFindsTheTextAnywhereInTheNameWhateverTheCaseAndKeepsSelectedSeries)
 {
     struct Case {
         const char* name;
@@ -37,7 +37,8 @@ TEST(SeriesChoiceTest, FilterFindsTheTextAnywhereInTheNameWhateverTheCase)
     for (const Case& c : {Case{"Foliage Carbon", "", true}, Case{"Foliage Carbon", "   ", true},
                           Case{"Foliage Carbon", "carb", true}, Case{"Foliage Carbon", " CARBON ", true},
                           Case{"Foliage Carbon", "nitrogen", false}, Case{"Time", "Times", false}})
-        EXPECT_EQ(SeriesChoice::passesFilter(c.name, c.filter), c.passes) << c.name << " / \"" << c.filter << "\"";
+        EXPECT_EQ(SeriesChoice::listed(c.name, c.filter, false), c.passes) << c.name << " / \"" << c.filter << "\"";
+    EXPECT_TRUE(SeriesChoice::listed("Foliage Carbon", "nitrogen", true)); // a selected series stays listed
 }
 
 TEST(SeriesChoiceTest, KeepsTheFirstTenSelectedAndCountsTheRest)
