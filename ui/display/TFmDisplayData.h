@@ -17,6 +17,7 @@
 class QButtonGroup;
 class QCustomPlot;
 class QGroupBox;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -97,6 +98,9 @@ public:
     void MINewFileClick();
     void MISaveChartAsClick();
     void MIExportTableClick();
+    // The table's find box: selects the first column whose name holds its text, or with
+    // `next` the one after the current column.
+    void findColumn(bool next);
     void MIKeepRunClick();
     void MIClearKeptRunsClick();
     void refreshMeParCalibrate();
@@ -144,6 +148,7 @@ private:
     SeriesListPanel* mSeriesPanel = nullptr;
     QMenu* mChartMenu = nullptr;
     QWidget* mBottomPanel = nullptr;
+    QLineEdit* mEdFindColumn = nullptr;
     QWidget* mRightPanel = nullptr;
     QGroupBox* mRgPlotAs = nullptr;
     QButtonGroup* mPlotAs = nullptr;

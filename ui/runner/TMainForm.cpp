@@ -246,6 +246,7 @@ void TMainForm::buildMenus()
     QMenu* files = menuBar()->addMenu("&Files");
     QMenu* paramFile = files->addMenu("&Parameter File");
     QAction* openParam = addItem(paramFile, "&Open...", "MIOpenParam", nullptr);
+    openParam->setShortcut(QKeySequence::Open);
     connect(openParam, &QAction::triggered, this, [this] { ChooseParamFile(NameSource::Dialog); });
     mMISaveParam = addItem(paramFile, "&Save...", "MISaveParam", &TMainForm::MISaveParamClick);
     mMISaveParam->setShortcut(QKeySequence("Ctrl+S"));
@@ -258,7 +259,13 @@ void TMainForm::buildMenus()
     QAction* outputFile = addItem(files, "&Output File...", "MIOutputFile", nullptr);
     connect(outputFile, &QAction::triggered, this, [this] { ChooseOutputFile(NameSource::Dialog); });
     files->addSeparator();
-    addItem(files, "E&xit", "MIExit", &TMainForm::MIExitClick);
+    mMIRun = addItem(files, "&Run", "MIRun", nullptr);
+    mMIRun->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence("Ctrl+R")});
+    mMIRun->setEnabled(false);
+    connect(mMIRun, &QAction::triggered, this, &TMainForm::BtnRunClick);
+    files->addSeparator();
+    QAction* exit = addItem(files, "E&xit", "MIExit", &TMainForm::MIExitClick);
+    exit->setShortcut(QKeySequence("Ctrl+Q"));
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     addItem(edit, "&Parameters...", "MIEditParam", &TMainForm::MIEditParamClick);
@@ -302,6 +309,8 @@ void TMainForm::buildMenus()
     output->setToolTipsVisible(true);
 
     QMenu* help = menuBar()->addMenu("&Help");
+    QAction* helpItem = addItem(help, "&Help", "MIHelp", &TMainForm::MIHelpClick);
+    helpItem->setShortcut(QKeySequence(Qt::Key_F1));
     addItem(help, "&About", "MIAbout", &TMainForm::MIAboutClick);
 }
 
@@ -452,6 +461,7 @@ void TMainForm::MISaveParamClick()
     OutputReady = false;
     NewParamFile = false;
     UpdateMainForm();
+    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
     QApplication::beep();
 }
 
@@ -465,6 +475,7 @@ void TMainForm::MISaveAsParamClick()
     FilesReady = false;
     OutputReady = false;
     UpdateMainForm();
+    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
 }
 
 void TMainForm::MIExitClick()
@@ -500,6 +511,7 @@ bool TMainForm::mayClose()
     ParamFileName = *chosen;
     FilesReady = false;
     UpdateMainForm();
+    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
     return false;
 }
 
@@ -600,6 +612,22 @@ void TMainForm::MIAboutClick()
         contact << qText(*line);
     mPartners.about->showModel(qText(ModelDef.modelname), qText(ModelDef.versionnumber), contact);
     mPartners.about->exec();
+}
+
+void TMainForm::MIHelpClick()
+{
+    messageService().showMessage(
+        MessageKind::Information,
+        "Name a parameter file (parameters and initial states), a driver file (daily climate and forcing) and an "
+        "output file, enter the start and stop time, and press Run (F5 or Ctrl+R). Run stays disabled, its tooltip "
+        "saying why, until all are given.\n\n"
+        "Options sets the time steps, the output interval and the special runs (repeated drivers, periodic resets, "
+        "states held constant, steady state). Output shows the last run as a chart or a table. Edit changes the "
+        "parameters, the initial states and the drivers; Files > Parameter File > Save... (Ctrl+S) writes "
+        "parameters and states.\n\n"
+        "A run continues from the states the last run ended with; Reload puts the parameter file's states back. "
+        "The line below the times says which states the next run starts from.",
+        MessageButtons::Ok);
 }
 
 void TMainForm::BtnReloadClick()
@@ -762,6 +790,7 @@ void TMainForm::UpdateMainForm()
         }
         mBtnRun->setEnabled(missing.empty());
         mBtnRun->setToolTip(qText(missing));
+        mMIRun->setEnabled(missing.empty());
     }
     mLblDriverNote->setText(qText(RunReadiness::ready(runSetting()) ? driverNote() : std::string()));
     if (OutputReady) {

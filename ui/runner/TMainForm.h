@@ -74,6 +74,7 @@ public:
     void MINormalRunClick();
     void MIAutoChartClick();
     void MIAboutClick();
+    void MIHelpClick();
     void BtnReloadClick();
     // Performs one run; false when an error ended it (and was shown, when interactive).
     bool BtnRunClick();
@@ -131,6 +132,7 @@ private:
     QPushButton* mBtnRun = nullptr;
     QPushButton* mBtnReload = nullptr;
     QAction* mMISaveParam = nullptr;
+    QAction* mMIRun = nullptr;
     QAction* mMITimeSteps = nullptr;
     QAction* mMINormalRun = nullptr;
     QAction* mMISpecialRun = nullptr;

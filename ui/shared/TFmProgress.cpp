@@ -73,8 +73,12 @@ void TFmProgress::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
     // Hidden, it must not keep the keyboard: Return would otherwise still reach its Cancel.
     QWidget* back = mActiveBefore ? mActiveBefore.data() : parentWidget();
-    if (back && back->isVisible())
+    if (back && back->isVisible()) {
+        // Asking the window system is not enough: until it answers, the focus stays with this
+        // hidden window and the other window's shortcuts do nothing.
+        QApplication::setActiveWindow(back);
         back->activateWindow();
+    }
     mActiveBefore = nullptr;
 }
 

@@ -433,6 +433,64 @@ private slots:
         display().ChooseSeries(true);
     }
 
+    void theParameterFindBoxNarrowsBothListsAndReturnPlacesTheFirstFound()
+    {
+        TFmParamList& chooser = mFixture->windows->paramList();
+        const int wanted = 40;
+        const QString name = QString::fromStdString(ParamArray[wanted].name);
+        whenShown(chooser, [&] {
+            auto* find = chooser.findChild<QLineEdit*>("EdFindParameter");
+            QTest::keyClicks(find, name.toUpper());
+            int shown = 0;
+            for (int row = 0; row < chooser.symbols().count(); ++row) {
+                QCOMPARE(chooser.symbols().item(row)->isHidden(), chooser.names().item(row)->isHidden());
+                shown += chooser.symbols().item(row)->isHidden() ? 0 : 1;
+            }
+            QVERIFY(shown >= 1 && shown < ModelDef.numparam);
+            QVERIFY(!chooser.symbols().currentItem()->isHidden());
+            chooser.symbols().setCurrentRow(wanted - 1);
+            QTest::keyClick(find, Qt::Key_Return);
+        });
+        display().lblParClick(4);
+        QCOMPARE(display().slotCaption(4), QString::fromStdString(ParamArray[wanted].symbol));
+    }
+
+    void theTableFindBoxGoesToTheColumnsWhoseNameHoldsTheText()
+    {
+        writeOutput("run.out", 3);
+        load("run.out");
+        auto* find = display().findChild<QLineEdit*>("EdFindColumn");
+        auto* view = display().findChild<QTableView*>("SgModelOutput");
+        whenShown(display(), [&] {
+            QVERIFY(find->isVisible());
+            const QString part = QString::fromStdString(StateArray[2].name).toLower();
+            QTest::keyClicks(find, part);
+            const int first = view->currentIndex().column();
+            QVERIFY(QString::fromStdString(display().cells().name(std::size_t(first))).contains(part, Qt::CaseInsensitive));
+            QVERIFY(view->selectionModel()->isColumnSelected(first, QModelIndex()));
+            QTest::keyClick(find, Qt::Key_Return);
+            const int second = view->currentIndex().column();
+            QVERIFY(QString::fromStdString(display().cells().name(std::size_t(second))).contains(part, Qt::CaseInsensitive));
+            display().accept();
+        });
+        display().showOutput(true);
+    }
+
+    void atItsSmallestTheChartWindowStillShowsPlotAsWhole()
+    {
+        whenShown(display(), [&] {
+            display().resize(display().minimumSize());
+            QApplication::processEvents();
+            auto* plotAs = display().findChild<QGroupBox*>("RgPlotAs");
+            QVERIFY(plotAs->height() >= plotAs->minimumSizeHint().height());
+            for (QRadioButton* choice : plotAs->findChildren<QRadioButton*>())
+                QVERIFY(plotAs->rect().contains(choice->geometry()));
+            display().accept();
+        });
+        display().showOutput(false);
+        QCOMPARE(display().findChild<QAction*>("MIPrintChart")->shortcut(), QKeySequence(QKeySequence::Print));
+    }
+
     void theSameParameterCannotGoIntoTwoSlots()
     {
         TFmParamList& chooser = mFixture->windows->paramList();

@@ -13,6 +13,7 @@
 #include "ui/runner/TFmOptions.h"
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/TFmAbout.h"
+#include "ui/shared/TFmProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -420,6 +422,38 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages[0].kind, MessageKind::Error);
         QCOMPARE(fileText("forest.out"), std::string("kept"));
         QVERIFY(!OutputReady);
+    }
+
+    void theMenusCarryTheUsualShortcutsAndF5Runs()
+    {
+        const std::map<const char*, QList<QKeySequence>> shortcuts{
+            {"MIRun", {QKeySequence(Qt::Key_F5), QKeySequence("Ctrl+R")}},
+            {"MIOpenParam", {QKeySequence::keyBindings(QKeySequence::Open)}},
+            {"MISaveParam", {QKeySequence("Ctrl+S")}},
+            {"MIExit", {QKeySequence("Ctrl+Q")}},
+            {"MIHelp", {QKeySequence(Qt::Key_F1)}},
+        };
+        for (const auto& [name, keys] : shortcuts)
+            QCOMPARE(item(name)->shortcuts(), keys);
+        QVERIFY(!item("MIRun")->isEnabled());
+
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        main().show();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        QTest::keyClick(&main(), Qt::Key_F5);
+        QCOMPARE(main().findChild<QLineEdit*>("PresentBox")->text(), QString("4"));
+        QCOMPARE(main().statusBar()->currentMessage(), QString("Run completed: from 1 to 3 (days)."));
+
+        // The hidden progress window has given the keyboard back at once.
+        QCOMPARE(QApplication::activeWindow(), &main());
+        QTest::keyClick(&main(), Qt::Key_F1);
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Information);
+        QVERIFY(mFixture->dialogs.messageTexts().back().find("Run (F5 or Ctrl+R)") != std::string::npos);
+
+        QTest::keyClick(&main(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(main().statusBar()->currentMessage(), QString("Parameter file saved: forest.par"));
     }
 
     void theAboutBoxShowsTheContactLinesOnce()
