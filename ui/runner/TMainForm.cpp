@@ -18,6 +18,7 @@
 #include "ui/runner/OutputDisplay.h"
 #include "ui/runner/RunOutcome.h"
 #include "ui/runner/RunReadiness.h"
+#include "ui/runner/StateSource.h"
 #include "ui/runner/TDlgReload.h"
 #include "ui/runner/TFmOptions.h"
 #include "ui/runner/TFmTrouble.h"
@@ -96,7 +97,7 @@ QLineEdit* digitsBox(const char* name, int digits, const char* text, QWidget* pa
 
 } // namespace
 
-TMainForm::TMainForm(DialogService& dialogs) : mDialogs(dialogs)
+TMainForm::TMainForm(DialogService& dialogs) : mDialogs(dialogs), mStateSource(std::make_unique<StateSource>())
 {
     setObjectName("TMainForm");
     buildControls();
@@ -113,6 +114,8 @@ TMainForm::TMainForm(DialogService& dialogs) : mDialogs(dialogs)
     statusBar()->setSizeGripEnabled(false);
     setFixedSize(sizeHint());
 }
+
+TMainForm::~TMainForm() = default;
 
 void TMainForm::buildControls()
 {
@@ -179,6 +182,11 @@ void TMainForm::buildControls()
     mLblDriverNote->setWordWrap(true);
     mLblDriverNote->setFixedHeight(2 * mLblDriverNote->fontMetrics().lineSpacing() + 2);
     mLblDriverNote->setFixedWidth(1); // the layout widens it; its text never widens the window
+    mLblStatesFrom = new QLabel(mBackground);
+    mLblStatesFrom->setObjectName("LblStatesFrom");
+    mLblStatesFrom->setWordWrap(true);
+    mLblStatesFrom->setFixedHeight(mLblDriverNote->height());
+    mLblStatesFrom->setFixedWidth(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -192,6 +200,7 @@ void TMainForm::buildControls()
     layout->setSpacing(12);
     layout->addLayout(files);
     layout->addLayout(times);
+    layout->addWidget(mLblStatesFrom);
     layout->addWidget(mLblDriverNote);
     layout->addLayout(buttons);
 
@@ -317,6 +326,10 @@ void TMainForm::buildMenus()
 void TMainForm::attachPartners(const MainFormPartners& partners)
 {
     mPartners = partners;
+    connect(mPartners.reload, &TDlgReload::statesReloaded, this, [this] {
+        mStateSource->fileRead();
+        showStateSource();
+    });
     mPartners.options->attachMainWindow(mMITimeSteps, mMIOutOptions, [this] { UpdateMainForm(); });
     mPartners.progress->setCancelHook([this] { cancelRun(); });
     UpdateMainForm();
@@ -359,6 +372,8 @@ void TMainForm::ChooseParamFile(NameSource source)
                 ReadParamFile(newName, ModelDef.numparam, ParamArray, mTotalResidual, StateArray, ModelDef.numstate);
                 NewParamFile = false;
                 ParamFileName = newName;
+                mStateSource->fileRead();
+                showStateSource();
             }
         });
         if (!read) {
@@ -498,8 +513,10 @@ bool TMainForm::mayClose()
     // "Exit" and the title bar's close box both come here, so neither drops unsaved edits.
     if (!ParamsChanged)
         return true;
-    const MessageAnswer answer = messageService().showMessage(
-        MessageKind::Confirmation, "Save parameter file before exiting?", MessageButtons::YesNoCancel);
+    const MessageAnswer answer =
+        messageService().showMessage(MessageKind::Confirmation,
+                                     "Save parameter file before exiting?" + mStateSource->saveNote(),
+                                     MessageButtons::YesNoCancel);
     if (answer == MessageAnswer::No)
         return true;
     if (answer != MessageAnswer::Yes)
@@ -710,6 +727,9 @@ bool TMainForm::BtnRunClick()
     } catch (...) {
         failure = std::current_exception();
     }
+    // The next run continues from where this one left the states.
+    mStateSource->runEnded(failure ? mRunController.stoppedAt() : CurrentTime);
+    showStateSource();
     // With output at the end of the run only, steady state shows as a stop time brought forward.
     if (StopTime != stopTime)
         summary.steadyStateReached = true;
@@ -765,6 +785,13 @@ std::string TMainForm::driverNote()
     if (!mDriverEnd.lastTime)
         return {};
     return driverCoverageNote(*mDriverEnd.lastTime, StartTime, StopTime, CurrentOptions);
+}
+
+void TMainForm::showStateSource()
+{
+    mLblStatesFrom->setText(qText(mStateSource->nextRunText()));
+    if (mPartners.stateGrid)
+        mPartners.stateGrid->setStatesNote(qText(mStateSource->captionSuffix()));
 }
 
 RunSetting TMainForm::runSetting() const

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,7 @@ namespace kestrin {
 class DialogService;
 struct RunOutcome;
 struct RunSetting;
+class StateSource;
 class GradientPanel;
 class OutputDisplay;
 class TDataForm;
@@ -51,6 +53,7 @@ class TMainForm final : public QMainWindow {
 public:
     // Builds the model catalogue (FormCreate).
     explicit TMainForm(DialogService& dialogs);
+    ~TMainForm() override;
 
     void attachPartners(const MainFormPartners& partners);
 
@@ -93,6 +96,8 @@ private:
     RunSetting runSetting() const;
     // What the user should know of the driver file before the run; empty for nothing.
     std::string driverNote();
+    // Shows where the states in memory come from, in this window and the state editor's caption.
+    void showStateSource();
     RunOutcome outcomeOf(const RunSummary& summary, bool failed) const;
     void buildControls();
     void buildMenus();
@@ -115,6 +120,7 @@ private:
     bool mInteractive = true;
     bool mRunInProgress = false;
     double mTotalResidual = 0.0;
+    std::unique_ptr<StateSource> mStateSource;
     struct DriverEnd {
         std::string fileName;
         std::filesystem::file_time_type changed;
@@ -129,6 +135,7 @@ private:
     QLineEdit* mMEStopTime = nullptr;
     QLineEdit* mPresentBox = nullptr;
     QLabel* mLblDriverNote = nullptr;
+    QLabel* mLblStatesFrom = nullptr;
     QPushButton* mBtnRun = nullptr;
     QPushButton* mBtnReload = nullptr;
     QAction* mMISaveParam = nullptr;

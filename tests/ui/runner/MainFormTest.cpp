@@ -9,6 +9,7 @@
 #include "model/calculate.h"
 #include "model/stypes.h"
 #include "ui/display/TFmDisplayData.h"
+#include "ui/editors/TDataForm.h"
 #include "ui/runner/TDlgReload.h"
 #include "ui/runner/TFmOptions.h"
 #include "ui/runner/TMainForm.h"
@@ -454,6 +455,38 @@ private slots:
 
         QTest::keyClick(&main(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(main().statusBar()->currentMessage(), QString("Parameter file saved: forest.par"));
+    }
+
+    void theWindowSaysWhichStatesTheNextRunStartsFrom()
+    {
+        QLabel* from = main().findChild<QLabel*>("LblStatesFrom");
+        QCOMPARE(from->text(), QString());
+        mFixture->nameExampleFiles();
+        QCOMPARE(from->text(), QString("The next run starts from the parameter file's initial states."));
+
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        runButton()->click();
+        const QString runEnd = "the states the last run ended with (time 4 days)";
+        QCOMPARE(from->text(), "The next run starts from " + runEnd + "; Reload puts the parameter file's initial states back.");
+        TDataForm& grid = mFixture->windows->stateGrid();
+        QString caption;
+        whenShown(grid, [&] {
+            caption = grid.windowTitle();
+            grid.reject();
+        });
+        item("MIEditStates")->trigger();
+        QCOMPARE(caption, QString("State Variables - states at the end of the last run (time 4 days)"));
+        ParamsChanged = true;
+        mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
+        main().close();
+        QCOMPARE(mFixture->dialogs.messageTexts().back(),
+                 std::string("Save parameter file before exiting?\n\nThe states saved as initial states will be "
+                             "those the last run ended with (time 4 days)."));
+
+        TDlgReload& reload = mFixture->windows->reload();
+        QTimer::singleShot(0, &reload, [&] { reload.findChild<QPushButton*>("BtnOK")->click(); });
+        main().findChild<QPushButton*>("BtnReload")->click();
+        QCOMPARE(from->text(), QString("The next run starts from the parameter file's initial states."));
     }
 
     void theAboutBoxShowsTheContactLinesOnce()
