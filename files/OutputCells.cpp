@@ -24,20 +24,21 @@ OutputCells::OutputCells()
     mTable.columnCount = outputColumnCount();
     mNames.reserve(mTable.columnCount);
     mUnits.reserve(mTable.columnCount);
+    mSymbols.reserve(mTable.columnCount);
     mNames.push_back("Time");
     mUnits.push_back(ModelDef.timeunit);
-    for (int i = 1; i <= ModelDef.numdrive; ++i) {
-        mNames.push_back(DriverArray[i].name);
-        mUnits.push_back(DriverArray[i].units);
-    }
-    for (int i = 1; i <= ModelDef.numstate; ++i) {
-        mNames.push_back(StateArray[i].name);
-        mUnits.push_back(StateArray[i].units);
-    }
-    for (int i = ModelDef.numstate + 1; i <= ModelDef.numprocess; ++i) {
-        mNames.push_back(ProcessArray[i].name);
-        mUnits.push_back(ProcessArray[i].units);
-    }
+    mSymbols.push_back("Time");
+    const auto add = [this](const auto& variable) {
+        mNames.push_back(variable.name);
+        mUnits.push_back(variable.units);
+        mSymbols.push_back(variable.symbol);
+    };
+    for (int i = 1; i <= ModelDef.numdrive; ++i)
+        add(DriverArray[i]);
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        add(StateArray[i]);
+    for (int i = ModelDef.numstate + 1; i <= ModelDef.numprocess; ++i)
+        add(ProcessArray[i]);
 }
 
 std::string OutputCells::text(std::size_t row, std::size_t column) const

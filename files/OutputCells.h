@@ -27,6 +27,9 @@ public:
 
     const std::string& name(std::size_t column) const { return mNames[column]; }
     const std::string& units(std::size_t column) const { return mUnits[column]; }
+    // The catalogue symbol of the column's variable ("Time" for the time), unique where names
+    // may repeat.
+    const std::string& symbol(std::size_t column) const { return mSymbols[column]; }
 
     // The text of any cell; empty outside the table.
     std::string text(std::size_t row, std::size_t column) const;
@@ -57,6 +60,7 @@ public:
 private:
     std::vector<std::string> mNames;
     std::vector<std::string> mUnits;
+    std::vector<std::string> mSymbols;
     OutputTable mTable;
 };
 

@@ -30,7 +30,7 @@ void writeOutputCsv(const OutputCells& cells, const std::string& fileName)
 {
     AtomicFileWriter file(fileName);
     std::string line;
-    for (const auto& text : {&OutputCells::name, &OutputCells::units}) {
+    for (const auto& text : {&OutputCells::symbol, &OutputCells::name, &OutputCells::units}) {
         line.clear();
         for (std::size_t column = 0; column < cells.columnCount(); ++column) {
             if (column > 0)

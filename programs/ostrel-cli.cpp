@@ -1,4 +1,5 @@
 // ostrel-cli: one model run from files, as Ostrel's Run command performs it.
+#include "engine/DriverCoverage.h"
 #include "engine/ModelStartUp.h"
 #include "engine/RunController.h"
 #include "engine/RunFailureReport.h"
@@ -33,6 +34,13 @@ int runFromFiles(const CommandLine& line)
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return kExitRefused;
+    }
+
+    // Drivers shorter than the run hold their last values; say so before the run, not after.
+    if (const auto last = lastDriverTime(line.driverFile)) {
+        const std::string note = driverCoverageNote(*last, StartTime, StopTime, CurrentOptions);
+        if (!note.empty())
+            std::cerr << note << '\n';
     }
 
     installInterruptHandler();

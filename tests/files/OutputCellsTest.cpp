@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kestrin {
 namespace {
 
@@ -153,11 +155,18 @@ TEST_F(OutputCellsTest, CsvKeepsEveryDigitAndQuotesTextsWithCommas)
     test::writeBytes(csvName, "old");
     writeOutputCsv(cells, csvName);
     const std::vector<std::string> lines = test::crlfLines(test::readBytes(csvName));
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].rfind("Time," + DriverArray[1].name + ",\"Rain, \"\"net\"\"\",", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind(ModelDef.timeunit + ",", 0), 0u);
-    EXPECT_EQ(lines[2].rfind("0,0.3333333333333,", 0), 0u) << lines[2];
-    EXPECT_EQ(lines[3].rfind("1.5,-2E-7,", 0), 0u) << lines[3];
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("Time," + DriverArray[1].symbol + "," + DriverArray[2].symbol + ",", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("Time," + DriverArray[1].name + ",\"Rain, \"\"net\"\"\",", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind(ModelDef.timeunit + ",", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("0,0.3333333333333,", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("1.5,-2E-7,", 0), 0u) << lines[4];
+    // Every column has its own symbol, so the first line tells every column apart.
+    std::vector<std::string> symbols;
+    for (std::size_t column = 0; column < cells.columnCount(); ++column)
+        symbols.push_back(cells.symbol(column));
+    std::sort(symbols.begin(), symbols.end());
+    EXPECT_EQ(std::adjacent_find(symbols.begin(), symbols.end()), symbols.end());
     EXPECT_EQ(dir.fileNames().size(), 2u); // no temporary file left beside it
 }
 

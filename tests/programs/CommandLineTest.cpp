@@ -201,6 +201,15 @@ TEST_F(CommandLineProgram, ARunWritesTheOutputFile)
     EXPECT_NE(errors.find("11 output lines written"), std::string::npos) << errors;
 }
 
+TEST_F(CommandLineProgram, SaysBeforeTheRunWhenTheDriversEndBeforeTheStopTime)
+{
+    const std::string output = (mFolder / "run.out").string();
+    EXPECT_EQ(run(files(output) + " --start 1 --stop 30 --quiet"), 0) << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(run(files(output) + " --start 1 --stop 40 --quiet"), 0) << errors;
+    EXPECT_EQ(errors, "The drivers end at time 30 (days): their last values are held from 30 to the stop time, 40.\n");
+}
+
 TEST_F(CommandLineProgram, RefusalsWriteNothing)
 {
     const std::string output = (mFolder / "refused.out").string();

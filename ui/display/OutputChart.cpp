@@ -35,6 +35,7 @@ const std::array<SeriesLook, OutputChart::maxSeries> seriesLooks = {{
 constexpr double pointSize = 5.0;
 // Kept runs show through the current one.
 constexpr int keptAlpha = 70;
+const std::array<Qt::PenStyle, 4> keptDashes = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
 // The share of an automatic axis's span left free at each end, so no point sits on the frame.
 constexpr double axisMargin = 0.03;
 // Pixels between the legend and the window's right edge.
@@ -275,29 +276,48 @@ void OutputChart::showLegendWhenUsed()
 
 // --- kept runs
 
-void OutputChart::keepCurrentRun(const QString& label)
+int OutputChart::keepCurrentRun(const QString& label)
 {
     // Reruns from the chart write the same file again: a number tells their kept runs apart.
-    const auto earlier = std::count(mKeptLabels.cbegin(), mKeptLabels.cend(), label);
-    const QString name = earlier == 0 ? label : QString("%1 #%2").arg(label).arg(earlier + 1);
-    const std::size_t keptBefore = mKept.size();
+    const auto earlier = std::count_if(mKeptRuns.cbegin(), mKeptRuns.cend(),
+                                       [&label](const KeptRun& run) { return run.fileLabel == label; });
+    KeptRun run;
+    run.fileLabel = label;
+    run.numberedLabel = earlier == 0 ? label : QString("%1 #%2").arg(label).arg(earlier + 1);
+    // Each kept run has its own dash, so runs kept one after another stay apart.
+    const Qt::PenStyle dash = keptDashes[mKeptRuns.size() % keptDashes.size()];
     for (std::size_t i = 0; i < mGraphs.size(); ++i) {
         const QCPGraph* current = mGraphs[i];
         if (!current->visible() || current->data()->isEmpty())
             continue;
         QCPGraph* kept = addGraph();
         kept->setLayer("kept");
-        kept->setLineStyle(QCPGraph::lsNone);
+        kept->setLineStyle(QCPGraph::lsLine);
         kept->setScatterStyle(scatterStyle(seriesLooks[i], keptAlpha));
-        kept->setPen(kept->scatterStyle().pen());
+        QPen pen = kept->scatterStyle().pen();
+        pen.setStyle(dash);
+        kept->setPen(pen);
         kept->data()->set(*current->data());
-        kept->setName(current->name() + " (" + name + ")");
+        run.graphs.push_back(kept);
+        run.seriesNames.push_back(current->name());
         mKept.push_back(kept);
     }
-    if (mKept.size() > keptBefore)
-        mKeptLabels.push_back(label);
+    if (run.graphs.empty())
+        return -1;
+    mKeptRuns.push_back(std::move(run));
+    const int index = static_cast<int>(mKeptRuns.size()) - 1;
+    setKeptRunLabel(index, {});
     showLegendWhenUsed();
     replot();
+    return index;
+}
+
+void OutputChart::setKeptRunLabel(int run, const QString& label)
+{
+    KeptRun& kept = mKeptRuns.at(static_cast<std::size_t>(run));
+    const QString shown = label.isEmpty() ? kept.numberedLabel : label;
+    for (std::size_t i = 0; i < kept.graphs.size(); ++i)
+        kept.graphs[i]->setName(kept.seriesNames[i] + " (" + shown + ")");
 }
 
 void OutputChart::clearKeptRuns()
@@ -305,7 +325,7 @@ void OutputChart::clearKeptRuns()
     for (QCPGraph* kept : mKept)
         removeGraph(kept);
     mKept.clear();
-    mKeptLabels.clear();
+    mKeptRuns.clear();
     showLegendWhenUsed();
     replot();
 }

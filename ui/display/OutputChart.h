@@ -47,10 +47,14 @@ public:
     std::optional<std::string> plot(const OutputCells& cells, const std::string& xSeries,
                                      const std::vector<std::string>& series, PlotAs plotAs);
 
-    // Keeps the series now plotted as a faded copy, named after them and `label` (numbered from
-    // the second run kept under the same label), that later plots are drawn over; the copy
-    // holds its own points.
-    void keepCurrentRun(const QString& label);
+    // Keeps the series now plotted as a faded copy, each kept run joined by its own dash, that
+    // later plots are drawn over; the copy holds its own points. Its series are named after
+    // the plotted ones and `label` (numbered from the second run kept under the same label).
+    // Returns the kept run's number, or -1 when nothing was plotted.
+    int keepCurrentRun(const QString& label);
+    // Names a kept run's series after `label` instead; an empty label restores the first one.
+    void setKeptRunLabel(int run, const QString& label);
+    int keptRunCount() const { return static_cast<int>(mKeptRuns.size()); }
     void clearKeptRuns();
     int keptSeriesCount() const { return static_cast<int>(mKept.size()); }
 
@@ -81,7 +85,13 @@ private:
     QCPLayoutElement* mCorner = nullptr;
     std::array<QCPGraph*, maxSeries> mGraphs{};
     std::vector<QCPGraph*> mKept;
-    std::vector<QString> mKeptLabels; // one for each run kept
+    struct KeptRun {
+        QString fileLabel;
+        QString numberedLabel;
+        std::vector<QCPGraph*> graphs;
+        std::vector<QString> seriesNames;
+    };
+    std::vector<KeptRun> mKeptRuns;
     // Each axis keeps both tickers, so switching between linear and logarithmic keeps its
     // increment.
     QSharedPointer<AxisTicker> mXTicker;

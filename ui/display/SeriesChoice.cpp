@@ -43,7 +43,25 @@ std::vector<std::string> SeriesChoice::sortedNames(const OutputCells& cells)
     return names;
 }
 
-bool SeriesChoice::passesFilter(std::string_view name, std::string_view filter)
+bool SeriesChoice::listed(std::string_view name, std::string_view filter, bool selected)
+{
+    return selected || matches(name, filter);
+}
+
+int SeriesChoice::nextColumn(const OutputCells& cells, std::string_view filter, int after)
+{
+    const int count = static_cast<int>(cells.columnCount());
+    if (trimmed(filter).empty() || count == 0)
+        return -1;
+    for (int step = 1; step <= count; ++step) {
+        const int column = ((after + step) % count + count) % count;
+        if (matches(cells.name(static_cast<std::size_t>(column)), filter))
+            return column;
+    }
+    return -1;
+}
+
+bool SeriesChoice::matches(std::string_view name, std::string_view filter)
 {
     const std::string_view wanted = trimmed(filter);
     if (wanted.empty())

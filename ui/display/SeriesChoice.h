@@ -21,8 +21,15 @@ public:
     static std::vector<std::string> sortedNames(const OutputCells& cells);
 
     // Whether a series stays listed while the find box holds `filter`: every series for a
-    // blank filter, else those whose name holds it, whatever the case.
-    static bool passesFilter(std::string_view name, std::string_view filter);
+    // blank filter, else those whose name holds it, whatever the case, and those selected, so
+    // nothing plotted is out of sight.
+    static bool listed(std::string_view name, std::string_view filter, bool selected);
+    // Whether `name` holds what a find box holds, blanks around it ignored, whatever the case;
+    // a blank filter matches every name.
+    static bool matches(std::string_view name, std::string_view filter);
+    // The first column after `after` (wrapping round) whose name matches `filter`, for the
+    // table's find box; -1 when none does or the filter is blank.
+    static int nextColumn(const OutputCells& cells, std::string_view filter, int after);
 
     // The number of columns a series list of `width` pixels is laid out in: one per 200
     // pixels, at least one.

@@ -78,7 +78,7 @@ void SeriesListPanel::filter(const QString& text)
     const std::string wanted = text.toStdString();
     for (int row = 0; row < mLbxSeries->count(); ++row) {
         QListWidgetItem* item = mLbxSeries->item(row);
-        item->setHidden(!SeriesChoice::passesFilter(item->text().toStdString(), wanted));
+        item->setHidden(!SeriesChoice::listed(item->text().toStdString(), wanted, item->isSelected()));
     }
     mLbxSeries->scrollToTop();
 }

@@ -1,5 +1,6 @@
 // The output display's series list: every column's name, sorted, to choose the series to plot
-// from, with a box above it that narrows the list to the names holding what is typed.
+// from, with a box above it that narrows the list to the names holding what is typed (and the
+// series selected).
 #pragma once
 
 #include <QWidget>

@@ -6,6 +6,7 @@
 #include "ui/display/ChartFileCommands.h"
 #include "ui/display/OutputTableView.h"
 #include "ui/display/ParameterSlots.h"
+#include "ui/display/RunDifference.h"
 #include "ui/display/SeriesListPanel.h"
 #include "ui/display/TDlgScale.h"
 #include "ui/display/TFmParamList.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -56,6 +58,8 @@ TFmDisplayData::TFmDisplayData(DialogService& dialogs, TMainForm& main, TDlgRelo
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(1180, 820);
+    // Below this the bottom third leaves "Plot as" too little room to read its choices.
+    setMinimumSize(760, 640);
 
     mSgModelOutput = new OutputTableView(mCells, this);
     mChart = new OutputChart(ModelDef.modelname.empty() ? QString("Model Output") : qText(ModelDef.modelname), this);
@@ -104,9 +108,19 @@ QWidget* TFmDisplayData::buildBottomPanel()
     panel->setObjectName("pnBottom");
     mSeriesPanel = new SeriesListPanel(mCells, panel);
     mRightPanel = buildRightPanel(panel);
+    // The table's find box: typing goes to the first column whose name holds the text, Return
+    // to the next one.
+    mEdFindColumn = new QLineEdit(panel);
+    mEdFindColumn->setObjectName("EdFindColumn");
+    mEdFindColumn->setPlaceholderText("Find a column");
+    mEdFindColumn->setClearButtonEnabled(true);
+    mEdFindColumn->setMaximumWidth(320);
+    connect(mEdFindColumn, &QLineEdit::textEdited, this, [this] { findColumn(false); });
+    connect(mEdFindColumn, &QLineEdit::returnPressed, this, [this] { findColumn(true); });
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(6, 4, 0, 4);
     layout->addWidget(mSeriesPanel, 1);
+    layout->addWidget(mEdFindColumn, 1, Qt::AlignVCenter | Qt::AlignLeft);
     layout->addWidget(mRightPanel);
     return panel;
 }
@@ -184,7 +198,7 @@ void TFmDisplayData::buildMenu()
     add(mChartMenu, "&Keep this run", "MIKeepRun", [this] { MIKeepRunClick(); });
     add(mChartMenu, "C&lear kept runs", "MIClearKeptRuns", [this] { MIClearKeptRunsClick(); });
     mChartMenu->addSeparator();
-    add(mChartMenu, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); });
+    add(mChartMenu, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); })->setShortcut(QKeySequence::Print);
     add(mChartMenu, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
 }
 
@@ -221,6 +235,7 @@ void TFmDisplayData::applyModeLayout()
     mChartMenu->setEnabled(chart);
     mSeriesPanel->setVisible(chart);
     mSeriesPanel->setEnabled(chart);
+    mEdFindColumn->setVisible(!chart);
     mRgPlotAs->setVisible(chart);
     mRgPlotAs->setEnabled(chart);
     mBtnUpdateChart->setEnabled(chart);
@@ -316,6 +331,7 @@ OutputChart::PlotAs TFmDisplayData::plotAsChoice() const
 void TFmDisplayData::UpdateChart()
 {
     mChartStale = false;
+    labelKeptRuns();
     CollectSelectedSeries();
     if (const auto invalid = mChart->plot(mCells, mChoice.xSeries(), mChoice.selected(), plotAsChoice()))
         messageService().showMessage(MessageKind::Information,
@@ -345,6 +361,18 @@ void TFmDisplayData::BtnUpdateChartClick()
     refreshMeParCalibrate();
 }
 
+void TFmDisplayData::findColumn(bool next)
+{
+    const QModelIndex current = mSgModelOutput->currentIndex();
+    const int after = next && current.isValid() ? current.column() : -1;
+    const int column = SeriesChoice::nextColumn(mCells, mEdFindColumn->text().toStdString(), after);
+    if (column < 0)
+        return;
+    mSgModelOutput->selectColumn(column);
+    mSgModelOutput->scrollTo(mSgModelOutput->model()->index(mSgModelOutput->rowAt(0) < 0 ? 0 : mSgModelOutput->rowAt(0), column),
+                             QAbstractItemView::PositionAtCenter);
+}
+
 void TFmDisplayData::BtnCloseDisplayClick()
 {
     mReloadOnShow = false;
@@ -366,12 +394,25 @@ void TFmDisplayData::ScaleClick(bool independent)
 
 void TFmDisplayData::MIKeepRunClick()
 {
-    mChart->keepCurrentRun(QFileInfo(qText(mDisplayFileName)).fileName());
+    if (mChart->keepCurrentRun(QFileInfo(qText(mDisplayFileName)).fileName()) < 0)
+        return;
+    mKeptParameters.push_back(ParamArray);
+    labelKeptRuns();
+    mChart->replot();
 }
 
 void TFmDisplayData::MIClearKeptRunsClick()
 {
     mChart->clearKeptRuns();
+    mKeptParameters.clear();
+}
+
+void TFmDisplayData::labelKeptRuns()
+{
+    // The current run is the one made with the parameters the model holds now.
+    for (std::size_t run = 0; run < mKeptParameters.size(); ++run)
+        mChart->setKeptRunLabel(static_cast<int>(run),
+                                qText(RunDifference::describe(mKeptParameters[run], ParamArray, ModelDef.numparam)));
 }
 
 void TFmDisplayData::MIPrintChartClick()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "files/OutputCells.h"
+#include "model/stypes.h"
 #include "ui/display/OutputChart.h"
 #include "ui/display/SeriesChoice.h"
 #include "ui/runner/OutputDisplay.h"
@@ -16,6 +17,7 @@
 class QButtonGroup;
 class QCustomPlot;
 class QGroupBox;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -96,6 +98,9 @@ public:
     void MINewFileClick();
     void MISaveChartAsClick();
     void MIExportTableClick();
+    // The table's find box: selects the first column whose name holds its text, or with
+    // `next` the one after the current column.
+    void findColumn(bool next);
     void MIKeepRunClick();
     void MIClearKeptRunsClick();
     void refreshMeParCalibrate();
@@ -117,6 +122,8 @@ private:
     void placeParameterPanel();
     void CollectSelectedSeries();
     OutputChart::PlotAs plotAsChoice() const;
+    // Names each kept run by the parameters that differ from the current run's.
+    void labelKeptRuns();
 
     DialogService& mDialogs;
     TMainForm& mMain;
@@ -131,6 +138,7 @@ private:
     bool mChartStale = false; // the table was loaded after the chart was last drawn
     bool mAutoChart = false;
     SeriesChoice mChoice;
+    std::vector<paramarray> mKeptParameters; // the parameters of each kept run
     bool mIndependentAxis = true;
 
     OutputCells mCells;
@@ -140,6 +148,7 @@ private:
     SeriesListPanel* mSeriesPanel = nullptr;
     QMenu* mChartMenu = nullptr;
     QWidget* mBottomPanel = nullptr;
+    QLineEdit* mEdFindColumn = nullptr;
     QWidget* mRightPanel = nullptr;
     QGroupBox* mRgPlotAs = nullptr;
     QButtonGroup* mPlotAs = nullptr;

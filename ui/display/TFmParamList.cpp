@@ -4,10 +4,12 @@
 #include "files/MessageService.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
+#include "ui/display/SeriesChoice.h"
 #include "ui/display/TFmDisplayData.h"
 #include "ui/shared/ScreenCentring.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +83,13 @@ TFmParamList::TFmParamList(TFmDisplayData& display, QWidget* parent)
     connect(select, &QPushButton::clicked, this, &TFmParamList::BtnSelectClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The find box keeps the parameters whose symbol or name holds its text; Return selects.
+    mEdFindParameter = new QLineEdit(this);
+    mEdFindParameter->setObjectName("EdFindParameter");
+    mEdFindParameter->setPlaceholderText("Find a parameter by symbol or name");
+    mEdFindParameter->setClearButtonEnabled(true);
+    connect(mEdFindParameter, &QLineEdit::textChanged, this, &TFmParamList::filter);
+
     auto* lists = new QStackedLayout;
     lists->addWidget(mLbParamSymbols);
     lists->addWidget(mLbParamNames);
@@ -91,6 +100,7 @@ TFmParamList::TFmParamList(TFmDisplayData& display, QWidget* parent)
     bar->addWidget(select);
     bar->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(mEdFindParameter);
     layout->addLayout(lists, 1);
     layout->addLayout(bar);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -113,9 +123,29 @@ void TFmParamList::selectRow(int row)
     }
 }
 
+void TFmParamList::filter(const QString& text)
+{
+    const std::string wanted = text.toStdString();
+    int firstShown = -1;
+    for (int row = 0; row < mLbParamSymbols->count(); ++row) {
+        const bool shown = SeriesChoice::matches(mLbParamSymbols->item(row)->text().toStdString(), wanted)
+                           || SeriesChoice::matches(mLbParamNames->item(row)->text().toStdString(), wanted);
+        mLbParamSymbols->item(row)->setHidden(!shown);
+        mLbParamNames->item(row)->setHidden(!shown);
+        if (shown && firstShown < 0)
+            firstShown = row;
+    }
+    // What "Select" takes is always in sight.
+    const QListWidgetItem* current = mLbParamSymbols->currentItem();
+    if ((!current || current->isHidden()) && firstShown >= 0)
+        selectRow(firstShown);
+}
+
 void TFmParamList::chooseFor(int slot, const QString& current)
 {
     mSlot = slot;
+    mEdFindParameter->clear();
+    mEdFindParameter->setFocus();
     const QList<QListWidgetItem*> found = mLbParamSymbols->findItems(current, Qt::MatchExactly);
     if (!current.contains("Parameter") && !found.isEmpty())
         selectRow(mLbParamSymbols->row(found.constLast()));

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QLineEdit;
 class QListWidget;
 class QRadioButton;
 
@@ -29,6 +30,7 @@ public:
 
 private:
     void showNames(bool names);
+    void filter(const QString& text);
     void selectRow(int row);
 
     TFmDisplayData& mDisplay;
@@ -37,6 +39,7 @@ private:
     QListWidget* mLbParamNames;
     QRadioButton* mRbSymbols;
     QRadioButton* mRbNames;
+    QLineEdit* mEdFindParameter = nullptr;
 };
 
 } // namespace kestrin

@@ -76,7 +76,7 @@ void TDataForm::ShowStates()
     if (parentWidget() != mHome)
         setParent(mHome, windowFlags());
     mSavedStates = StateArray;
-    setWindowTitle("State Variables");
+    setWindowTitle("State Variables" + mStatesNote);
     mProcessesShown = false;
     mGrid->setColumnHidden(StateGridModel::HoldColumn, false);
     mGrid->setColumnHidden(StateGridModel::ResetColumn, false);

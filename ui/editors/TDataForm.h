@@ -20,6 +20,8 @@ public:
 
     // The state view, modal. The states are kept for "&Cancel".
     void ShowStates();
+    // Added to the state view's caption: where the states shown come from.
+    void setStatesNote(const QString& note) { mStatesNote = note; }
     // The process view beside `besides` (the window that opens it), not modal.
     void ShowProcess(QWidget* besides);
     // Shows the current process values in the process view.
@@ -45,6 +47,7 @@ private:
 
     QWidget* mHome; // the parent the window was created with
     statearray mSavedStates;
+    QString mStatesNote;
     bool mProcessesShown = false;
     StateGridModel* mModel;
     QTableView* mGrid;

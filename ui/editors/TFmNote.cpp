@@ -119,21 +119,26 @@ TFmNote::SaveResult TFmNote::saveDriverFile()
 
 void TFmNote::BtnSaveFileClick()
 {
-    // The editor stays open after a failed write, so the edits are not lost with it.
-    if (saveDriverFile() != SaveResult::Failed)
+    // The editor stays open unless the file was written, so neither a cancelled dialog nor a
+    // failed write loses the edits.
+    if (saveDriverFile() == SaveResult::Saved)
         accept();
 }
 
 void TFmNote::BtnCloseClick()
 {
-    if (mMoDrivers->document()->isModified()
-        && messageService().showMessage(MessageKind::Warning,
-                                        "The changes you made to the drivers are about to be lost. Do you want to "
-                                        "save the driver file before proceeding?",
-                                        MessageButtons::YesNo)
-               == MessageAnswer::Yes
-        && saveDriverFile() == SaveResult::Failed)
-        return;
+    if (mMoDrivers->document()->isModified()) {
+        // Yes saves, No discards, Cancel goes back to the text.
+        const MessageAnswer answer = messageService().showMessage(
+            MessageKind::Warning,
+            "The changes you made to the drivers are about to be lost. Do you want to save the driver file before "
+            "proceeding?",
+            MessageButtons::YesNoCancel);
+        if (answer == MessageAnswer::Cancel)
+            return;
+        if (answer == MessageAnswer::Yes && saveDriverFile() != SaveResult::Saved)
+            return;
+    }
     QDialog::reject();
 }
 

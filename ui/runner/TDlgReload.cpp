@@ -77,6 +77,8 @@ void TDlgReload::ReloadFromParameterFile()
         StateArray = states;
     if (reloadsParameters() && reloadsStates())
         ParamsChanged = false;
+    if (reloadsStates())
+        emit statesReloaded();
 }
 
 bool TDlgReload::reloadsParameters() const

@@ -30,6 +30,8 @@ public slots:
 signals:
     void reloadsParametersChanged(bool on);
     void reloadsStatesChanged(bool on);
+    // The parameter file's initial states were put back into the model.
+    void statesReloaded();
 
 private:
     void BtnOKClick();

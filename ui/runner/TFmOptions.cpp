@@ -304,11 +304,9 @@ void TFmOptions::applyRepeatDrivers()
 
 void TFmOptions::applyResetStates()
 {
+    // The states' reset flags belong to the parameter file and only take effect while this
+    // option is on; switching it off leaves them as they are.
     CurrentOptions.ResetStates = mCbResetStates->isChecked();
-    // Switching resets off forgets which states were chosen for them.
-    if (!CurrentOptions.ResetStates)
-        for (int i = 1; i <= ModelDef.numstate; ++i)
-            StateArray[i].reset = false;
 }
 
 void TFmOptions::applyHoldStatesConstant()
@@ -472,8 +470,8 @@ void TFmOptions::reject()
 
 void TFmOptions::showTick(QCheckBox* box, bool ticked, void (TFmOptions::*applyClick)())
 {
-    // A box whose state changes runs its click action, as a click would; so unticking the
-    // reset box forgets the states chosen for resets. A box left as it was does nothing.
+    // A box whose state changes runs its click action, as a click would; a box left as it
+    // was does nothing.
     if (box->isChecked() == ticked)
         return;
     box->setChecked(ticked);

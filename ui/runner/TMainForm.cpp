@@ -1,6 +1,7 @@
 // The runner's main window.
 #include "ui/runner/TMainForm.h"
 
+#include "engine/DriverCoverage.h"
 #include "engine/ModelStartUp.h"
 #include "engine/RunFailureReport.h"
 #include "files/DriverFile.h"
@@ -15,7 +16,9 @@
 #include "ui/runner/FileLabelButton.h"
 #include "ui/runner/GradientPanel.h"
 #include "ui/runner/OutputDisplay.h"
+#include "ui/runner/RunOutcome.h"
 #include "ui/runner/RunReadiness.h"
+#include "ui/runner/StateSource.h"
 #include "ui/runner/TDlgReload.h"
 #include "ui/runner/TFmOptions.h"
 #include "ui/runner/TFmTrouble.h"
@@ -33,11 +36,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 namespace kestrin {
 
@@ -53,6 +58,10 @@ const FileDialogSetup kSaveOutputFile{FileDialogSetup::Mode::Save, "Save Output 
                                      {"Output Files (*.out)", "All Files (*)"}};
 const FileDialogSetup kOpenOutputFile{FileDialogSetup::Mode::Open, "Open Output File", "out",
                                      {"Output Files (*.out)", "All Files (*)"}};
+
+const char* const kStopBeforeStart = "The stop time must be greater than the start time.";
+const char* const kCreateDriverTemplate = " does not exist. Create a driver file template there?";
+const char* const kCreateParamFile = " does not exist. Write the values in memory there as a new parameter file?";
 
 QString qText(const std::string& text)
 {
@@ -88,7 +97,7 @@ QLineEdit* digitsBox(const char* name, int digits, const char* text, QWidget* pa
 
 } // namespace
 
-TMainForm::TMainForm(DialogService& dialogs) : mDialogs(dialogs)
+TMainForm::TMainForm(DialogService& dialogs) : mDialogs(dialogs), mStateSource(std::make_unique<StateSource>())
 {
     setObjectName("TMainForm");
     buildControls();
@@ -100,8 +109,11 @@ TMainForm::TMainForm(DialogService& dialogs) : mDialogs(dialogs)
     startModel();
     setWindowTitle(qText(ModelDef.modelname));
     mInteractive = true;
+    statusBar()->setSizeGripEnabled(false);
     setFixedSize(sizeHint());
 }
+
+TMainForm::~TMainForm() = default;
 
 void TMainForm::buildControls()
 {
@@ -162,6 +174,18 @@ void TMainForm::buildControls()
     times->addWidget(mPresentBox);
     times->addStretch(1);
 
+    // Notes about the next run, two lines each at most, so the window keeps its size.
+    mLblDriverNote = new QLabel(mBackground);
+    mLblDriverNote->setObjectName("LblDriverNote");
+    mLblDriverNote->setWordWrap(true);
+    mLblDriverNote->setFixedHeight(2 * mLblDriverNote->fontMetrics().lineSpacing() + 2);
+    mLblDriverNote->setFixedWidth(1); // the layout widens it; its text never widens the window
+    mLblStatesFrom = new QLabel(mBackground);
+    mLblStatesFrom->setObjectName("LblStatesFrom");
+    mLblStatesFrom->setWordWrap(true);
+    mLblStatesFrom->setFixedHeight(mLblDriverNote->height());
+    mLblStatesFrom->setFixedWidth(1);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(mBtnRun);
@@ -174,6 +198,8 @@ void TMainForm::buildControls()
     layout->setSpacing(12);
     layout->addLayout(files);
     layout->addLayout(times);
+    layout->addWidget(mLblStatesFrom);
+    layout->addWidget(mLblDriverNote);
     layout->addLayout(buttons);
 
     setTabOrder(mParamBox, mDriverBox);
@@ -227,6 +253,7 @@ void TMainForm::buildMenus()
     QMenu* files = menuBar()->addMenu("&Files");
     QMenu* paramFile = files->addMenu("&Parameter File");
     QAction* openParam = addItem(paramFile, "&Open...", "MIOpenParam", nullptr);
+    openParam->setShortcut(QKeySequence::Open);
     connect(openParam, &QAction::triggered, this, [this] { ChooseParamFile(NameSource::Dialog); });
     mMISaveParam = addItem(paramFile, "&Save...", "MISaveParam", &TMainForm::MISaveParamClick);
     mMISaveParam->setShortcut(QKeySequence("Ctrl+S"));
@@ -239,7 +266,13 @@ void TMainForm::buildMenus()
     QAction* outputFile = addItem(files, "&Output File...", "MIOutputFile", nullptr);
     connect(outputFile, &QAction::triggered, this, [this] { ChooseOutputFile(NameSource::Dialog); });
     files->addSeparator();
-    addItem(files, "E&xit", "MIExit", &TMainForm::MIExitClick);
+    mMIRun = addItem(files, "&Run", "MIRun", nullptr);
+    mMIRun->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence("Ctrl+R")});
+    mMIRun->setEnabled(false);
+    connect(mMIRun, &QAction::triggered, this, &TMainForm::BtnRunClick);
+    files->addSeparator();
+    QAction* exit = addItem(files, "E&xit", "MIExit", &TMainForm::MIExitClick);
+    exit->setShortcut(QKeySequence("Ctrl+Q"));
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     addItem(edit, "&Parameters...", "MIEditParam", &TMainForm::MIEditParamClick);
@@ -283,12 +316,18 @@ void TMainForm::buildMenus()
     output->setToolTipsVisible(true);
 
     QMenu* help = menuBar()->addMenu("&Help");
+    QAction* helpItem = addItem(help, "&Help", "MIHelp", &TMainForm::MIHelpClick);
+    helpItem->setShortcut(QKeySequence(Qt::Key_F1));
     addItem(help, "&About", "MIAbout", &TMainForm::MIAboutClick);
 }
 
 void TMainForm::attachPartners(const MainFormPartners& partners)
 {
     mPartners = partners;
+    connect(mPartners.reload, &TDlgReload::statesReloaded, this, [this] {
+        mStateSource->fileRead();
+        showStateSource();
+    });
     mPartners.options->attachMainWindow(mMITimeSteps, mMIOutOptions, [this] { UpdateMainForm(); });
     mPartners.progress->setCancelHook([this] { cancelRun(); });
     UpdateMainForm();
@@ -307,6 +346,11 @@ void TMainForm::ChooseParamFile(NameSource source)
             newName = chosen->toStdString();
     }
     const bool changed = newName != oldName;
+    if (changed && mInteractive && source == NameSource::Box && !newName.empty() && !fileExists(newName)
+        && !agreesToCreate(newName, kCreateParamFile)) {
+        mParamBox->setText(qText(oldName));
+        return;
+    }
     if ((changed || !mInteractive) && !newName.empty()) {
         const bool read = runReportingErrors([&] {
             if (!fileExists(newName)) {
@@ -326,6 +370,8 @@ void TMainForm::ChooseParamFile(NameSource source)
                 ReadParamFile(newName, ModelDef.numparam, ParamArray, mTotalResidual, StateArray, ModelDef.numstate);
                 NewParamFile = false;
                 ParamFileName = newName;
+                mStateSource->fileRead();
+                showStateSource();
             }
         });
         if (!read) {
@@ -350,6 +396,11 @@ void TMainForm::ChooseDriver(NameSource source)
         newName = chosen->toStdString();
     }
     if (newName != oldName && !newName.empty()) {
+        // A name typed into the box may be a slip; the file dialog has asked already.
+        if (source == NameSource::Box && !fileExists(newName) && !agreesToCreate(newName, kCreateDriverTemplate)) {
+            mDriverBox->setText(qText(oldName));
+            return;
+        }
         const bool taken = runReportingErrors([&] {
             if (fileExists(newName)) {
                 NewDriverFile = false;
@@ -378,15 +429,28 @@ void TMainForm::ChooseDriver(NameSource source)
 
 void TMainForm::ChooseOutputFile(NameSource source)
 {
-    // The file is created by the next run, not here. Asking for the name, even when the
-    // dialog is then cancelled, makes the window re-evaluate what it offers.
-    if (source == NameSource::Box)
-        OutputFileName = mOutputBox->text().toStdString();
-    else if (const auto chosen = mDialogs.chooseFile(kSaveOutputFile, qText(OutputFileName)))
-        OutputFileName = chosen->toStdString();
+    // The file is created by the next run, not here. A cancelled dialog or the name in force
+    // changes nothing, so the output shown stays available.
+    std::string newName;
+    if (source == NameSource::Box) {
+        newName = mOutputBox->text().toStdString();
+    } else if (const auto chosen = mDialogs.chooseFile(kSaveOutputFile, qText(OutputFileName))) {
+        newName = chosen->toStdString();
+    } else {
+        return;
+    }
+    if (newName == OutputFileName)
+        return;
+    OutputFileName = newName;
     OutputReady = false;
     FilesReady = false;
     UpdateMainForm();
+}
+
+bool TMainForm::agreesToCreate(const std::string& fileName, const char* question)
+{
+    return messageService().showMessage(MessageKind::Confirmation, fileName + question, MessageButtons::YesNo)
+           == MessageAnswer::Yes;
 }
 
 // --- saving and leaving
@@ -410,6 +474,7 @@ void TMainForm::MISaveParamClick()
     OutputReady = false;
     NewParamFile = false;
     UpdateMainForm();
+    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
     QApplication::beep();
 }
 
@@ -423,6 +488,7 @@ void TMainForm::MISaveAsParamClick()
     FilesReady = false;
     OutputReady = false;
     UpdateMainForm();
+    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
 }
 
 void TMainForm::MIExitClick()
@@ -445,8 +511,10 @@ bool TMainForm::mayClose()
     // "Exit" and the title bar's close box both come here, so neither drops unsaved edits.
     if (!ParamsChanged)
         return true;
-    const MessageAnswer answer = messageService().showMessage(
-        MessageKind::Confirmation, "Save parameter file before exiting?", MessageButtons::YesNoCancel);
+    const MessageAnswer answer =
+        messageService().showMessage(MessageKind::Confirmation,
+                                     "Save parameter file before exiting?" + mStateSource->saveNote(),
+                                     MessageButtons::YesNoCancel);
     if (answer == MessageAnswer::No)
         return true;
     if (answer != MessageAnswer::Yes)
@@ -458,6 +526,7 @@ bool TMainForm::mayClose()
     ParamFileName = *chosen;
     FilesReady = false;
     UpdateMainForm();
+    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
     return false;
 }
 
@@ -560,6 +629,22 @@ void TMainForm::MIAboutClick()
     mPartners.about->exec();
 }
 
+void TMainForm::MIHelpClick()
+{
+    messageService().showMessage(
+        MessageKind::Information,
+        "Name a parameter file (parameters and initial states), a driver file (daily climate and forcing) and an "
+        "output file, enter the start and stop time, and press Run (F5 or Ctrl+R). Run stays disabled, its tooltip "
+        "saying why, until all are given.\n\n"
+        "Options sets the time steps, the output interval and the special runs (repeated drivers, periodic resets, "
+        "states held constant, steady state). Output shows the last run as a chart or a table. Edit changes the "
+        "parameters, the initial states and the drivers; Files > Parameter File > Save... (Ctrl+S) writes "
+        "parameters and states.\n\n"
+        "A run continues from the states the last run ended with; Reload puts the parameter file's states back. "
+        "The line below the times says which states the next run starts from.",
+        MessageButtons::Ok);
+}
+
 void TMainForm::BtnReloadClick()
 {
     if (ParamFileName.empty()) {
@@ -588,12 +673,34 @@ void TMainForm::enableWindows(bool enabled)
     mPartners.display->setRunInProgress(!enabled);
 }
 
+bool TMainForm::refuseRun(const std::string& reason)
+{
+    if (!mInteractive)
+        throw std::runtime_error(reason);
+    messageService().showMessage(MessageKind::Error, reason, MessageButtons::Ok);
+    return false;
+}
+
 bool TMainForm::BtnRunClick()
 {
     if (mRunInProgress)
         return false;
+    // A time typed and not yet left counts, as it does for the options dialog; then the run
+    // is refused before any file is touched unless it can start.
+    MeStartTimeExit();
+    MeStopTimeExit();
+    if (!(StopTime > StartTime))
+        return refuseRun(kStopBeforeStart);
     // An output that would overwrite the parameter or driver file is refused before the run.
     if (mInteractive && !runReportingErrors(&RunController::refuseOutputOverInputs))
+        return false;
+    if (mInteractive && NewDriverFile
+        && messageService().showMessage(MessageKind::Warning,
+                                        "The driver file " + DriverFileName
+                                            + " is still the template of zeros written when it was named. Run "
+                                              "with it all the same?",
+                                        MessageButtons::YesNo)
+               != MessageAnswer::Yes)
         return false;
     OutputDisplay& display = *mPartners.display;
     TFmProgress& progress = *mPartners.progress;
@@ -610,12 +717,24 @@ bool TMainForm::BtnRunClick()
 
     SilentRunFeedback silent;
     RunFeedback& feedback = mInteractive ? static_cast<RunFeedback&>(progress) : silent;
+    // A cancel request belongs to the run it was made in; a steady state that ends the run
+    // early moves the stop time for that run only.
+    CancelRequested = false;
+    const double stopTime = StopTime;
     std::exception_ptr failure;
+    RunSummary summary;
     try {
-        mRunController.run(feedback);
+        summary = mRunController.run(feedback);
     } catch (...) {
         failure = std::current_exception();
     }
+    // The next run continues from where this one left the states.
+    mStateSource->runEnded(failure ? mRunController.stoppedAt() : CurrentTime);
+    showStateSource();
+    // With output at the end of the run only, steady state shows as a stop time brought forward.
+    if (StopTime != stopTime)
+        summary.steadyStateReached = true;
+    StopTime = stopTime;
     mRunInProgress = false;
 
     if (!mInteractive) {
@@ -626,8 +745,10 @@ bool TMainForm::BtnRunClick()
     display.setDisplayFileName(OutputFileName);
     UpdateMainForm();
     enableWindows(true);
-    mPresentBox->setText(toQString(formatGeneral(CurrentTime, 5)));
+    // After an error the time shown is the one the run stopped at, not one left from before.
+    mPresentBox->setText(toQString(formatGeneral(failure ? mRunController.stoppedAt() : CurrentTime, 5)));
     progress.hide();
+    statusBar()->showMessage(qText(outcomeOf(summary, failure != nullptr).text()));
     if (failure) {
         // The error says what went wrong; a chart of what the file holds would only mislead.
         mPartners.trouble->showError(qText(runFailureReport(messageOf(failure), mRunController.stoppedAt())));
@@ -636,6 +757,42 @@ bool TMainForm::BtnRunClick()
     if (display.autoChart() && !display.isShowing())
         DisplayOutput(false);
     return true;
+}
+
+RunOutcome TMainForm::outcomeOf(const RunSummary& summary, bool failed) const
+{
+    using End = RunOutcome::End;
+    RunOutcome outcome;
+    outcome.end = failed                         ? End::Error
+                  : summary.cancelled            ? End::Cancelled
+                  : summary.steadyStateReached   ? End::SteadyState
+                                                 : End::Completed;
+    outcome.startTime = StartTime;
+    outcome.stopTime = StopTime;
+    // The run ends having moved the time one step past the last step it took.
+    outcome.endedAt = failed ? mRunController.stoppedAt() : CurrentTime - CurrentOptions.IntegratorTimeStep;
+    return outcome;
+}
+
+std::string TMainForm::driverNote()
+{
+    // Read again only when the file or its time of change differs: a century of records takes
+    // a moment, and the window refreshes at every edit of a box.
+    std::error_code ignored;
+    const auto changed = std::filesystem::last_write_time(DriverFileName, ignored);
+    if (DriverFileName != mDriverEnd.fileName || changed != mDriverEnd.changed) {
+        mDriverEnd = {DriverFileName, changed, lastDriverTime(DriverFileName)};
+    }
+    if (!mDriverEnd.lastTime)
+        return {};
+    return driverCoverageNote(*mDriverEnd.lastTime, StartTime, StopTime, CurrentOptions);
+}
+
+void TMainForm::showStateSource()
+{
+    mLblStatesFrom->setText(qText(mStateSource->nextRunText()));
+    if (mPartners.stateGrid)
+        mPartners.stateGrid->setStatesNote(qText(mStateSource->captionSuffix()));
 }
 
 RunSetting TMainForm::runSetting() const
@@ -654,12 +811,16 @@ void TMainForm::UpdateMainForm()
             mDriverBox->setText(qText(DriverFileName));
         if (!OutputFileName.empty())
             mOutputBox->setText(qText(OutputFileName));
-        if (RunReadiness::ready(runSetting())) {
+        const std::string missing = RunReadiness::whatIsMissing(runSetting());
+        if (missing.empty()) {
             FilesReady = true;
-            mBtnRun->setEnabled(true);
             CurrentOptions.StepCounter = DefaultOptions.StepCounter;
         }
+        mBtnRun->setEnabled(missing.empty());
+        mBtnRun->setToolTip(qText(missing));
+        mMIRun->setEnabled(missing.empty());
     }
+    mLblDriverNote->setText(qText(RunReadiness::ready(runSetting()) ? driverNote() : std::string()));
     if (OutputReady) {
         mMIChart->setEnabled(true);
         mMITable->setEnabled(true);

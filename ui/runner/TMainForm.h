@@ -6,10 +6,14 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
+
+#include <memory>
 #include <optional>
 #include <string>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -17,7 +21,9 @@ class QPushButton;
 namespace kestrin {
 
 class DialogService;
+struct RunOutcome;
 struct RunSetting;
+class StateSource;
 class GradientPanel;
 class OutputDisplay;
 class TDataForm;
@@ -47,6 +53,7 @@ class TMainForm final : public QMainWindow {
 public:
     // Builds the model catalogue (FormCreate).
     explicit TMainForm(DialogService& dialogs);
+    ~TMainForm() override;
 
     void attachPartners(const MainFormPartners& partners);
 
@@ -70,6 +77,7 @@ public:
     void MINormalRunClick();
     void MIAutoChartClick();
     void MIAboutClick();
+    void MIHelpClick();
     void BtnReloadClick();
     // Performs one run; false when an error ended it (and was shown, when interactive).
     bool BtnRunClick();
@@ -86,6 +94,11 @@ protected:
 
 private:
     RunSetting runSetting() const;
+    // What the user should know of the driver file before the run; empty for nothing.
+    std::string driverNote();
+    // Shows where the states in memory come from, in this window and the state editor's caption.
+    void showStateSource();
+    RunOutcome outcomeOf(const RunSummary& summary, bool failed) const;
     void buildControls();
     void buildMenus();
     QAction* addItem(QMenu* menu, const char* caption, const char* name, void (TMainForm::*handler)());
@@ -94,6 +107,10 @@ private:
     void enableWindows(bool enabled);
     // Asks to save unsaved parameter edits; true when the window may close.
     bool mayClose();
+    // Asks before a file is created under a name typed into a box; true on Yes.
+    bool agreesToCreate(const std::string& fileName, const char* question);
+    // Says why a run cannot start (passes it on without interaction); always false.
+    bool refuseRun(const std::string& reason);
     std::optional<std::string> askSaveParamFile();
     void writeParamFile(const std::string& fileName);
 
@@ -103,6 +120,12 @@ private:
     bool mInteractive = true;
     bool mRunInProgress = false;
     double mTotalResidual = 0.0;
+    std::unique_ptr<StateSource> mStateSource;
+    struct DriverEnd {
+        std::string fileName;
+        std::filesystem::file_time_type changed;
+        std::optional<double> lastTime;
+    } mDriverEnd;
 
     GradientPanel* mBackground = nullptr;
     QLineEdit* mParamBox = nullptr;
@@ -111,9 +134,12 @@ private:
     QLineEdit* mMEStartTime = nullptr;
     QLineEdit* mMEStopTime = nullptr;
     QLineEdit* mPresentBox = nullptr;
+    QLabel* mLblDriverNote = nullptr;
+    QLabel* mLblStatesFrom = nullptr;
     QPushButton* mBtnRun = nullptr;
     QPushButton* mBtnReload = nullptr;
     QAction* mMISaveParam = nullptr;
+    QAction* mMIRun = nullptr;
     QAction* mMITimeSteps = nullptr;
     QAction* mMINormalRun = nullptr;
     QAction* mMISpecialRun = nullptr;

@@ -4,7 +4,7 @@
 #include "files/MessageService.h"
 #include "model/ProgramSettings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -59,12 +59,27 @@ void TFmProgress::prepare(const QString& caption, const QString& begin, const QS
 void TFmProgress::showEvent(QShowEvent* event)
 {
     mPbRunStatus->setValue(0);
+    mActiveBefore = QApplication::activeWindow();
     if (parentWidget()) {
         adjustSize();
         move(parentWidget()->geometry().center() - rect().center());
     }
     mSinceEvents.invalidate(); // the first step lets the window paint at once
     QDialog::showEvent(event);
+}
+
+void TFmProgress::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Hidden, it must not keep the keyboard: Return would otherwise still reach its Cancel.
+    QWidget* back = mActiveBefore ? mActiveBefore.data() : parentWidget();
+    if (back && back->isVisible()) {
+        // Asking the window system is not enough: until it answers, the focus stays with this
+        // hidden window and the other window's shortcuts do nothing.
+        QApplication::setActiveWindow(back);
+        back->activateWindow();
+    }
+    mActiveBefore = nullptr;
 }
 
 void TFmProgress::reject() {}
@@ -79,7 +94,7 @@ void TFmProgress::yield()
 {
     if (mSinceEvents.isValid() && mSinceEvents.elapsed() < kEventIntervalMs)
         return;
-    QCoreApplication::processEvents();
+    QApplication::processEvents();
     mSinceEvents.start();
 }
 
@@ -90,6 +105,8 @@ bool TFmProgress::cancelRequested()
 
 void TFmProgress::BtnCancelClick()
 {
+    if (!isVisible())
+        return;
     if (messageService().showMessage(MessageKind::Confirmation, "Do you want to abort this run?",
                                      MessageButtons::YesNo)
             == MessageAnswer::Yes

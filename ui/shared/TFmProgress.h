@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <functional>
 
@@ -30,11 +31,13 @@ public:
     void yield() override;
     bool cancelRequested() override;
 
-    // "&Cancel": asks whether to abort and, on Yes, calls the cancel hook.
+    // "&Cancel": asks whether to abort and, on Yes, calls the cancel hook; while the window is
+    // hidden there is no run to abort and it does nothing.
     void BtnCancelClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void reject() override; // Escape does not close the window while the run goes on
 
 private:
@@ -44,6 +47,7 @@ private:
     QPushButton* mBtnCancel;
     std::function<void()> mCancelHook;
     QElapsedTimer mSinceEvents;
+    QPointer<QWidget> mActiveBefore; // the window that had the keyboard when the run began
 };
 
 } // namespace kestrin

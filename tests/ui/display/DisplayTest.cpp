@@ -433,6 +433,64 @@ private slots:
         display().ChooseSeries(true);
     }
 
+    void theParameterFindBoxNarrowsBothListsAndReturnPlacesTheFirstFound()
+    {
+        TFmParamList& chooser = mFixture->windows->paramList();
+        const int wanted = 40;
+        const QString name = QString::fromStdString(ParamArray[wanted].name);
+        whenShown(chooser, [&] {
+            auto* find = chooser.findChild<QLineEdit*>("EdFindParameter");
+            QTest::keyClicks(find, name.toUpper());
+            int shown = 0;
+            for (int row = 0; row < chooser.symbols().count(); ++row) {
+                QCOMPARE(chooser.symbols().item(row)->isHidden(), chooser.names().item(row)->isHidden());
+                shown += chooser.symbols().item(row)->isHidden() ? 0 : 1;
+            }
+            QVERIFY(shown >= 1 && shown < ModelDef.numparam);
+            QVERIFY(!chooser.symbols().currentItem()->isHidden());
+            chooser.symbols().setCurrentRow(wanted - 1);
+            QTest::keyClick(find, Qt::Key_Return);
+        });
+        display().lblParClick(4);
+        QCOMPARE(display().slotCaption(4), QString::fromStdString(ParamArray[wanted].symbol));
+    }
+
+    void theTableFindBoxGoesToTheColumnsWhoseNameHoldsTheText()
+    {
+        writeOutput("run.out", 3);
+        load("run.out");
+        auto* find = display().findChild<QLineEdit*>("EdFindColumn");
+        auto* view = display().findChild<QTableView*>("SgModelOutput");
+        whenShown(display(), [&] {
+            QVERIFY(find->isVisible());
+            const QString part = QString::fromStdString(StateArray[2].name).toLower();
+            QTest::keyClicks(find, part);
+            const int first = view->currentIndex().column();
+            QVERIFY(QString::fromStdString(display().cells().name(std::size_t(first))).contains(part, Qt::CaseInsensitive));
+            QVERIFY(view->selectionModel()->isColumnSelected(first, QModelIndex()));
+            QTest::keyClick(find, Qt::Key_Return);
+            const int second = view->currentIndex().column();
+            QVERIFY(QString::fromStdString(display().cells().name(std::size_t(second))).contains(part, Qt::CaseInsensitive));
+            display().accept();
+        });
+        display().showOutput(true);
+    }
+
+    void atItsSmallestTheChartWindowStillShowsPlotAsWhole()
+    {
+        whenShown(display(), [&] {
+            display().resize(display().minimumSize());
+            QApplication::processEvents();
+            auto* plotAs = display().findChild<QGroupBox*>("RgPlotAs");
+            QVERIFY(plotAs->height() >= plotAs->minimumSizeHint().height());
+            for (QRadioButton* choice : plotAs->findChildren<QRadioButton*>())
+                QVERIFY(plotAs->rect().contains(choice->geometry()));
+            display().accept();
+        });
+        display().showOutput(false);
+        QCOMPARE(display().findChild<QAction*>("MIPrintChart")->shortcut(), QKeySequence(QKeySequence::Print));
+    }
+
     void theSameParameterCannotGoIntoTwoSlots()
     {
         TFmParamList& chooser = mFixture->windows->paramList();
@@ -573,6 +631,32 @@ private slots:
         QVERIFY(!chart().legend->visible());
     }
 
+    void keptRunsHaveTheirOwnDashAndAreNamedByTheParametersThatDiffer()
+    {
+        writeOutput("run.out", 4);
+        load("run.out");
+        select(StateArray[2].name);
+        display().BtnUpdateChartClick();
+        const double original = ParamArray[2].value;
+        ParamArray[2].value = 120;
+        display().MIKeepRunClick();
+        ParamArray[2].value = 130;
+        ParamArray[5].value += 1;
+        display().MIKeepRunClick();
+        ParamArray[2].value = original;
+        display().BtnUpdateChartClick();
+        const QString symbol = QString::fromStdString(ParamArray[2].symbol);
+        QCOMPARE(graph(10).name(), QString::fromStdString(StateArray[2].name) + " (" + symbol + " = 120, "
+                                       + QString::fromStdString(ParamArray[5].symbol) + " = "
+                                       + g15Text(ParamArray[5].value - 1) + ")");
+        QVERIFY(graph(11).name().endsWith("(" + symbol + " = 130)"));
+        QVERIFY(graph(10).pen().style() != graph(11).pen().style());
+        QVERIFY(graph(10).pen().style() != Qt::NoPen);
+        // Kept with the current parameters, a run is named by its file.
+        display().MIKeepRunClick();
+        QVERIFY(graph(12).name().endsWith("(run.out #3)"));
+    }
+
     void aNewFileIsLoadedAndDrawnOnceWithItsMessagesOnce()
     {
         writeOutput("first.out", 3);
@@ -656,13 +740,18 @@ private slots:
         int shown = 0;
         for (int row = 0; row < list().count(); ++row) {
             const QListWidgetItem* item = list().item(row);
-            QCOMPARE(!item->isHidden(), item->text().contains(part, Qt::CaseInsensitive));
+            QCOMPARE(!item->isHidden(), item->text().contains(part, Qt::CaseInsensitive) || item->isSelected());
             shown += item->isHidden() ? 0 : 1;
         }
         QVERIFY(shown >= 1 && shown < list().count());
         find->setText("no series is called this");
         display().BtnUpdateChartClick();
         QCOMPARE(display().selectedSeries(), std::vector<std::string>{driver.toStdString()});
+        // What is plotted stays in sight whatever is typed.
+        const auto found = list().findItems(driver, Qt::MatchExactly);
+        QVERIFY(!found.constFirst()->isHidden());
+        for (int row = 0; row < list().count(); ++row)
+            QCOMPARE(list().item(row)->isHidden(), !list().item(row)->isSelected());
         find->clear();
         for (int row = 0; row < list().count(); ++row)
             QVERIFY(!list().item(row)->isHidden());

@@ -1,4 +1,6 @@
-// Which columns the output display lists, lets through its find box, and plots.
+// Which columns the output display lists, lets through its find box, and plots, and how kept
+// runs are told from the current one.
+#include "ui/display/RunDifference.h"
 #include "ui/display/SeriesChoice.h"
 
 #include "files/OutputCells.h"
@@ -25,7 +27,7 @@ TEST(SeriesChoiceTest, ListsEveryColumnSortedWithoutRegardToCase)
         EXPECT_LE(lowered(names[i - 1]), lowered(names[i])) << names[i - 1] << " before " << names[i];
 }
 
-TEST(SeriesChoiceTest, FilterFindsTheTextAnywhereInTheNameWhateverTheCase)
+TEST(SeriesChoiceTest, FilterFindsTheTextAnywhereInTheNameWhateverTheCaseAndKeepsSelectedSeries)
 {
     struct Case {
         const char* name;
@@ -35,7 +37,8 @@ TEST(SeriesChoiceTest, FilterFindsTheTextAnywhereInTheNameWhateverTheCase)
     for (const Case& c : {Case{"Foliage Carbon", "", true}, Case{"Foliage Carbon", "   ", true},
                           Case{"Foliage Carbon", "carb", true}, Case{"Foliage Carbon", " CARBON ", true},
                           Case{"Foliage Carbon", "nitrogen", false}, Case{"Time", "Times", false}})
-        EXPECT_EQ(SeriesChoice::passesFilter(c.name, c.filter), c.passes) << c.name << " / \"" << c.filter << "\"";
+        EXPECT_EQ(SeriesChoice::listed(c.name, c.filter, false), c.passes) << c.name << " / \"" << c.filter << "\"";
+    EXPECT_TRUE(SeriesChoice::listed("Foliage Carbon", "nitrogen", true)); // a selected series stays listed
 }
 
 TEST(SeriesChoiceTest, KeepsTheFirstTenSelectedAndCountsTheRest)
@@ -61,4 +64,20 @@ TEST(SeriesChoiceTest, OneListColumnPer200PixelsAtLeastOne)
     EXPECT_EQ(SeriesChoice::listColumns(300), 2); // halves go to the even neighbour
     EXPECT_EQ(SeriesChoice::listColumns(500), 2);
     EXPECT_EQ(SeriesChoice::listColumns(1000), 5);
+}
+
+TEST(RunDifferenceTest, NamesTheFirstThreeDifferingParametersWithTheKeptValues)
+{
+    paramarray kept;
+    for (int i = 1; i <= 6; ++i) {
+        kept[i].symbol = "p" + std::to_string(i);
+        kept[i].value = i;
+    }
+    paramarray current = kept;
+    EXPECT_EQ(RunDifference::describe(kept, current, 6), "");
+    current[2].value = 20;
+    EXPECT_EQ(RunDifference::describe(kept, current, 6), "p2 = 2");
+    current[1].value = current[4].value = current[5].value = current[6].value = 0.5;
+    EXPECT_EQ(RunDifference::describe(kept, current, 6), "p1 = 1, p2 = 2, p4 = 4 and 2 more");
+    EXPECT_EQ(RunDifference::describe(kept, current, 3), "p1 = 1, p2 = 2");
 }

@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(messages(), std::vector<std::string>{"The changes you made to the drivers are about to be lost. Do "
                                                       "you want to save the driver file before proceeding?"});
         QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Warning);
-        QCOMPARE(mFixture->dialogs.messages.back().buttons, MessageButtons::YesNo);
+        QCOMPARE(mFixture->dialogs.messages.back().buttons, MessageButtons::YesNoCancel);
         QVERIFY(fileText("forest.drr") == before);
     }
 
@@ -156,18 +156,26 @@ private slots:
         QVERIFY(OutputReady); // closed with Cancel: the main window is not told
     }
 
-    void cancellingTheSaveDialogWritesNothingButStillCloses()
+    void cancellingTheSaveDialogWritesNothingAndKeepsTheEdits()
     {
         const std::string before = fileText("forest.drr");
         OutputReady = true;
         editDrivers([this] {
             typeAtEnd("x");
             button("BtnSaveFile")->click();
-            QVERIFY(!note().isVisible());
+            QVERIFY(note().isVisible());
+            QVERIFY(text().toPlainText().endsWith("x"));
+            // Closing then asks; Yes and a cancelled dialog, or Cancel, go back to the text.
+            mFixture->dialogs.answers = {MessageAnswer::Yes, MessageAnswer::Cancel};
+            button("BtnClose")->click();
+            QVERIFY(note().isVisible());
+            button("BtnClose")->click();
+            QVERIFY(note().isVisible());
+            QVERIFY(text().toPlainText().endsWith("x"));
         });
         QVERIFY(fileText("forest.drr") == before);
         QCOMPARE(DriverFileName, std::string("forest.drr"));
-        QVERIFY(!OutputReady); // closed with OK
+        QVERIFY(OutputReady);
     }
 
     void aFailedWriteKeepsTheOldNameTheOldFileAndTheEdits()

@@ -254,8 +254,9 @@ private slots:
         } newFiles[] = {{"ParamBox", "new.par", NewParamFile}, {"DriverBox", "new.drr", NewDriverFile}};
         for (const auto& file : newFiles) {
             NewParamFile = NewDriverFile = false;
-            mFixture->dialogs.messages.clear();
+            mFixture->dialogs.answers.push_back(MessageAnswer::Yes); // create it
             WindowsFixture::typeInto(mFixture->windows->main(), file.box, file.name);
+            mFixture->dialogs.messages.clear();
             QVERIFY2(file.created, file.name);
             ProcessArray[ModelDef.numstate + 2].value = 123.0;
             editor().FormShow();

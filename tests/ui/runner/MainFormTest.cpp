@@ -9,21 +9,26 @@
 #include "model/calculate.h"
 #include "model/stypes.h"
 #include "ui/display/TFmDisplayData.h"
+#include "ui/editors/TDataForm.h"
 #include "ui/runner/TDlgReload.h"
 #include "ui/runner/TFmOptions.h"
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/TFmAbout.h"
+#include "ui/shared/TFmProgress.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -38,6 +43,12 @@ private:
     TMainForm& main() { return mFixture->windows->main(); }
     QPushButton* runButton() { return main().findChild<QPushButton*>("BtnRun"); }
     QAction* item(const char* name) { return main().findChild<QAction*>(name); }
+    // Types a name that has no file into a box and agrees to create it.
+    void createTyped(const char* box, const QString& name)
+    {
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        WindowsFixture::typeInto(main(), box, name);
+    }
 
 private slots:
     void init() { mFixture = std::make_unique<WindowsFixture>(); }
@@ -46,6 +57,7 @@ private slots:
     void runIsEnabledOnceThreeFilesAndARunLengthAreGiven()
     {
         QVERIFY(!runButton()->isEnabled());
+        QCOMPARE(runButton()->toolTip(), QString("Name a parameter file, a driver file and an output file."));
         WindowsFixture::typeInto(main(), "ParamBox", "forest.par");
         WindowsFixture::typeInto(main(), "DriverBox", "forest.drr");
         QVERIFY(!runButton()->isEnabled());
@@ -59,9 +71,10 @@ private slots:
         QVERIFY(runButton()->isEnabled());
         QVERIFY(FilesReady);
         QCOMPARE(CurrentOptions.StepCounter, 1);
-        // Once enabled it stays so, whatever is typed afterwards.
+        // A stop time typed before the start time takes it away again, saying why.
         WindowsFixture::typeInto(main(), "MEStopTime", "1");
-        QVERIFY(runButton()->isEnabled());
+        QVERIFY(!runButton()->isEnabled());
+        QCOMPARE(runButton()->toolTip(), QString("The stop time must be greater than the start time."));
         QVERIFY(!item("MIChart")->isEnabled());
     }
 
@@ -295,8 +308,7 @@ private slots:
     void whatMakesAShownOutputStale_data()
     {
         QTest::addColumn<QString>("action");
-        for (const char* action : {"parameter file", "driver file", "output file", "cancelled output dialog",
-                                   "stop time", "time step", "reload"})
+        for (const char* action : {"parameter file", "driver file", "output file", "stop time", "time step", "reload"})
             QTest::newRow(action) << QString(action);
     }
     void whatMakesAShownOutputStale()
@@ -310,10 +322,9 @@ private slots:
         QVERIFY(item("MIChart")->isEnabled());
 
         const std::map<QString, std::function<void()>> actions{
-            {"parameter file", [&] { WindowsFixture::typeInto(main(), "ParamBox", "new.par"); }},
-            {"driver file", [&] { WindowsFixture::typeInto(main(), "DriverBox", "new.drr"); }},
+            {"parameter file", [&] { createTyped("ParamBox", "new.par"); }},
+            {"driver file", [&] { createTyped("DriverBox", "new.drr"); }},
             {"output file", [&] { WindowsFixture::typeInto(main(), "OutputBox", "new.out"); }},
-            {"cancelled output dialog", [&] { item("MIOutputFile")->trigger(); }},
             {"stop time", [&] { WindowsFixture::typeInto(main(), "MEStopTime", "5"); }},
             {"time step", [&] { WindowsFixture::typeInto(mFixture->windows->options(), "METimeStep", "0.5"); }},
             {"reload", [&] {
@@ -327,7 +338,155 @@ private slots:
         QVERIFY(!item("MITable")->isEnabled());
         QCOMPARE(present->text(), QString("0"));
         QVERIFY(!OutputReady);
-        QVERIFY(mFixture->dialogs.messages.empty());
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t(action.endsWith("file") && action != "output file"));
+    }
+
+    void cancellingTheOutputDialogOrRetypingTheNameKeepsTheOutputShown()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        runButton()->click();
+        QLineEdit* present = main().findChild<QLineEdit*>("PresentBox");
+        item("MIOutputFile")->trigger(); // cancelled: the script holds no name
+        QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Save Output File as"));
+        WindowsFixture::typeInto(main(), "OutputBox", "forest.out");
+        QVERIFY(item("MIChart")->isEnabled());
+        QVERIFY(item("MITable")->isEnabled());
+        QCOMPARE(present->text(), QString("4"));
+        QCOMPARE(OutputFileName, std::string("forest.out"));
+    }
+
+    void aMissingFileTypedIntoABoxIsCreatedOnlyWhenTheUserAgrees()
+    {
+        mFixture->nameExampleFiles();
+        const std::string params = fileText("forest.par");
+        for (const char* box : {"ParamBox", "DriverBox"}) {
+            const QString name = box == std::string("ParamBox") ? "frest.par" : "frest.drr";
+            mFixture->dialogs.answers.push_back(MessageAnswer::No);
+            WindowsFixture::typeInto(main(), box, name);
+            QVERIFY(!std::filesystem::exists(name.toStdString()));
+            QCOMPARE(main().findChild<QLineEdit*>(box)->text(), QString(box == std::string("ParamBox") ? "forest.par" : "forest.drr"));
+        }
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 (std::vector<std::string>{
+                     "frest.par does not exist. Write the values in memory there as a new parameter file?",
+                     "frest.drr does not exist. Create a driver file template there?"}));
+        QCOMPARE(mFixture->dialogs.messages[1].buttons, MessageButtons::YesNo);
+        QCOMPARE(ParamFileName, std::string("forest.par"));
+        QCOMPARE(DriverFileName, std::string("forest.drr"));
+        QVERIFY(!NewParamFile);
+        QVERIFY(!NewDriverFile);
+
+        // Agreed, the driver file is a template, and a run on it asks first.
+        createTyped("DriverBox", "new.drr");
+        QVERIFY(NewDriverFile);
+        mFixture->dialogs.messages.clear();
+        runButton()->click();
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 std::vector<std::string>{"The driver file new.drr is still the template of zeros written when it "
+                                          "was named. Run with it all the same?"});
+        QVERIFY(!std::filesystem::exists("forest.out"));
+        QVERIFY(fileText("forest.par") == params);
+    }
+
+    void driversShorterThanTheRunAreNamedBeforeTheRun()
+    {
+        {
+            std::ofstream drivers("short.drr", std::ios::binary);
+            drivers << "Time\r\ndays\r\n";
+            for (int day = 1; day <= 10; ++day)
+                drivers << day << " 380 26 15 18 2 22 0.0011 0.0011 -1 -1 -1 -1 -1 -1 -1 -1 0 0\r\n";
+        }
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "DriverBox", "short.drr");
+        QLabel* note = main().findChild<QLabel*>("LblDriverNote");
+        WindowsFixture::typeInto(main(), "MEStopTime", "10");
+        QCOMPARE(note->text(), QString());
+        WindowsFixture::typeInto(main(), "MEStopTime", "30");
+        QCOMPARE(note->text(),
+                 QString("The drivers end at time 10 (days): their last values are held from 10 to the stop time, 30."));
+        WindowsFixture::typeInto(main(), "DriverBox", "forest.drr");
+        QCOMPARE(note->text(), QString());
+    }
+
+    void stopTimeBeforeStartTimeIsRefusedBeforeAnyFileIsTouched()
+    {
+        mFixture->nameExampleFiles();
+        { std::ofstream("forest.out") << "kept"; }
+        WindowsFixture::typeInto(main(), "MEStartTime", "100");
+        WindowsFixture::typeInto(main(), "MEStopTime", "50");
+        QVERIFY(!runButton()->isEnabled());
+        QCOMPARE(runButton()->toolTip(), QString("The stop time must be greater than the start time."));
+        main().BtnRunClick(); // as the keyboard shortcut would
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 std::vector<std::string>{"The stop time must be greater than the start time."});
+        QCOMPARE(mFixture->dialogs.messages[0].kind, MessageKind::Error);
+        QCOMPARE(fileText("forest.out"), std::string("kept"));
+        QVERIFY(!OutputReady);
+    }
+
+    void theMenusCarryTheUsualShortcutsAndF5Runs()
+    {
+        const std::map<const char*, QList<QKeySequence>> shortcuts{
+            {"MIRun", {QKeySequence(Qt::Key_F5), QKeySequence("Ctrl+R")}},
+            {"MIOpenParam", {QKeySequence::keyBindings(QKeySequence::Open)}},
+            {"MISaveParam", {QKeySequence("Ctrl+S")}},
+            {"MIExit", {QKeySequence("Ctrl+Q")}},
+            {"MIHelp", {QKeySequence(Qt::Key_F1)}},
+        };
+        for (const auto& [name, keys] : shortcuts)
+            QCOMPARE(item(name)->shortcuts(), keys);
+        QVERIFY(!item("MIRun")->isEnabled());
+
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        main().show();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        QTest::keyClick(&main(), Qt::Key_F5);
+        QCOMPARE(main().findChild<QLineEdit*>("PresentBox")->text(), QString("4"));
+        QCOMPARE(main().statusBar()->currentMessage(), QString("Run completed: from 1 to 3 (days)."));
+
+        // The hidden progress window has given the keyboard back at once.
+        QCOMPARE(QApplication::activeWindow(), &main());
+        QTest::keyClick(&main(), Qt::Key_F1);
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Information);
+        QVERIFY(mFixture->dialogs.messageTexts().back().find("Run (F5 or Ctrl+R)") != std::string::npos);
+
+        QTest::keyClick(&main(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(main().statusBar()->currentMessage(), QString("Parameter file saved: forest.par"));
+    }
+
+    void theWindowSaysWhichStatesTheNextRunStartsFrom()
+    {
+        QLabel* from = main().findChild<QLabel*>("LblStatesFrom");
+        QCOMPARE(from->text(), QString());
+        mFixture->nameExampleFiles();
+        QCOMPARE(from->text(), QString("The next run starts from the parameter file's initial states."));
+
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        runButton()->click();
+        const QString runEnd = "the states the last run ended with (time 4 days)";
+        QCOMPARE(from->text(), "The next run starts from " + runEnd + "; Reload puts the parameter file's initial states back.");
+        TDataForm& grid = mFixture->windows->stateGrid();
+        QString caption;
+        whenShown(grid, [&] {
+            caption = grid.windowTitle();
+            grid.reject();
+        });
+        item("MIEditStates")->trigger();
+        QCOMPARE(caption, QString("State Variables - states at the end of the last run (time 4 days)"));
+        ParamsChanged = true;
+        mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
+        main().close();
+        QCOMPARE(mFixture->dialogs.messageTexts().back(),
+                 std::string("Save parameter file before exiting?\n\nThe states saved as initial states will be "
+                             "those the last run ended with (time 4 days)."));
+
+        TDlgReload& reload = mFixture->windows->reload();
+        QTimer::singleShot(0, &reload, [&] { reload.findChild<QPushButton*>("BtnOK")->click(); });
+        main().findChild<QPushButton*>("BtnReload")->click();
+        QCOMPARE(from->text(), QString("The next run starts from the parameter file's initial states."));
     }
 
     void theAboutBoxShowsTheContactLinesOnce()

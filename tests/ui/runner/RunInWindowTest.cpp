@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<WindowsFixture> mFixture;
     TMainForm& main() { return mFixture->windows->main(); }
     QAction* item(const char* name) { return main().findChild<QAction*>(name); }
+    QString status() { return main().statusBar()->currentMessage(); }
 
     void resetStatesEveryYear()
     {
@@ -132,6 +134,7 @@ private slots:
         QVERIFY(table.rowCount() >= 2);
         QCOMPARE(table.value(0, 0), 0.0);
         QCOMPARE(table.value(table.rowCount() - 1, 0), CurrentTime - 1);
+        QCOMPARE(status(), QString("Run cancelled at time %1 (days).").arg(CurrentTime - 1));
         QVERIFY(main().centralWidget()->isEnabled());
         QVERIFY(OutputReady);
     }
@@ -148,6 +151,46 @@ private slots:
         QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Do you want to abort this run?"});
         QCOMPARE(CurrentTime, 31.0);
         QCOMPARE(readOutputTable("forest.out", outputColumnCount()).rowCount(), 31u);
+    }
+
+    void aSteadyStateThatEndsARunEarlyLeavesTheStopTimeToLaterRuns()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3650");
+        TFmOptions& options = mFixture->windows->options();
+        options.findChild<QAbstractButton*>("RbSpecialRun")->click();
+        WindowsFixture::typeInto(options, "EdSSCriteria", "20");
+        WindowsFixture::typeInto(options, "EdSSTime", "365");
+        WindowsFixture::typeInto(options, "EdResetStateTime", "365");
+        options.findChild<QAbstractButton*>("RbOutEndofRunOnly")->click();
+        main().findChild<QPushButton*>("BtnRun")->click();
+        OutputTable table = readOutputTable("forest.out", outputColumnCount());
+        QCOMPARE(table.rowCount(), std::size_t{1});
+        QCOMPARE(table.value(0, 0), 1461.0);
+        QCOMPARE(StopTime, 3650.0);
+        QCOMPARE(status(), QString("Run stopped at steady state at time 1461 (days)."));
+
+        item("MINormalRun")->trigger();
+        options.findChild<QAbstractButton*>("RbOutputIntervals")->click();
+        main().findChild<QPushButton*>("BtnRun")->click();
+        table = readOutputTable("forest.out", outputColumnCount());
+        QCOMPARE(table.value(table.rowCount() - 1, 0), 3650.0);
+        QCOMPARE(status(), QString("Run completed: from 1 to 3650 (days)."));
+    }
+
+    void aCancelRequestEndsWithItsRunAndAHiddenProgressWindowCancelsNothing()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "30");
+        main().findChild<QPushButton*>("BtnRun")->click();
+        TFmProgress& progress = mFixture->windows->progress();
+        QVERIFY(!progress.isVisible());
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        progress.findChild<QPushButton*>("BtnCancel")->click();
+        QVERIFY(mFixture->dialogs.messages.empty());
+        CancelRequested = true; // left over, however it came
+        main().findChild<QPushButton*>("BtnRun")->click();
+        QCOMPARE(CurrentTime, 31.0);
     }
 
     void aFailedRunShowsItsErrorOnceWithTheStopTimeAndOpensNoChart()
@@ -181,6 +224,8 @@ private slots:
         main().findChild<QPushButton*>("BtnRun")->click();
         QCOMPARE(trouble.errorText(), QString("Floating point division by zero in the equation of deltaPs (Photosyn: "
                                               "isotopic sig)\nThe run stopped at time 5 (days)."));
+        QCOMPARE(status(), QString("Run stopped by an error at time 5 (days)."));
+        QCOMPARE(main().findChild<QLineEdit*>("PresentBox")->text(), QString("5"));
         QVERIFY(!chart.shown());
 
         QWidget* picture = trouble.findChild<QWidget*>("ImgTrouble");

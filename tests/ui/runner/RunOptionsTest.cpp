@@ -204,17 +204,28 @@ private slots:
         QCOMPARE(CurrentOptions.SteadyStateTime, 0);
     }
 
-    void normalRunClearsTheResetFlagsButKeepsTheHoldFlags()
+    void normalRunAndCancelLeaveEveryStatesFlags()
     {
         StateArray[1].reset = true;
         StateArray[2].holdconstant = true;
         click("RbSpecialRun");
         click("CbResetStates");
-        QVERIFY(StateArray[1].reset);
         mFixture->windows->main().MINormalRunClick();
         QVERIFY(CurrentOptions.NormalRun);
         QVERIFY(!CurrentOptions.ResetStates);
-        QVERIFY(!StateArray[1].reset);
+        // The flags belong to the parameter file; the option only says whether they act.
+        QVERIFY(StateArray[1].reset);
+        QVERIFY(StateArray[2].holdconstant);
+
+        whileOpen("MISpecialRun", [&] {
+            click("RbSpecialRun");
+            type("EdResetStateTime", "365");
+            click("CbResetStates");
+            click("CbHoldStatesConstant");
+            click("RbNormalRun");
+        }, "BtnCancel");
+        QVERIFY(CurrentOptions.NormalRun);
+        QVERIFY(StateArray[1].reset);
         QVERIFY(StateArray[2].holdconstant);
     }
 

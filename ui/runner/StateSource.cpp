@@ -1,0 +1,51 @@
+// Where the states in memory come from.
+#include "ui/runner/StateSource.h"
+
+#include "files/FieldFormats.h"
+#include "model/stypes.h"
+
+namespace kestrin {
+
+std::string StateSource::timeText() const
+{
+    std::string text = "time " + G15(mTime).str();
+    if (!ModelDef.timeunit.empty())
+        text += " " + ModelDef.timeunit;
+    return text;
+}
+
+std::string StateSource::nextRunText() const
+{
+    switch (mSource) {
+    case Source::ParameterFile:
+        return "The next run starts from the parameter file's initial states.";
+    case Source::RunEnd:
+        return "The next run starts from the states the last run ended with (" + timeText()
+               + "); Reload puts the parameter file's initial states back.";
+    case Source::Unknown:
+        break;
+    }
+    return {};
+}
+
+std::string StateSource::captionSuffix() const
+{
+    switch (mSource) {
+    case Source::ParameterFile:
+        return " - initial states of the parameter file";
+    case Source::RunEnd:
+        return " - states at the end of the last run (" + timeText() + ")";
+    case Source::Unknown:
+        break;
+    }
+    return {};
+}
+
+std::string StateSource::saveNote() const
+{
+    if (mSource != Source::RunEnd)
+        return {};
+    return "\n\nThe states saved as initial states will be those the last run ended with (" + timeText() + ").";
+}
+
+} // namespace kestrin
