@@ -40,12 +40,16 @@ void ParameterSlots::buildSlots()
         const int number = i + 1;
         slot.label = new ClickableLabel(QString("Parameter %1").arg(number), this);
         slot.label->setObjectName(QString("lblPar%1").arg(number));
-        slot.label->setToolTip("Click to choose the parameter shown here");
+        slot.label->setToolTip("Click to choose the parameter this slot shows; its value can then be typed in "
+                               "the box below");
         slot.label->setProperty("tag", number);
         slot.edit = new QLineEdit(this);
         slot.edit->setObjectName(QString("mePar%1").arg(number));
         slot.edit->setProperty("tag", number);
         slot.edit->setEnabled(false);
+        slot.edit->setToolTip("The parameter's value, stored in the model as the box is left. A rerun with "
+                              "Parameters ticked reads the parameter file again and drops it: untick Parameters "
+                              "to rerun with it");
         slot.edit->setFixedWidth(fontMetrics().horizontalAdvance("-0.000123456789012"));
         const int row = (i / 2) * 2;
         const int column = i % 2;
@@ -68,8 +72,11 @@ void ParameterSlots::buildRunControls(TDlgReload& reload)
     mCbParams->setObjectName("cbParams");
     mCbState = new QCheckBox("States", this);
     mCbState->setObjectName("cbState");
-    mCbParams->setToolTip("Reload the parameters from the parameter file before the run");
-    mCbState->setToolTip("Reload the initial states from the parameter file before the run");
+    mCbParams->setToolTip("Ticked, the rerun first reads the parameters from the parameter file again, dropping "
+                          "values edited and not saved (it asks first); unticked, it uses the values in memory, "
+                          "the slots' included");
+    mCbState->setToolTip("Ticked, the rerun starts from the parameter file's initial states; unticked, it "
+                         "continues from the states the last run ended with");
     mCbParams->setChecked(reload.reloadsParameters());
     mCbState->setChecked(reload.reloadsStates());
     // Both pairs of boxes stay equal: each copies its state to the other pair.

@@ -2,6 +2,7 @@
 #include "ui/display/TFmDisplayData.h"
 
 #include "files/OutputCsv.h"
+#include "model/ProgramSettings.h"
 #include "model/stypes.h"
 #include "ui/display/ChartFileCommands.h"
 #include "ui/display/OutputTableView.h"
@@ -470,11 +471,32 @@ void TFmDisplayData::meParExit(int slot)
     mPnCalibrate->editFinished(slot);
 }
 
+bool TFmDisplayData::mayDropUnsavedParameters()
+{
+    // Reading the parameters again drops unsaved edits; ask first, as leaving the program does.
+    if (!mReload.reloadsParameters() || !ParamsChanged)
+        return true;
+    const MessageAnswer answer = messageService().showMessage(
+        MessageKind::Confirmation,
+        "The parameters were changed and not saved, and the rerun reads them from the parameter file again. Save "
+        "the parameter file before the rerun?",
+        MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Cancel)
+        return false;
+    if (answer == MessageAnswer::Yes) {
+        mMain.MISaveParamClick();
+        return !ParamsChanged; // a failed save has been reported and keeps the edits
+    }
+    return true;
+}
+
 void TFmDisplayData::BtnRunCalibrateClick()
 {
     if (messageService().showMessage(MessageKind::Confirmation, "Rerun model using current run options?",
                                      MessageButtons::YesNo)
         != MessageAnswer::Yes)
+        return;
+    if (!mayDropUnsavedParameters())
         return;
     const bool reloaded = runReportingErrors([this] { mReload.ReloadFromParameterFile(); });
     // The slots show what the run will use, also when the reload put the file's values back.

@@ -124,6 +124,9 @@ private:
     OutputChart::PlotAs plotAsChoice() const;
     // Names each kept run by the parameters that differ from the current run's.
     void labelKeptRuns();
+    // Before a rerun that reloads the parameters: asks whether to save unsaved edits; false
+    // when the user cancels or saving failed.
+    bool mayDropUnsavedParameters();
 
     DialogService& mDialogs;
     TMainForm& mMain;

@@ -179,12 +179,13 @@ void TMainForm::buildControls()
     mLblDriverNote->setObjectName("LblDriverNote");
     mLblDriverNote->setWordWrap(true);
     mLblDriverNote->setFixedHeight(2 * mLblDriverNote->fontMetrics().lineSpacing() + 2);
-    mLblDriverNote->setFixedWidth(1); // the layout widens it; its text never widens the window
+    // The layout gives it the window's width; its text never widens the window.
+    mLblDriverNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     mLblStatesFrom = new QLabel(mBackground);
     mLblStatesFrom->setObjectName("LblStatesFrom");
     mLblStatesFrom->setWordWrap(true);
     mLblStatesFrom->setFixedHeight(mLblDriverNote->height());
-    mLblStatesFrom->setFixedWidth(1);
+    mLblStatesFrom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -451,6 +452,25 @@ bool TMainForm::agreesToCreate(const std::string& fileName, const char* question
 {
     return messageService().showMessage(MessageKind::Confirmation, fileName + question, MessageButtons::YesNo)
            == MessageAnswer::Yes;
+}
+
+void TMainForm::openFiles(const std::string& paramFile, const std::string& driverFile, const std::string& outputFile)
+{
+    // As if typed into the boxes; the run then covers the drivers, whose end is the stop time.
+    const auto name = [](QLineEdit* box, const std::string& text) { box->setText(qText(text)); };
+    name(mParamBox, paramFile);
+    ChooseParamFile(NameSource::Box);
+    name(mDriverBox, driverFile);
+    ChooseDriver(NameSource::Box);
+    if (!outputFile.empty()) {
+        name(mOutputBox, outputFile);
+        ChooseOutputFile(NameSource::Box);
+    }
+    if (const auto last = lastDriverTime(DriverFileName); last && *last > StartTime) {
+        mMEStopTime->setText(QString::number(static_cast<long long>(*last)));
+        mMEStopTime->setModified(true);
+        MeStopTimeExit();
+    }
 }
 
 // --- saving and leaving

@@ -63,6 +63,9 @@ public:
     void ChooseParamFile(NameSource source);
     void ChooseDriver(NameSource source);
     void ChooseOutputFile(NameSource source);
+    // The files named on the command line, taken as if typed into their boxes; the stop time
+    // becomes the time of the driver file's last record.
+    void openFiles(const std::string& paramFile, const std::string& driverFile, const std::string& outputFile);
     void MISaveParamClick();
     void MISaveAsParamClick();
     void MIExitClick();

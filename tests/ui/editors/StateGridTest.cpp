@@ -67,7 +67,7 @@ private slots:
     void theStateViewShowsEveryStateWithItsFlags()
     {
         editStates([this] {
-            QCOMPARE(grid().windowTitle(), QString("State Variables"));
+            QCOMPARE(grid().windowTitle(), QString("State Variables - initial states of the parameter file"));
             QCOMPARE(model().rowCount(), ModelDef.numstate);
             QCOMPARE(model().headerData(0, Qt::Horizontal).toString(), QString("HoldConstant?"));
             QCOMPARE(model().headerData(4, Qt::Horizontal).toString(), QString("State Variable Value"));
@@ -199,7 +199,7 @@ private slots:
             auto* open = options.findChild<QPushButton*>("BtnOpenStates");
             QVERIFY(open->isEnabled());
             QTimer::singleShot(0, &grid(), [this] {
-                QCOMPARE(grid().windowTitle(), QString("State Variables"));
+                QCOMPARE(grid().windowTitle(), QString("State Variables - initial states of the parameter file"));
                 tick(0, StateGridModel::HoldColumn);
                 button("BtnOK")->click();
             });

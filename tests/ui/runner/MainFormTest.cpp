@@ -489,6 +489,18 @@ private slots:
         QCOMPARE(from->text(), QString("The next run starts from the parameter file's initial states."));
     }
 
+    void filesNamedOnTheCommandLineAreOpenedWithTheDriversLengthAsStopTime()
+    {
+        main().openFiles("forest.par", "forest.drr", "century.out");
+        QVERIFY(mFixture->dialogs.messages.empty());
+        QCOMPARE(ParamFileName, std::string("forest.par"));
+        QCOMPARE(DriverFileName, std::string("forest.drr"));
+        QCOMPARE(OutputFileName, std::string("century.out"));
+        QCOMPARE(StopTime, 36500.0);
+        QCOMPARE(main().findChild<QLineEdit*>("MEStopTime")->text(), QString("36500"));
+        QVERIFY(runButton()->isEnabled());
+    }
+
     void theAboutBoxShowsTheContactLinesOnce()
     {
         TFmAbout& about = mFixture->windows->about();

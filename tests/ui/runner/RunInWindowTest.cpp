@@ -276,6 +276,39 @@ private slots:
         main().DisplayOutput(false);
     }
 
+    void theChartsRerunAsksBeforeDroppingUnsavedParameters()
+    {
+        TFmDisplayData& display = mFixture->windows->display();
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        main().findChild<QPushButton*>("BtnRun")->click();
+        const double fromFile = ParamArray[2].value;
+        const auto rerun = [&](std::initializer_list<MessageAnswer> answers) {
+            ParamArray[2].value = fromFile * 2;
+            ParamsChanged = true;
+            CurrentTime = 0;
+            mFixture->dialogs.answers = answers;
+            mFixture->dialogs.messages.clear();
+            display.BtnRunCalibrateClick();
+        };
+        rerun({MessageAnswer::Yes, MessageAnswer::Cancel});
+        QCOMPARE(mFixture->dialogs.messageTexts().back(),
+                 std::string("The parameters were changed and not saved, and the rerun reads them from the "
+                             "parameter file again. Save the parameter file before the rerun?"));
+        QCOMPARE(mFixture->dialogs.messages.back().buttons, MessageButtons::YesNoCancel);
+        QCOMPARE(CurrentTime, 0.0); // no run
+        QCOMPARE(ParamArray[2].value, fromFile * 2);
+
+        rerun({MessageAnswer::Yes, MessageAnswer::No});
+        QCOMPARE(CurrentTime, 4.0);
+        QCOMPARE(ParamArray[2].value, fromFile); // dropped, as agreed
+
+        rerun({MessageAnswer::Yes, MessageAnswer::Yes});
+        QCOMPARE(CurrentTime, 4.0);
+        QCOMPARE(ParamArray[2].value, fromFile * 2); // saved first, then read back
+        QVERIFY(!ParamsChanged);
+    }
+
     void cancelStopsARerunStartedFromTheChart()
     {
         mFixture->nameExampleFiles();
