@@ -593,8 +593,9 @@ bool TMainForm::BtnRunClick()
 {
     if (mRunInProgress)
         return false;
-    // An output that would overwrite the parameter or driver file is refused before the run.
-    if (mInteractive && !runReportingErrors(&RunController::refuseOutputOverInputs))
+    // An output that would overwrite the parameter or driver file, or clearly fill the disk, is
+    // refused before the run.
+    if (mInteractive && !runReportingErrors(&RunController::checkFilesBeforeRun))
         return false;
     OutputDisplay& display = *mPartners.display;
     TFmProgress& progress = *mPartners.progress;
