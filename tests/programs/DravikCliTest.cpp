@@ -176,6 +176,17 @@ TEST_F(DravikCliProgram, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     EXPECT_FALSE(exists("c.cal"));
 }
 
+// A loop cut off by --max-passes before the stop criterion was met says so and exits with a
+// status of its own, so that a script does not take it for a calibration that converged.
+TEST_F(DravikCliProgram, ALoopEndedByMaxPassesBeforeTheCriterionSaysSo)
+{
+    EXPECT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0.0001 --max-passes 1 --quiet"), 3) << errors;
+    EXPECT_NE(errors.find("1 pass without meeting the stop criterion: the largest change of the last pass was "),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find(" %, the criterion 0.0001 %; the log is calibration.cal"), std::string::npos) << errors;
+}
+
 // Ctrl-C, or SIGTERM as a cluster's scheduler sends it, ends the loop after the treatment run
 // in progress; the parameters saved are those of the last complete pass, never a mix of two.
 TEST_F(DravikCliProgram, AnInterruptionEndsTheLoopAndSavesTheLastCompletePass)
