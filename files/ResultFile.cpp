@@ -56,12 +56,22 @@ ResultFile::ResultFile(std::string fileName, Mode mode)
     // A file its owner made read-only is refused, as writing it in place would be.
     if (exists && ::access(mTargetName.c_str(), W_OK) != 0)
         throw systemFileError("Cannot create file", mFileName, errno);
-    openUnfinished(mTargetName);
+    const int error = openUnfinished(mTargetName);
+    if (error == EACCES && exists) {
+        // A file the user may write in a folder where no new file may be made is written in
+        // place, as the only way left; the old output is then lost if the run fails.
+        mFile = std::fopen(mFileName.c_str(), "wb");
+        if (!mFile)
+            throw systemFileError("Cannot create file", mFileName, errno);
+        return;
+    }
+    if (error != 0)
+        throw systemFileError("Cannot create file", mFileName, error);
     if (exists)
         ::fchmod(::fileno(mFile), old.st_mode & 07777);
 }
 
-void ResultFile::openUnfinished(const std::string& target)
+int ResultFile::openUnfinished(const std::string& target)
 {
     int error = 0;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -78,13 +88,13 @@ void ResultFile::openUnfinished(const std::string& target)
                 break;
             }
             mBesideTarget = true;
-            return;
+            return 0;
         }
         if (error != EEXIST)
             break;
     }
     mWrittenName = mFileName;
-    throw systemFileError("Cannot create file", mFileName, error);
+    return error;
 }
 
 ResultFile::~ResultFile()

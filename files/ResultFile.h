@@ -17,7 +17,8 @@ public:
 
     // Replace: opens "<file>.unfinished-<process id>" beside the file, or beside the file that
     // its links lead to, with the old file's permissions; an old file the user may not write is
-    // refused. A name that is no plain file (a device such as /dev/null) is written directly.
+    // refused. A name that is no plain file (a device such as /dev/null) is written directly,
+    // and so is a writable file in a folder where no file can be made.
     // Append: opens the existing file for appending and remembers its length.
     // Throws EFileError.
     ResultFile(std::string fileName, Mode mode);
@@ -48,7 +49,8 @@ public:
     void abandon();
 
 private:
-    void openUnfinished(const std::string& target);
+    // Opens the unfinished file beside `target`; 0, or the system's error number.
+    int openUnfinished(const std::string& target);
 
     std::string mFileName;
     std::string mTargetName;  // mFileName with its links followed
