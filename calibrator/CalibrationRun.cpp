@@ -134,6 +134,7 @@ bool CalibrationRun::runPass(int pass, RunFeedback& feedback, CalibrationObserve
 
 void CalibrationRun::prepare(const CalibrationFiles& files)
 {
+    mLastUpdate = {};
     mBatchFolder = fs::path(files.batchFile).parent_path().string();
     mTreatments.assign(MaxTreatments + 1, TTreatment{});
     for (int e = 1; e <= MaxCalSetEntries; ++e)
@@ -339,13 +340,20 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     OutputFileName = treatment.OutputFile;
     CurrentOptions = treatment.Options;
     TreatmentRunFeedback runFeedback(feedback);
-    mController.run(runFeedback);
+    try {
+        mController.run(runFeedback);
+    } catch (const EFileError&) {
+        throw; // it names its file already
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(error.what() + runFailureContext(t, segmentStart, segmentStop));
+    }
     treatment.States = StateArray;
     treatment.Drivers = DriverArray;
     treatment.Options = CurrentOptions;
 
     getSimResults(t, observer);
     const int signChanged = calculateNewParameters(t);
+    mLastUpdate = {t, CurrentTime, mUpdates};
     mLog->WriteCalLine(t, mSet->CalSet, CurrentTime);
     observer.parametersUpdated({t, CurrentTime, mUpdates});
     if (signChanged != 0)
@@ -354,6 +362,23 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     if (treatment.Redirected)
         mOutput.CopyOutput(treatment, *mCells, treatment.Stop, segmentStart, segmentStop);
     prepareTrtforNextTimeLoop(treatment);
+}
+
+std::string CalibrationRun::runFailureContext(int t, double segmentStart, double segmentStop) const
+{
+    std::string context = "\nThe run of treatment " + std::to_string(t) + " from time " + G15(segmentStart).str()
+                          + " to " + G15(segmentStop).str() + " stopped at time "
+                          + G15(mController.stoppedAt()).str() + ".";
+    if (mLastUpdate.parameters.empty())
+        return context;
+    context += " The update before it, of treatment " + std::to_string(mLastUpdate.treatment) + " at time "
+               + G15(mLastUpdate.time).str() + ", set";
+    for (const ParameterValue& update : mLastUpdate.parameters) {
+        const Tparamvariable& parameter = ParamArray[update.paramIndex];
+        context += " " + parameter.symbol + " (" + parameter.name + ") to " + G15(update.value).str() + ",";
+    }
+    context.back() = '.';
+    return context;
 }
 
 void CalibrationRun::getSimResults(int t, CalibrationObserver& observer)

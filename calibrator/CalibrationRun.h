@@ -89,6 +89,8 @@ private:
     void prepareTrtforNextTimeLoop(TTreatment& treatment) const;
     void preparetoRepeat();
     void reportProgress(RunFeedback& feedback) const;
+    // Where a treatment's run failed and which update came before it, for the run's message.
+    std::string runFailureContext(int t, double segmentStart, double segmentStop) const;
     void finish();
 
     CalibrationSet* mSet = nullptr;
@@ -110,6 +112,11 @@ private:
     std::optional<OutputCells> mCells; // the treatment output read back, as the table shows it
     std::vector<StateComparison> mComparisons;
     std::vector<ParameterValue> mUpdates;
+    struct LastUpdate {
+        int treatment = 0;
+        double time = 0.0;
+        std::vector<ParameterValue> parameters;
+    } mLastUpdate; // the latest update, which a failing run may owe its values to
 };
 
 } // namespace kestrin
