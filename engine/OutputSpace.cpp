@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace kestrin {
@@ -49,6 +50,10 @@ void refuseOutputThatCannotFit()
 {
     const std::optional<double> needed = estimatedOutputBytes();
     if (!needed)
+        return;
+    // A device or a pipe (/dev/null, /dev/stdout) takes what it is given.
+    struct stat output {};
+    if (::stat(OutputFileName.c_str(), &output) == 0 && !S_ISREG(output.st_mode))
         return;
     std::filesystem::path folder = std::filesystem::path(linkTarget(OutputFileName)).parent_path();
     if (folder.empty())

@@ -35,8 +35,9 @@ std::string unfinishedName(const std::string& target, int attempt)
 ResultFile::ResultFile(std::string fileName, Mode mode)
     : mFileName(std::move(fileName)), mTargetName(linkTarget(mFileName)), mWrittenName(mFileName)
 {
+    // The system follows the links itself, also those of /proc such as /dev/stdout to a pipe.
     struct stat old {};
-    const bool exists = ::stat(mTargetName.c_str(), &old) == 0;
+    const bool exists = ::stat(mFileName.c_str(), &old) == 0;
     if (mode == Mode::Append) {
         if (!exists)
             throw EFileError(kFileNotFound, mFileName);

@@ -351,6 +351,16 @@ TEST_F(CommandLineProgram, AFullDiskKeepsTheOldOutputAndSaysSo)
     }
 }
 
+// Devices and pipes take the output as it comes: nothing is written beside them.
+TEST_F(CommandLineProgram, AnOutputToADeviceOrAPipeIsWrittenAsItComes)
+{
+    EXPECT_EQ(run(files("/dev/null") + " --start 1 --stop 3 --quiet"), 0) << errors;
+    const std::string piped = (mFolder / "piped.out").string();
+    run(files("/dev/stdout") + " --start 1 --stop 3 --quiet | cat > " + piped);
+    DefineModel();
+    EXPECT_EQ(readOutputTable(piped, outputColumnCount()).rowCount(), 4u);
+}
+
 // A run whose daily output would take terabytes is refused before it starts.
 TEST_F(CommandLineProgram, AnOutputThatCannotFitIsRefusedBeforeTheRun)
 {
