@@ -146,11 +146,22 @@ void ResultFile::commit()
     }
     if (!mBesideTarget)
         return;
+    // Renamed over the old file, a file is written out to disk at once, a safeguard of ext4
+    // against a crash leaving it empty; for a century's output the end of the run would wait
+    // for the disk some tenths of a second. So the old file first steps aside under a name of
+    // its own, and is removed once the new one stands in its place. Should the program be
+    // killed in between, one of the two is whole under its name.
+    const std::string previousName = mTargetName + ".previous-" + std::to_string(::getpid());
+    const bool setAside = ::rename(mTargetName.c_str(), previousName.c_str()) == 0;
     if (::rename(mWrittenName.c_str(), mTargetName.c_str()) != 0) {
         const int error = errno;
+        if (setAside)
+            ::rename(previousName.c_str(), mTargetName.c_str());
         ::unlink(mWrittenName.c_str());
         throw systemFileError("Cannot replace file", mFileName, error);
     }
+    if (setAside)
+        ::unlink(previousName.c_str());
 }
 
 void ResultFile::abandon()

@@ -39,8 +39,8 @@ public:
     // True once a write has failed.
     bool failed() const { return mWriteError != 0; }
 
-    // Completes the file: the unfinished file takes the file's place, an appended file is
-    // written out. After a failed write, or when completing fails, abandons the file and throws
+    // Completes the file: the unfinished file takes the file's place (the old one stepping
+    // aside as "<file>.previous-<process id>" for that instant), an appended file is written out. After a failed write, or when completing fails, abandons the file and throws
     // EFileError with the first failure.
     void commit();
 
