@@ -5,8 +5,7 @@
 #include "files/FileError.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
