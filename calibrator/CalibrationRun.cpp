@@ -146,6 +146,7 @@ void CalibrationRun::prepare(const CalibrationFiles& files)
 {
     mFilesWritten.clear();
     mInputsAccepted = false;
+    mLastUpdate = {};
     mBatchFolder = fs::path(files.batchFile).parent_path().string();
     mTreatments.assign(MaxTreatments + 1, TTreatment{});
     for (int e = 1; e <= MaxCalSetEntries; ++e)
@@ -369,16 +370,14 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     CurrentOptions = treatment.Options;
     TreatmentRunFeedback runFeedback(feedback);
     noteWritten(treatment.OutputFile);
-    // The model's faults say where in the equations; the calibration adds which run and when.
-    const auto inThisRun = [&](const std::exception& error) {
-        return std::runtime_error(runFailureReport(error.what(), mController.stoppedAt(), "treatment " + std::to_string(t)));
-    };
+    // The model's faults say where in the equations; the calibration adds which run, when, and
+    // the update that may have led to it.
     try {
         mController.run(runFeedback);
-    } catch (const EFloatingPointFault& fault) {
-        throw inThisRun(fault);
-    } catch (const ERunTimeError& error) {
-        throw inThisRun(error);
+    } catch (const EFileError&) {
+        throw; // it names its file already
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(runFailureContext(error.what(), t, segmentStart, segmentStop));
     }
     treatment.States = StateArray;
     treatment.Drivers = DriverArray;
@@ -386,6 +385,7 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
 
     getSimResults(t, observer);
     const int signChanged = calculateNewParameters(t);
+    mLastUpdate = {t, CurrentTime, mUpdates};
     mLog->WriteCalLine(t, mSet->CalSet, CurrentTime);
     observer.parametersUpdated({t, CurrentTime, mUpdates});
     if (signChanged != 0)
@@ -396,6 +396,24 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
         noteWritten(treatment.UserOutputFile);
     }
     prepareTrtforNextTimeLoop(treatment);
+}
+
+std::string CalibrationRun::runFailureContext(std::string_view message, int t, double segmentStart,
+                                             double segmentStop) const
+{
+    std::string context = runFailureReport(message, mController.stoppedAt(),
+                                           "treatment " + std::to_string(t) + " from time " + G15(segmentStart).str()
+                                               + " to " + G15(segmentStop).str());
+    if (mLastUpdate.parameters.empty())
+        return context;
+    context += " The update before it, of treatment " + std::to_string(mLastUpdate.treatment) + " at time "
+               + G15(mLastUpdate.time).str() + ", set";
+    for (const ParameterValue& update : mLastUpdate.parameters) {
+        const Tparamvariable& parameter = ParamArray[update.paramIndex];
+        context += " " + parameter.symbol + " (" + parameter.name + ") to " + G15(update.value).str() + ",";
+    }
+    context.back() = '.';
+    return context;
 }
 
 void CalibrationRun::getSimResults(int t, CalibrationObserver& observer)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrin {
@@ -99,6 +100,8 @@ private:
     void prepareTrtforNextTimeLoop(TTreatment& treatment) const;
     void preparetoRepeat();
     void reportProgress(RunFeedback& feedback) const;
+    // The message of a treatment's failed run with where it failed and which update came before it.
+    std::string runFailureContext(std::string_view message, int t, double segmentStart, double segmentStop) const;
     void finish();
 
     CalibrationSet* mSet = nullptr;
@@ -122,6 +125,11 @@ private:
     std::vector<StateComparison> mComparisons;
     std::vector<ParameterValue> mUpdates;
     std::vector<std::string> mFilesWritten;
+    struct LastUpdate {
+        int treatment = 0;
+        double time = 0.0;
+        std::vector<ParameterValue> parameters;
+    } mLastUpdate; // the latest update, which a failing run may owe its values to
 };
 
 } // namespace kestrin

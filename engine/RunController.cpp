@@ -2,6 +2,7 @@
 #include "engine/RunController.h"
 
 #include "engine/ModelSystem.h"
+#include "engine/OutputSpace.h"
 #include "files/DriverFile.h"
 #include "files/FileError.h"
 #include "files/FileRoles.h"
@@ -80,20 +81,21 @@ void evaluateProcesses(double driverTime, bool calcDiscrete)
 
 } // namespace
 
-void RunController::refuseOutputOverInputs()
+void RunController::checkFilesBeforeRun()
 {
     FileRoles files;
     files.addInput("parameter file", ParamFileName);
     files.addInput("driver file", DriverFileName);
     files.addOutput("output file", OutputFileName);
     files.refuseOutputsThatAreInputs();
+    refuseOutputThatCannotFit();
 }
 
 RunSummary RunController::run(RunFeedback& feedback)
 {
     mSummary = RunSummary{};
     mStoppedAt = StartTime;
-    refuseOutputOverInputs();
+    checkFilesBeforeRun();
     try {
         prepare();
         while (CurrentTime < StopTime + 1 && !mSteadyStateReached) {

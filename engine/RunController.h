@@ -22,13 +22,12 @@ public:
     // steady state, cancel or an error), both files are closed, OutputReady is set and the
     // run counters are reset; an error is then rethrown to the caller. The output file is
     // complete up to its last line in every case.
-    // An output file that is the parameter or the driver file is refused first (EFileConflict),
-    // with nothing opened or written.
+    // The files are checked first (checkFilesBeforeRun), with nothing opened or written.
     RunSummary run(RunFeedback& feedback);
 
     // Throws EFileConflict when OutputFileName is the same file as ParamFileName or
-    // DriverFileName.
-    static void refuseOutputOverInputs();
+    // DriverFileName, and EFileError when the output would clearly not fit in its folder.
+    static void checkFilesBeforeRun();
 
     // The model time the last run reached: the start of the step in which an error ended it,
     // or the start time when it failed before its first step.

@@ -5,8 +5,7 @@
 #include "files/FileError.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,8 +34,9 @@ std::string unfinishedName(const std::string& target, int attempt)
 ResultFile::ResultFile(std::string fileName, Mode mode)
     : mFileName(std::move(fileName)), mTargetName(linkTarget(mFileName)), mWrittenName(mFileName)
 {
+    // The system follows the links itself, also those of /proc such as /dev/stdout to a pipe.
     struct stat old {};
-    const bool exists = ::stat(mTargetName.c_str(), &old) == 0;
+    const bool exists = ::stat(mFileName.c_str(), &old) == 0;
     if (mode == Mode::Append) {
         if (!exists)
             throw EFileError(kFileNotFound, mFileName);
@@ -56,12 +56,22 @@ ResultFile::ResultFile(std::string fileName, Mode mode)
     // A file its owner made read-only is refused, as writing it in place would be.
     if (exists && ::access(mTargetName.c_str(), W_OK) != 0)
         throw systemFileError("Cannot create file", mFileName, errno);
-    openUnfinished(mTargetName);
+    const int error = openUnfinished(mTargetName);
+    if (error == EACCES && exists) {
+        // A file the user may write in a folder where no new file may be made is written in
+        // place, as the only way left; the old output is then lost if the run fails.
+        mFile = std::fopen(mFileName.c_str(), "wb");
+        if (!mFile)
+            throw systemFileError("Cannot create file", mFileName, errno);
+        return;
+    }
+    if (error != 0)
+        throw systemFileError("Cannot create file", mFileName, error);
     if (exists)
         ::fchmod(::fileno(mFile), old.st_mode & 07777);
 }
 
-void ResultFile::openUnfinished(const std::string& target)
+int ResultFile::openUnfinished(const std::string& target)
 {
     int error = 0;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -78,13 +88,13 @@ void ResultFile::openUnfinished(const std::string& target)
                 break;
             }
             mBesideTarget = true;
-            return;
+            return 0;
         }
         if (error != EEXIST)
             break;
     }
     mWrittenName = mFileName;
-    throw systemFileError("Cannot create file", mFileName, error);
+    return error;
 }
 
 ResultFile::~ResultFile()
@@ -135,11 +145,22 @@ void ResultFile::commit()
     }
     if (!mBesideTarget)
         return;
+    // Renamed over the old file, a file is written out to disk at once, a safeguard of ext4
+    // against a crash leaving it empty; for a century's output the end of the run would wait
+    // for the disk some tenths of a second. So the old file first steps aside under a name of
+    // its own, and is removed once the new one stands in its place. Should the program be
+    // killed in between, one of the two is whole under its name.
+    const std::string previousName = mTargetName + ".previous-" + std::to_string(::getpid());
+    const bool setAside = ::rename(mTargetName.c_str(), previousName.c_str()) == 0;
     if (::rename(mWrittenName.c_str(), mTargetName.c_str()) != 0) {
         const int error = errno;
+        if (setAside)
+            ::rename(previousName.c_str(), mTargetName.c_str());
         ::unlink(mWrittenName.c_str());
         throw systemFileError("Cannot replace file", mFileName, error);
     }
+    if (setAside)
+        ::unlink(previousName.c_str());
 }
 
 void ResultFile::abandon()

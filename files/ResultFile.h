@@ -17,7 +17,8 @@ public:
 
     // Replace: opens "<file>.unfinished-<process id>" beside the file, or beside the file that
     // its links lead to, with the old file's permissions; an old file the user may not write is
-    // refused. A name that is no plain file (a device such as /dev/null) is written directly.
+    // refused. A name that is no plain file (a device such as /dev/null) is written directly,
+    // and so is a writable file in a folder where no file can be made.
     // Append: opens the existing file for appending and remembers its length.
     // Throws EFileError.
     ResultFile(std::string fileName, Mode mode);
@@ -38,8 +39,8 @@ public:
     // True once a write has failed.
     bool failed() const { return mWriteError != 0; }
 
-    // Completes the file: the unfinished file takes the file's place, an appended file is
-    // written out. After a failed write, or when completing fails, abandons the file and throws
+    // Completes the file: the unfinished file takes the file's place (the old one stepping
+    // aside as "<file>.previous-<process id>" for that instant), an appended file is written out. After a failed write, or when completing fails, abandons the file and throws
     // EFileError with the first failure.
     void commit();
 
@@ -48,7 +49,8 @@ public:
     void abandon();
 
 private:
-    void openUnfinished(const std::string& target);
+    // Opens the unfinished file beside `target`; 0, or the system's error number.
+    int openUnfinished(const std::string& target);
 
     std::string mFileName;
     std::string mTargetName;  // mFileName with its links followed

@@ -24,6 +24,7 @@ using namespace kestrin;
 
 constexpr int kExitCalibrationFailed = 1;
 constexpr int kExitRefused = 2;
+constexpr int kExitCriterionNotMet = 3;
 
 // One line on standard output after each pass: its number, the stop test's figure and the
 // calibrated parameters' values, which it keeps from the last pass; and what the calibration
@@ -155,6 +156,16 @@ int calibrate(const CalibrationCommandLine& line)
         if (!saved.empty())
             std::cerr << line.saveParamsFile << " holds " << saved << ".\n";
         return interruptedExitStatus(interruptSignal());
+    }
+    // The loop ended by --max-passes while parameters still moved more than the criterion.
+    const CalibrationOptions options = line.options();
+    if (options.loopContinuously && result.maxChange >= options.stopCriterion) {
+        std::cerr << result.passes << (result.passes == 1 ? " pass" : " passes")
+                  << " without meeting the stop criterion: the largest change of the last pass was "
+                  << formatGeneral(result.maxChange * 100, 6).view() << " %, the criterion "
+                  << formatGeneral(options.stopCriterion * 100, 6).view() << " %; the log is " << line.logFile
+                  << '\n';
+        return kExitCriterionNotMet;
     }
     if (!line.quiet)
         std::cerr << summary.text(CalibrationSummary::Ending::Done, written) << '\n';

@@ -29,7 +29,7 @@ int runFromFiles(const CommandLine& line)
     }
     double totalResidual = 0;
     try {
-        RunController::refuseOutputOverInputs();
+        RunController::checkFilesBeforeRun();
         ReadParamFile(line.paramFile, ModelDef.numparam, ParamArray, totalResidual, StateArray, ModelDef.numstate);
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';

@@ -437,6 +437,22 @@ TEST_F(CalibrationRunTest, CopiedRecordsOfHalfDaySteps)
     }
 }
 
+// A run that fails after an update names the treatment, the segment, where it stopped and the
+// update its parameters came from: a gain far too large shows as the value it set.
+TEST_F(CalibrationRunTest, ARunThatFailsAfterAnUpdateNamesTheTreatmentAndTheUpdate)
+{
+    writeBatch({{"site_t1.out", 0, 730}, {"site_t2.out", 0, 730}});
+    writeMeasured({{1, 200}, {2, 200}, {1, 565}, {2, 565}}, 1000);
+    addEntry(1, "gf", -1e300, 1e-9);
+    const std::string error = runError();
+    EXPECT_NE(error.find("\nThe run of treatment 2 from time 0 to 365 stopped at time "), std::string::npos)
+        << error;
+    EXPECT_NE(error.find(". The update before it, of treatment 1 at time 366, set gf ("
+                         + ParamArray[GetArrayIndex(TArrayKind::akParameter, "gf")].name + ") to "),
+              std::string::npos)
+        << error;
+}
+
 TEST_F(CalibrationRunTest, RunsThatCannotGoOnEndWithAMessage)
 {
     using Case = std::tuple<std::vector<TreatmentLine>, std::vector<std::pair<int, int>>, std::string>;

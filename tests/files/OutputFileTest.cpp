@@ -238,6 +238,19 @@ TEST_F(OutputFileTest, ANewOutputIsWrittenBesideTheOldAndTakesItsPlaceWhenClosed
     EXPECT_EQ(readOutputTable(fileName, kColumns).rowCount(), 1u);
 }
 
+// Where no new file may be made beside it, a writable output is written in place.
+TEST_F(OutputFileTest, AWritableFileInAFolderClosedToNewFilesIsWrittenInPlace)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "nothing is closed to the superuser";
+    namespace fs = std::filesystem;
+    writeRun({0, 1});
+    fs::permissions(dir.path(""), fs::perms::owner_read | fs::perms::owner_exec);
+    writeRun({5});
+    fs::permissions(dir.path(""), fs::perms::owner_all);
+    EXPECT_EQ(readOutputTable(fileName, kColumns).rowCount(), 1u);
+}
+
 // The writer writes INF and NAN so that nothing is hidden, but no reader takes them.
 TEST_F(OutputFileTest, NonFiniteValuesAreWrittenButRefusedWhenRead)
 {

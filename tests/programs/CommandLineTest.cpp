@@ -376,6 +376,26 @@ TEST_F(CommandLineProgram, AFullDiskKeepsTheOldOutputAndSaysSo)
     }
 }
 
+// Devices and pipes take the output as it comes: nothing is written beside them.
+TEST_F(CommandLineProgram, AnOutputToADeviceOrAPipeIsWrittenAsItComes)
+{
+    EXPECT_EQ(run(files("/dev/null") + " --start 1 --stop 3 --quiet"), 0) << errors;
+    const std::string piped = (mFolder / "piped.out").string();
+    run(files("/dev/stdout") + " --start 1 --stop 3 --quiet | cat > " + piped);
+    DefineModel();
+    EXPECT_EQ(readOutputTable(piped, outputColumnCount()).rowCount(), 4u);
+}
+
+// A run whose daily output would take terabytes is refused before it starts.
+TEST_F(CommandLineProgram, AnOutputThatCannotFitIsRefusedBeforeTheRun)
+{
+    const std::string output = (mFolder / "run.out").string();
+    EXPECT_EQ(run(files(output) + " --start 1 --stop 1000000000 --quiet"), 2);
+    EXPECT_NE(errors.find("The output would take about 5.9 TB, but only "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(" are free where it is written."), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(output));
+}
+
 // Two runs to the same name at the same time: the file is one run's output, whole.
 TEST_F(CommandLineProgram, TwoRunsToTheSameNameLeaveOneCompleteResult)
 {

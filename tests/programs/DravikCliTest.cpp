@@ -203,7 +203,7 @@ TEST_F(DravikCliProgram, AModelFaultNamesItsProcessTreatmentAndTime)
     std::ofstream(mFolder / "start.par", std::ios::binary) << parameters;
     EXPECT_EQ(run(std::string(kExample) + " --quiet"), 1);
     EXPECT_NE(errors.find("Invalid floating point operation in the equation of HR (Resp: temp response)\n"
-                          "The run of treatment 1 stopped at time 1 (days)."),
+                          "The run of treatment 1 from time 0 to 365 stopped at time 1 (days)."),
               std::string::npos)
         << errors;
 }
@@ -261,6 +261,17 @@ TEST_F(DravikCliProgram, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     EXPECT_EQ(read("drivers_t1.out"), read("doubled-n.drr"));
     EXPECT_FALSE(exists("tempparfile.par"));
     EXPECT_FALSE(exists("c.cal"));
+}
+
+// A loop cut off by --max-passes before the stop criterion was met says so and exits with a
+// status of its own, so that a script does not take it for a calibration that converged.
+TEST_F(DravikCliProgram, ALoopEndedByMaxPassesBeforeTheCriterionSaysSo)
+{
+    EXPECT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0.0001 --max-passes 1 --quiet"), 3) << errors;
+    EXPECT_NE(errors.find("1 pass without meeting the stop criterion: the largest change of the last pass was "),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find(" %, the criterion 0.0001 %; the log is calibration.cal"), std::string::npos) << errors;
 }
 
 // Ctrl-C, or SIGTERM as a cluster's scheduler sends it, ends the loop after the treatment run

@@ -711,8 +711,9 @@ bool TMainForm::BtnRunClick()
     MeStopTimeExit();
     if (!(StopTime > StartTime))
         return refuseRun(kStopBeforeStart);
-    // An output that would overwrite the parameter or driver file is refused before the run.
-    if (mInteractive && !runReportingErrors(&RunController::refuseOutputOverInputs))
+    // An output that would overwrite the parameter or driver file, or clearly fill the disk, is
+    // refused before the run.
+    if (mInteractive && !runReportingErrors(&RunController::checkFilesBeforeRun))
         return false;
     if (mInteractive && NewDriverFile
         && messageService().showMessage(MessageKind::Warning,

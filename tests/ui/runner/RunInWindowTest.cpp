@@ -193,6 +193,20 @@ private slots:
         QCOMPARE(CurrentTime, 31.0);
     }
 
+    void anOutputThatIsTheParameterFileIsRefusedBeforeTheRun()
+    {
+        mFixture->nameExampleFiles("forest.par");
+        const std::string parameters = fileText("forest.par");
+        ModalCloser errorWindow(mFixture->windows->trouble());
+        main().findChild<QPushButton*>("BtnRun")->click();
+        QVERIFY(!errorWindow.shown());
+        QCOMPARE(mFixture->dialogs.messageTexts().size(), std::size_t{1});
+        QVERIFY(mFixture->dialogs.messageTexts()[0].starts_with(
+            "The output file \"forest.par\" is the same file as the parameter file \"forest.par\""));
+        QVERIFY(fileText("forest.par") == parameters);
+        QVERIFY(main().centralWidget()->isEnabled());
+    }
+
     void aFailedRunShowsItsErrorOnceWithTheStopTimeAndOpensNoChart()
     {
         mFixture->nameExampleFiles("no such folder/forest.out");
