@@ -19,6 +19,23 @@ public:
     SaltelliOutputs(int factors, bool secondOrder) : mFactors(factors), mSecondOrder(secondOrder) {}
 
     void add(std::span<const double> block) { mBlocks.insert(mBlocks.end(), block.begin(), block.end()); }
+
+    // Shifts and scales the outputs to mean 0 and standard deviation 1, as SALib does: the
+    // indices do not change, but the first-order estimator's products no longer carry the
+    // output's mean, whose rounding would otherwise swamp a small variance.
+    void standardise()
+    {
+        double mean = 0.0;
+        for (double y : mBlocks)
+            mean += y;
+        mean /= static_cast<double>(mBlocks.size());
+        double squares = 0.0;
+        for (double y : mBlocks)
+            squares += (y - mean) * (y - mean);
+        const double deviation = std::sqrt(squares / static_cast<double>(mBlocks.size()));
+        for (double& y : mBlocks)
+            y = deviation > 0.0 ? (y - mean) / deviation : 0.0;
+    }
     std::size_t count() const { return mBlocks.size() / blockSize(); }
 
     double a(std::size_t i) const { return mBlocks[i * blockSize()]; }
@@ -100,6 +117,7 @@ IndexEstimates sobolIndices(const Factors& factors, std::span<const double> outp
     result.blocksUsed = kept.count();
     if (result.blocksUsed == 0)
         return result;
+    kept.standardise();
 
     std::vector<std::size_t> sample(kept.count());
     std::iota(sample.begin(), sample.end(), std::size_t{0});

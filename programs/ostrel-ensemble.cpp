@@ -1,0 +1,271 @@
+// ostrel-ensemble: many runs of the model with varied parameters, and what they say about which
+// parameters matter.
+#include "engine/ModelStartUp.h"
+#include "ensemble/EnsembleAnalysis.h"
+#include "ensemble/EnsembleFolder.h"
+#include "ensemble/EnsembleWorkers.h"
+#include "ensemble/Measure.h"
+#include "ensemble/MemberResult.h"
+#include "ensemble/MemberRunner.h"
+#include "ensemble/RangesFile.h"
+#include "files/AtomicFile.h"
+#include "files/FileText.h"
+#include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
+#include "model/stypes.h"
+#include "programs/EnsembleCommandLine.h"
+#include "programs/EnsembleProgressBar.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kestrin;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitRefused = 2;
+constexpr int kExitInterrupted = 130;
+
+// The output file name ostrel-cli's checks want; members write none.
+std::string unusedOutput(const std::string& folder)
+{
+    return (std::filesystem::path(folder) / "no-output.txt").string();
+}
+
+std::vector<Measure> checkedMeasures(const std::vector<std::string>& texts)
+{
+    std::vector<Measure> measures;
+    for (const std::string& text : texts) {
+        measures.push_back(parseMeasure(text));
+        checkMeasure(measures.back(), StartTime, StopTime);
+    }
+    return measures;
+}
+
+int create(const std::vector<std::string>& arguments)
+{
+    const EnsembleCreateLine line = parseCreateLine(arguments);
+    CommandLine run = parseCommandLine([&] {
+        std::vector<std::string> all = line.runArguments;
+        all.insert(all.end(), {"--output", unusedOutput(line.folder)});
+        return all;
+    }());
+    startModel();
+    applyCommandLine(run);
+
+    // Everything is checked before anything is written.
+    if (!std::filesystem::exists(run.driverFile))
+        throw std::runtime_error(run.driverFile + ": Cannot read driver file. File does not exist.");
+    double residual = 0;
+    ReadParamFile(run.paramFile, ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
+    const std::string rangesText = readFileText(line.rangesFile);
+    const std::vector<ParameterRange> ranges = parseRanges(rangesText, line.rangesFile);
+    if (line.setup.method == EnsembleMethod::Morris)
+        for (const ParameterRange& range : ranges)
+            if (!isBounded(range.distribution))
+                throw std::runtime_error(line.rangesFile + ": " + range.symbol
+                                         + ": Morris screening needs bounded ranges (unif, logunif, triang).");
+    checkedMeasures(line.setup.measures);
+    for (const std::string& symbol : line.setup.series)
+        if (!modelVariable(symbol))
+            throw std::runtime_error("--series: unknown symbol \"" + symbol + "\"; a series takes a state, driver or process.");
+    if (std::filesystem::exists(line.folder) && !std::filesystem::is_empty(line.folder))
+        throw std::runtime_error(line.folder + ": the folder is not empty; an ensemble needs a folder of its own.");
+
+    const Factors factors = factorsOf(ranges);
+    const UnitDesign values = EnsembleFolder::valuesOf(unitDesignOf(line.setup, factors), ranges);
+    EnsembleFolder folder(line.folder);
+    std::filesystem::create_directories(std::filesystem::path(line.folder) / "results");
+    std::filesystem::copy_file(run.paramFile, folder.paramFile());
+    std::filesystem::copy_file(run.driverFile, folder.driverFile());
+    writeFileAtomically(folder.rangesFile(), rangesText);
+    writeFileAtomically(folder.designFile(), EnsembleFolder::formatDesign(values, ranges));
+    writeFileAtomically(folder.setupFile(), formatSetup(line.setup)); // last: a folder without it is no ensemble
+    std::cout << values.rows() << " members of " << factors.count() << " factors (" << ranges.size()
+              << " parameters) in " << line.folder << '\n';
+    return 0;
+}
+
+// Loads the folder and sets the model up as every member starts.
+EnsembleFolder loadedFolder(const std::string& path)
+{
+    EnsembleFolder folder(path);
+    if (!std::filesystem::exists(folder.setupFile()))
+        throw std::runtime_error(path + ": not an ensemble folder (no ensemble.txt); make one with ostrel-ensemble create.");
+    folder.load();
+    return folder;
+}
+
+std::vector<std::size_t> missingMembers(const EnsembleFolder& folder, std::size_t first, std::size_t last)
+{
+    std::vector<std::size_t> missing;
+    for (std::size_t m = first; m <= last; ++m)
+        if (!std::filesystem::exists(memberResultPath(folder.path(), m)))
+            missing.push_back(m);
+    return missing;
+}
+
+int runMembers(const std::vector<std::string>& arguments)
+{
+    const EnsembleRunLine line = parseRunLine(arguments);
+    const EnsembleFolder folder = loadedFolder(line.folder);
+    const std::size_t count = folder.memberCount();
+    const std::size_t first = line.firstMember == 0 ? 1 : line.firstMember;
+    const std::size_t last = line.lastMember == 0 ? count : line.lastMember;
+    if (last > count)
+        throw UsageError("--members: the ensemble has members 1 to " + std::to_string(count) + ".");
+
+    startModel();
+    applyCommandLine(runCommandLine(folder.setup().runOptions, folder.paramFile(), folder.driverFile(),
+                                    unusedOutput(folder.path())));
+    std::vector<Measure> measures = checkedMeasures(folder.setup().measures);
+    MemberRunner runner(folder.paramFile(), folder.ranges(), std::move(measures), folder.setup().series);
+
+    const std::vector<std::size_t> members = missingMembers(folder, first, last);
+    const int jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    installStopHandlers();
+    WorkerOutcome outcome;
+    {
+        EnsembleProgressBar bar(members.size(), !line.quiet && isatty(STDERR_FILENO));
+        outcome = runOnWorkers(
+            members, jobs,
+            [&](std::size_t member) {
+                const MemberResult result = runner.run(folder.values().row(member - 1));
+                storeMemberResult(folder.path(), member, result);
+                return result.ok;
+            },
+            bar);
+    }
+    if (outcome.stopped) {
+        std::cerr << "Stopped after the members in progress: " << outcome.finished << " of " << members.size()
+                  << " finished; run again to go on with the missing ones.\n";
+        return kExitInterrupted;
+    }
+    if (outcome.workerLost) {
+        std::cerr << "A worker ended early; " << outcome.finished << " of " << members.size()
+                  << " members finished. Run again to go on with the missing ones.\n";
+        return kExitFailed;
+    }
+    if (!line.quiet)
+        std::cerr << outcome.finished << " members run, " << outcome.failed << " failed.\n";
+    return 0;
+}
+
+// Member numbers as ranges: 3-7, 12, 15-20.
+std::string asRanges(const std::vector<std::size_t>& members)
+{
+    std::string text;
+    for (std::size_t i = 0; i < members.size();) {
+        std::size_t j = i;
+        while (j + 1 < members.size() && members[j + 1] == members[j] + 1)
+            ++j;
+        text += (text.empty() ? "" : ", ") + std::to_string(members[i]);
+        if (j > i)
+            text += "-" + std::to_string(members[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
+int status(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        throw UsageError("status takes the ensemble's folder only.");
+    const EnsembleFolder folder = loadedFolder(arguments.front());
+    std::size_t done = 0;
+    std::vector<std::string> failures;
+    std::vector<std::size_t> missing;
+    for (std::size_t m = 1; m <= folder.memberCount(); ++m) {
+        const std::optional<MemberResult> result = loadMemberResult(folder.path(), m);
+        if (!result)
+            missing.push_back(m);
+        else if (result->ok)
+            ++done;
+        else
+            failures.push_back(result->message);
+    }
+    std::cout << folder.memberCount() << " members: " << done << " done, " << failures.size() << " failed, "
+              << missing.size() << " missing\n";
+    for (const std::string& line : groupedFailures(failures))
+        std::cout << "  failed: " << line << '\n';
+    if (!missing.empty())
+        std::cout << "Missing members (--members): " << asRanges(missing) << '\n';
+    return 0;
+}
+
+void printIndices(const AnalysisSummary& summary)
+{
+    for (const MeasureIndices& measure : summary.measures) {
+        std::vector<const SensitivityIndex*> main;
+        const std::string ranked = measure.indices.empty() ? "" : measure.indices.front().index == "S1" ? "ST" : "mu_star";
+        for (const SensitivityIndex& index : measure.indices)
+            if (index.index == ranked)
+                main.push_back(&index);
+        std::stable_sort(main.begin(), main.end(), [](auto* a, auto* b) { return a->value > b->value; });
+        std::cout << '\n' << measure.measure << '\n';
+        for (const SensitivityIndex* index : main) {
+            std::cout << "  " << std::left << std::setw(16) << index->factor;
+            for (const SensitivityIndex& other : measure.indices)
+                if (other.factor == index->factor)
+                    std::cout << "  " << other.index << ' ' << std::right << std::setw(10) << std::setprecision(4)
+                              << other.value << std::left;
+            std::cout << '\n';
+        }
+    }
+}
+
+int analyse(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        throw UsageError("analyse takes the ensemble's folder only.");
+    const EnsembleFolder folder = loadedFolder(arguments.front());
+    try {
+        const AnalysisSummary summary = analyseEnsemble(folder);
+        for (const std::string& note : summary.notes)
+            std::cout << note << '\n';
+        printIndices(summary);
+        std::cout << "\nWritten to " << folder.path() << ": indices.csv, members.csv, X.txt, Y.txt\n";
+    } catch (const AnalysisRefused& refusal) {
+        std::cerr << refusal.what() << '\n';
+        return kExitFailed;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty() || arguments.front() == "--help") {
+        std::cout << ensembleUsageText();
+        return arguments.empty() ? kExitRefused : 0;
+    }
+    const std::string command = arguments.front();
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    try {
+        if (command == "create")
+            return create(rest);
+        if (command == "run")
+            return runMembers(rest);
+        if (command == "status")
+            return status(rest);
+        if (command == "analyse" || command == "analyze")
+            return analyse(rest);
+        throw UsageError("Unknown command \"" + command + "\".");
+    } catch (const UsageError& error) {
+        std::cerr << error.what() << "\nTry ostrel-ensemble --help.\n";
+        return kExitRefused;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return kExitRefused;
+    }
+}
