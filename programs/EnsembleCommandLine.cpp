@@ -39,6 +39,14 @@ std::string takeFolder(const std::vector<std::string>& arguments, const char* co
     return arguments.front();
 }
 
+double parsePercent(const std::string& option, const std::string& text)
+{
+    const double value = parseNumber(option, text);
+    if (!(value > 0 && value <= 100))
+        throw UsageError(option + ": \"" + text + "\" is not a percentage above 0 and at most 100.");
+    return value;
+}
+
 } // namespace
 
 EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
@@ -63,7 +71,7 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
         const bool ensembleOption = option == "--ranges" || option == "--method" || option == "--base-samples"
                                     || option == "--trajectories" || option == "--levels" || option == "--size"
                                     || option == "--seed" || option == "--measure" || option == "--series"
-                                    || option == "--resamples";
+                                    || option == "--resamples" || option == "--vary-all";
         if (!ensembleOption) {
             // ostrel-cli's reading takes these and refuses what it does not know.
             line.runArguments.push_back(option);
@@ -82,6 +90,8 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
         const std::string& value = arguments[++i];
         if (option == "--ranges") {
             line.rangesFile = value;
+        } else if (option == "--vary-all") {
+            line.varyAllPercent = parsePercent(option, value);
         } else if (option == "--method") {
             if (!methodFromName(value, setup.method))
                 throw UsageError("--method: \"" + value + "\" is not one of sobol, morris, lhs, mc.");
@@ -108,8 +118,8 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
                 setup.series.push_back(symbol);
         }
     }
-    if (line.rangesFile.empty())
-        throw UsageError("--ranges is required: the file of the parameters to vary.");
+    if (line.rangesFile.empty() == (line.varyAllPercent == 0.0))
+        throw UsageError("Give either --ranges FILE, the parameters to vary, or --vary-all PERCENT.");
     if (!haveMethod)
         throw UsageError("--method is required: sobol, morris, lhs or mc.");
     if (setup.measures.empty() && setup.series.empty())
@@ -163,16 +173,28 @@ EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments)
     return line;
 }
 
+EnsembleParametersLine parseParametersLine(const std::vector<std::string>& arguments)
+{
+    EnsembleParametersLine line;
+    readArguments(arguments, {},
+                  {{"--params", [&](auto&, auto& v) { line.paramFile = v; }},
+                   {"--percent", [&](auto& o, auto& v) { line.percent = parsePercent(o, v); }}});
+    if (line.paramFile.empty())
+        throw UsageError("--params is required.");
+    return line;
+}
+
 std::string ensembleUsageText()
 {
     return "Usage:\n"
            "  ostrel-ensemble create DIR --params FILE --drivers FILE --start DAY --stop DAY [run options]\n"
-           "      --ranges FILE --method sobol|morris|lhs|mc [--base-samples N] [--second-order] [--scramble]\n"
+           "      --ranges FILE | --vary-all PERCENT --method sobol|morris|lhs|mc [--base-samples N] [--second-order] [--scramble]\n"
            "      [--trajectories R] [--levels L] [--size N] [--seed S] [--resamples B]\n"
            "      --measure SYMBOL@DAY | --measure SYMBOL:STAT@A-B ... [--series SYMBOL,SYMBOL,...]\n"
            "  ostrel-ensemble run DIR [--jobs N] [--members A-B] [--quiet]\n"
            "  ostrel-ensemble status DIR\n"
            "  ostrel-ensemble analyse DIR\n"
+           "  ostrel-ensemble parameters --params FILE [--percent P]\n"
            "The run options are those of ostrel-cli (see ostrel-cli --help), without --output.\n"
            "STAT is one of mean, min, max, sum, last. Members count from 1.\n";
 }

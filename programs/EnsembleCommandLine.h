@@ -14,6 +14,7 @@ namespace kestrin {
 struct EnsembleCreateLine {
     std::string folder;
     std::string rangesFile;
+    double varyAllPercent = 0.0; // > 0: every parameter within this percentage of its value, no ranges file
     EnsembleSetup setup;         // with the run options but the files
     std::vector<std::string> runArguments; // every run option, files included, as ostrel-cli reads them
 };
@@ -35,6 +36,14 @@ struct EnsembleRunLine {
 
 // `run DIR [--jobs N] [--members A-B] [--quiet]`, after the command's name. Throws UsageError.
 EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments);
+
+// `parameters --params FILE [--percent P]`: the parameter file and the half-width of the
+// ranges in percent (20 by default). Throws UsageError.
+struct EnsembleParametersLine {
+    std::string paramFile;
+    double percent = 20.0;
+};
+EnsembleParametersLine parseParametersLine(const std::vector<std::string>& arguments);
 
 std::string ensembleUsageText();
 

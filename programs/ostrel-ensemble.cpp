@@ -7,6 +7,7 @@
 #include "ensemble/Measure.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/MemberRunner.h"
+#include "ensemble/RangesAroundValues.h"
 #include "ensemble/RangesFile.h"
 #include "files/AtomicFile.h"
 #include "files/FileText.h"
@@ -66,12 +67,14 @@ int create(const std::vector<std::string>& arguments)
         throw std::runtime_error(run.driverFile + ": Cannot read driver file. File does not exist.");
     double residual = 0;
     ReadParamFile(run.paramFile, ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
-    const std::string rangesText = readFileText(line.rangesFile);
-    const std::vector<ParameterRange> ranges = parseRanges(rangesText, line.rangesFile);
+    const std::string rangesText = line.varyAllPercent > 0 ? rangesAroundValues(line.varyAllPercent / 100, false)
+                                                            : readFileText(line.rangesFile);
+    const std::string rangesName = line.varyAllPercent > 0 ? "--vary-all" : line.rangesFile;
+    const std::vector<ParameterRange> ranges = parseRanges(rangesText, rangesName);
     if (line.setup.method == EnsembleMethod::Morris)
         for (const ParameterRange& range : ranges)
             if (!isBounded(range.distribution))
-                throw std::runtime_error(line.rangesFile + ": " + range.symbol
+                throw std::runtime_error(rangesName + ": " + range.symbol
                                          + ": Morris screening needs bounded ranges (unif, logunif, triang).");
     checkedMeasures(line.setup.measures);
     for (const std::string& symbol : line.setup.series)
@@ -222,6 +225,18 @@ void printIndices(const AnalysisSummary& summary)
     }
 }
 
+int parameters(const std::vector<std::string>& arguments)
+{
+    const EnsembleParametersLine line = parseParametersLine(arguments);
+    startModel();
+    double residual = 0;
+    ReadParamFile(line.paramFile, ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
+    std::cout << "# Ranges for ostrel-ensemble create --ranges, from " << line.paramFile
+              << ": uncomment the parameters to vary.\n"
+              << rangesAroundValues(line.percent / 100, true);
+    return 0;
+}
+
 int analyse(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
@@ -258,6 +273,8 @@ int main(int argc, char** argv)
             return runMembers(rest);
         if (command == "status")
             return status(rest);
+        if (command == "parameters")
+            return parameters(rest);
         if (command == "analyse" || command == "analyze")
             return analyse(rest);
         throw UsageError("Unknown command \"" + command + "\".");

@@ -1,5 +1,6 @@
 // ostrel-ensemble from the outside: its refusals before anything is written, and results that
 // are the same bytes whatever the workers, the slices or an interruption.
+#include "ensemble/RangesFile.h"
 #include "tests/support/ForestSite.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,41 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     EXPECT_EQ(results("two"), expected);
     EXPECT_EQ(results("sliced"), expected);
     EXPECT_EQ(results("stopped"), expected);
+}
+
+TEST_F(EnsembleProgramTest, ParametersPrintARangesFileToUncommentAndVaryAllUsesTheSameRanges)
+{
+    ASSERT_EQ(ensemble("parameters --params " + testing::sourcePath("examples/forest.par")), 0) << mErrors;
+    std::string printed = read(path("out.txt"));
+    std::string uncommented;
+    std::size_t zeros = 0;
+    for (std::size_t pos = 0; pos < printed.size();) {
+        const std::size_t end = printed.find('\n', pos);
+        std::string line = printed.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.find(": no range around 0") != std::string::npos)
+            ++zeros;
+        else if (line.rfind("# ", 0) == 0 && line.find("# symbol") == std::string::npos && line.find("# Ranges") == std::string::npos)
+            line = line.substr(2);
+        uncommented += line + "\n";
+    }
+    const auto ranges = parseRanges(uncommented, "printed");
+    EXPECT_EQ(ranges.size() + zeros, 112u);
+    for (const ParameterRange& range : ranges)
+        if (range.symbol == "aNf") {
+            EXPECT_EQ(range.first, 0.96);
+            EXPECT_EQ(range.second, 1.44);
+        }
+
+    ASSERT_EQ(ensemble("create " + path("all") + " --params " + testing::sourcePath("examples/forest.par") + " --drivers "
+                       + testing::sourcePath("examples/forest.drr") + " --start 1 --stop 30 --vary-all 20 --method mc"
+                       + " --size 3 --measure NepT@30"),
+              0)
+        << mErrors;
+    EXPECT_EQ(parseRanges(read(path("all/ranges.txt")), "all").size(), ranges.size());
+    EXPECT_EQ(ensemble("run " + path("all") + " --quiet"), 0) << mErrors;
+    EXPECT_EQ(ensemble("analyse " + path("all")), 0) << mErrors;
+    EXPECT_EQ(read(path("all/indices.csv")), "measure,parameter,method,index,value,low,high\n");
 }
 
 } // namespace
