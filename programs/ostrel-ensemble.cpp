@@ -3,6 +3,7 @@
 #include "engine/ModelStartUp.h"
 #include "ensemble/EnsembleAnalysis.h"
 #include "ensemble/EnsembleFolder.h"
+#include "ensemble/EnsembleNetcdf.h"
 #include "ensemble/EnsembleWorkers.h"
 #include "ensemble/Measure.h"
 #include "ensemble/MemberResult.h"
@@ -244,10 +245,15 @@ int analyse(const std::vector<std::string>& arguments)
     const EnsembleFolder folder = loadedFolder(arguments.front());
     try {
         const AnalysisSummary summary = analyseEnsemble(folder);
+        if (!folder.setup().series.empty()) {
+            startModel(); // the series' names and units
+            writeEnsembleNetcdf(folder, folder.file("ensemble.nc"));
+        }
         for (const std::string& note : summary.notes)
             std::cout << note << '\n';
         printIndices(summary);
-        std::cout << "\nWritten to " << folder.path() << ": indices.csv, members.csv, X.txt, Y.txt\n";
+        std::cout << "\nWritten to " << folder.path() << ": indices.csv, members.csv, X.txt, Y.txt"
+                  << (folder.setup().series.empty() ? "" : ", ensemble.nc") << '\n';
     } catch (const AnalysisRefused& refusal) {
         std::cerr << refusal.what() << '\n';
         return kExitFailed;

@@ -4,6 +4,7 @@
 #include "tests/support/ForestSite.h"
 
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +60,7 @@ protected:
     std::string results(const std::string& folder) const
     {
         std::string all;
-        for (const char* name : {"indices.csv", "members.csv", "X.txt", "Y.txt"})
+        for (const char* name : {"indices.csv", "members.csv", "X.txt", "Y.txt", "ensemble.nc"})
             all += std::string(name) + ":\n" + read(path(folder + "/" + name));
         return all;
     }
@@ -130,6 +131,24 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     EXPECT_EQ(results("two"), expected);
     EXPECT_EQ(results("sliced"), expected);
     EXPECT_EQ(results("stopped"), expected);
+
+    // The series file: every member over every output line, and the quantiles beside them.
+    int nc = 0;
+    ASSERT_EQ(nc_open(path("one/ensemble.nc").c_str(), NC_NOWRITE, &nc), NC_NOERR);
+    int dimension = 0;
+    std::size_t length = 0;
+    ASSERT_EQ(nc_inq_dimid(nc, "realization", &dimension), NC_NOERR);
+    nc_inq_dimlen(nc, dimension, &length);
+    EXPECT_EQ(length, 32u);
+    ASSERT_EQ(nc_inq_dimid(nc, "time", &dimension), NC_NOERR);
+    nc_inq_dimlen(nc, dimension, &length);
+    EXPECT_EQ(length, 61u);
+    int variable = 0;
+    ASSERT_EQ(nc_inq_varid(nc, "LAI_quantile", &variable), NC_NOERR);
+    char units[64] = {};
+    ASSERT_EQ(nc_get_att_text(nc, variable, "units", units), NC_NOERR);
+    EXPECT_STREQ(units, "m2 leaf m-2 ground");
+    nc_close(nc);
 }
 
 TEST_F(EnsembleProgramTest, ParametersPrintARangesFileToUncommentAndVaryAllUsesTheSameRanges)
