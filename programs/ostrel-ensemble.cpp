@@ -205,22 +205,31 @@ int status(const std::vector<std::string>& arguments)
     return 0;
 }
 
+// Per measure, a row per factor (largest total index or mu_star first) and a column per index.
 void printIndices(const AnalysisSummary& summary)
 {
     for (const MeasureIndices& measure : summary.measures) {
-        std::vector<const SensitivityIndex*> main;
-        const std::string ranked = measure.indices.empty() ? "" : measure.indices.front().index == "S1" ? "ST" : "mu_star";
+        if (measure.indices.empty())
+            continue;
+        std::vector<std::string> columns;
+        for (const SensitivityIndex& index : measure.indices)
+            if (index.factor == measure.indices.front().factor)
+                columns.push_back(index.index);
+        const std::string ranked = columns.front() == "S1" ? "ST" : "mu_star";
+        std::vector<const SensitivityIndex*> rows;
         for (const SensitivityIndex& index : measure.indices)
             if (index.index == ranked)
-                main.push_back(&index);
-        std::stable_sort(main.begin(), main.end(), [](auto* a, auto* b) { return a->value > b->value; });
-        std::cout << '\n' << measure.measure << '\n';
-        for (const SensitivityIndex* index : main) {
-            std::cout << "  " << std::left << std::setw(16) << index->factor;
-            for (const SensitivityIndex& other : measure.indices)
-                if (other.factor == index->factor)
-                    std::cout << "  " << other.index << ' ' << std::right << std::setw(10) << std::setprecision(4)
-                              << other.value << std::left;
+                rows.push_back(&index);
+        std::stable_sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->value > b->value; });
+        std::cout << '\n' << std::left << std::setw(18) << measure.measure << std::right;
+        for (const std::string& column : columns)
+            std::cout << std::setw(11) << column;
+        std::cout << '\n';
+        for (const SensitivityIndex* row : rows) {
+            std::cout << "  " << std::left << std::setw(16) << row->factor << std::right;
+            for (const SensitivityIndex& index : measure.indices)
+                if (index.factor == row->factor && index.index != "S2")
+                    std::cout << std::setw(11) << std::setprecision(4) << index.value;
             std::cout << '\n';
         }
     }
