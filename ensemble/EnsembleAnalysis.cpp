@@ -3,6 +3,7 @@
 
 #include "ensemble/MemberResult.h"
 #include "ensemble/MorrisIndices.h"
+#include "ensemble/OneAtATimeIndices.h"
 #include "ensemble/SobolIndices.h"
 #include "files/AtomicFile.h"
 
@@ -77,22 +78,25 @@ AnalysisSummary analyseEnsemble(const EnsembleFolder& folder)
     AnalysisSummary summary;
     const bool sobol = setup.method == EnsembleMethod::Sobol;
     const bool morris = setup.method == EnsembleMethod::Morris;
-    if (sobol || morris) {
+    const bool oneAtATime = setup.method == EnsembleMethod::OneAtATime;
+    if (sobol || morris || oneAtATime) {
         const Factors& factors = folder.factors();
         const UnitDesign unit = morris ? unitDesignOf(setup, factors) : UnitDesign{};
-        const std::size_t blockSize = rows.size() / std::max<std::size_t>(sobol ? setup.baseSamples : setup.trajectories, 1);
+        // One-at-a-time runs share their median run, so their failures are counted by run.
+        const std::size_t blockSize = oneAtATime ? 1
+            : rows.size() / std::max<std::size_t>(sobol ? setup.baseSamples : setup.trajectories, 1);
         for (std::size_t k = 0; k < setup.measures.size(); ++k) {
             std::vector<double> outputs;
             for (const MemberRow& row : rows)
                 outputs.push_back(row.ok ? row.measures[k] : NAN);
-            const IndexEstimates estimates = sobol
-                ? sobolIndices(factors, outputs, setup.secondOrder, setup.resamples, setup.seed)
-                : morrisIndices(factors, unit, outputs, setup.resamples, setup.seed);
+            const IndexEstimates estimates = sobol ? sobolIndices(factors, outputs, setup.secondOrder, setup.resamples, setup.seed)
+                : morris ? morrisIndices(factors, unit, outputs, setup.resamples, setup.seed)
+                         : oneAtATimeIndices(factors, folder.ranges(), folder.values(), outputs);
             const std::size_t blocks = estimates.blocksUsed + estimates.blocksDropped;
-            const std::string blockName = sobol ? "base points" : "trajectories";
+            const std::string blockName = sobol ? "base points" : morris ? "trajectories" : "factors";
             if (estimates.blocksDropped > 0) {
                 std::vector<std::string> messages;
-                for (std::size_t b = 0; b < blocks; ++b) {
+                for (std::size_t b = 0; b < (oneAtATime ? rows.size() : blocks); ++b) {
                     bool counted = false;
                     for (std::size_t r = b * blockSize; r < (b + 1) * blockSize && !counted; ++r)
                         if (!std::isfinite(outputs[r])) {

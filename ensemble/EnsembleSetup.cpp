@@ -2,6 +2,7 @@
 #include "ensemble/EnsembleSetup.h"
 
 #include "ensemble/MorrisDesign.h"
+#include "ensemble/OneAtATimeDesign.h"
 #include "ensemble/RandomDesign.h"
 #include "ensemble/SaltelliDesign.h"
 #include "files/FileError.h"
@@ -15,9 +16,10 @@ namespace kestrin {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, EnsembleMethod>, 4> kMethods{{
+constexpr std::array<std::pair<std::string_view, EnsembleMethod>, 5> kMethods{{
     {"sobol", EnsembleMethod::Sobol},
     {"morris", EnsembleMethod::Morris},
+    {"oat", EnsembleMethod::OneAtATime},
     {"lhs", EnsembleMethod::LatinHypercube},
     {"mc", EnsembleMethod::MonteCarlo},
 }};
@@ -74,6 +76,8 @@ std::size_t memberCount(const EnsembleSetup& setup, const Factors& factors)
         return setup.baseSamples * saltelliBlockSize(factors.count(), setup.secondOrder);
     case EnsembleMethod::Morris:
         return setup.trajectories * static_cast<std::size_t>(factors.count() + 1);
+    case EnsembleMethod::OneAtATime:
+        return 6 * static_cast<std::size_t>(factors.count()) + 1;
     case EnsembleMethod::LatinHypercube:
     case EnsembleMethod::MonteCarlo:
         return setup.size;
@@ -89,6 +93,8 @@ UnitDesign unitDesignOf(const EnsembleSetup& setup, const Factors& factors)
                               setup.scramble ? std::optional<std::uint64_t>(setup.seed) : std::nullopt);
     case EnsembleMethod::Morris:
         return morrisDesign(factors, setup.trajectories, setup.levels, setup.seed);
+    case EnsembleMethod::OneAtATime:
+        return oneAtATimeDesign(factors);
     case EnsembleMethod::LatinHypercube:
         return latinHypercubeDesign(factors.columns(), setup.size, setup.seed);
     case EnsembleMethod::MonteCarlo:

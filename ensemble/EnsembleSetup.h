@@ -13,7 +13,7 @@
 
 namespace kestrin {
 
-enum class EnsembleMethod { Sobol, Morris, LatinHypercube, MonteCarlo };
+enum class EnsembleMethod { Sobol, Morris, OneAtATime, LatinHypercube, MonteCarlo };
 
 struct EnsembleSetup {
     EnsembleMethod method = EnsembleMethod::Sobol;
@@ -30,7 +30,7 @@ struct EnsembleSetup {
     std::vector<std::string> series;
 };
 
-// The method's name as written after --method: sobol, morris, lhs, mc; false for another text.
+// The method's name as written after --method: sobol, morris, oat, lhs, mc; false for another text.
 bool methodFromName(std::string_view name, EnsembleMethod& method);
 std::string_view methodName(EnsembleMethod method);
 

@@ -94,7 +94,7 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
             line.varyAllPercent = parsePercent(option, value);
         } else if (option == "--method") {
             if (!methodFromName(value, setup.method))
-                throw UsageError("--method: \"" + value + "\" is not one of sobol, morris, lhs, mc.");
+                throw UsageError("--method: \"" + value + "\" is not one of sobol, morris, oat, lhs, mc.");
             haveMethod = true;
         } else if (option == "--base-samples") {
             setup.baseSamples = parseCount(option, value);
@@ -121,10 +121,11 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
     if (line.rangesFile.empty() == (line.varyAllPercent == 0.0))
         throw UsageError("Give either --ranges FILE, the parameters to vary, or --vary-all PERCENT.");
     if (!haveMethod)
-        throw UsageError("--method is required: sobol, morris, lhs or mc.");
+        throw UsageError("--method is required: sobol, morris, oat, lhs or mc.");
     if (setup.measures.empty() && setup.series.empty())
         throw UsageError("Give at least one --measure or --series.");
-    const bool sized = (setup.method == EnsembleMethod::Sobol && setup.baseSamples > 0)
+    const bool sized = setup.method == EnsembleMethod::OneAtATime
+                       || (setup.method == EnsembleMethod::Sobol && setup.baseSamples > 0)
                        || (setup.method == EnsembleMethod::Morris && setup.trajectories > 0)
                        || (setup.method != EnsembleMethod::Sobol && setup.method != EnsembleMethod::Morris && setup.size > 0);
     if (!sized)
@@ -188,7 +189,7 @@ std::string ensembleUsageText()
 {
     return "Usage:\n"
            "  ostrel-ensemble create DIR --params FILE --drivers FILE --start DAY --stop DAY [run options]\n"
-           "      --ranges FILE | --vary-all PERCENT --method sobol|morris|lhs|mc [--base-samples N] [--second-order] [--scramble]\n"
+           "      --ranges FILE | --vary-all PERCENT --method sobol|morris|oat|lhs|mc [--base-samples N] [--second-order] [--scramble]\n"
            "      [--trajectories R] [--levels L] [--size N] [--seed S] [--resamples B]\n"
            "      --measure SYMBOL@DAY | --measure SYMBOL:STAT@A-B ... [--series SYMBOL,SYMBOL,...]\n"
            "  ostrel-ensemble run DIR [--jobs N] [--members A-B] [--quiet]\n"

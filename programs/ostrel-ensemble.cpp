@@ -215,21 +215,24 @@ void printIndices(const AnalysisSummary& summary)
         for (const SensitivityIndex& index : measure.indices)
             if (index.factor == measure.indices.front().factor)
                 columns.push_back(index.index);
-        const std::string ranked = columns.front() == "S1" ? "ST" : "mu_star";
+        const std::string ranked = columns.front() == "S1" ? "ST" : columns.front() == "mu" ? "mu_star" : "partial_variance";
         std::vector<const SensitivityIndex*> rows;
         for (const SensitivityIndex& index : measure.indices)
             if (index.index == ranked)
                 rows.push_back(&index);
         std::stable_sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->value > b->value; });
         std::cout << '\n' << std::left << std::setw(18) << measure.measure << std::right;
+        int width = 11;
         for (const std::string& column : columns)
-            std::cout << std::setw(11) << column;
+            width = std::max(width, static_cast<int>(column.size()) + 2);
+        for (const std::string& column : columns)
+            std::cout << std::setw(width) << column;
         std::cout << '\n';
         for (const SensitivityIndex* row : rows) {
             std::cout << "  " << std::left << std::setw(16) << row->factor << std::right;
             for (const SensitivityIndex& index : measure.indices)
                 if (index.factor == row->factor && index.index != "S2")
-                    std::cout << std::setw(11) << std::setprecision(4) << index.value;
+                    std::cout << std::setw(width) << std::setprecision(4) << index.value;
             std::cout << '\n';
         }
     }

@@ -3,6 +3,8 @@
 #include "ensemble/Factors.h"
 #include "ensemble/MorrisDesign.h"
 #include "ensemble/MorrisIndices.h"
+#include "ensemble/OneAtATimeDesign.h"
+#include "ensemble/OneAtATimeIndices.h"
 #include "ensemble/SaltelliDesign.h"
 #include "ensemble/SobolIndices.h"
 
@@ -143,6 +145,57 @@ TEST(EstimatorOracleTest, MorrisOnALinearFunctionGivesTheCoefficients)
             }
         }
     }
+}
+
+TEST(EstimatorOracleTest, OneAtATimeOnALinearFunctionGivesItsSlopesElasticitiesAndVarianceShares)
+{
+    // y = 1 + 3 x1 - 2 x2 with x1 uniform on [0, 2] and x2 normal (mean 1, sd 0.5): variances
+    // 9 * 4/12 = 3 and 4 * 0.25 = 1 (the spline holds the normal's tails to +-3 sigma).
+    std::vector<ParameterRange> ranges(2);
+    ranges[0].first = 0;
+    ranges[0].second = 2;
+    ranges[1].distribution = Distribution::Normal;
+    ranges[1].first = 1;
+    ranges[1].second = 0.5;
+    const Factors factors = ungroupedFactors(2);
+    const UnitDesign unit = oneAtATimeDesign(factors);
+    ASSERT_EQ(unit.rows(), 13u);
+    UnitDesign values = unit;
+    for (std::size_t r = 0; r < values.rows(); ++r)
+        for (std::size_t c = 0; c < 2; ++c)
+            values.row(r)[c] = ranges[c].valueAt(unit.row(r)[c]);
+    const std::vector<double> outputs = evaluate(values, [](std::span<const double> x) { return 1 + 3 * x[0] - 2 * x[1]; });
+    const IndexEstimates estimates = oneAtATimeIndices(factors, ranges, values, outputs);
+    ASSERT_EQ(estimates.indices.size(), 6u);
+    const double median = 1 + 3 * 1 - 2 * 1;
+    EXPECT_NEAR(estimates.indices[0].value, 3.0, 1e-9);
+    EXPECT_NEAR(estimates.indices[1].value, 3.0 * 1 / median, 1e-9);
+    EXPECT_NEAR(estimates.indices[3].value, -2.0, 1e-9);
+    EXPECT_NEAR(estimates.indices[4].value, -2.0 * 1 / median, 1e-9);
+    EXPECT_NEAR(estimates.indices[2].value, 0.75, 0.01);
+    EXPECT_NEAR(estimates.indices[5].value, 0.25, 0.01);
+    EXPECT_TRUE(std::isnan(estimates.indices[0].low));
+
+    // Each row after the first moves one factor away from the median, six times in turn.
+    for (std::size_t r = 1; r < unit.rows(); ++r) {
+        const std::size_t moved = (r - 1) / 6;
+        EXPECT_EQ(unit.row(r)[moved], kSigmaQuantiles[(r - 1) % 6]);
+        EXPECT_EQ(unit.row(r)[1 - moved], 0.5);
+    }
+}
+
+TEST(EstimatorOracleTest, TheMonotoneSplineKeepsMonotoneDataMonotone)
+{
+    const std::vector<double> x{0, 1, 2, 3, 4};
+    const std::vector<double> y{0, 0.1, 5, 5.1, 5.2}; // a step an ordinary cubic overshoots
+    const std::vector<double> slopes = monotoneSlopes(x, y);
+    double last = -1;
+    for (int i = 0; i <= 400; ++i) {
+        const double value = monotoneSpline(x, y, slopes, i / 100.0);
+        EXPECT_GE(value, last);
+        last = value;
+    }
+    EXPECT_EQ(monotoneSpline(x, y, slopes, 2.0), 5.0);
 }
 
 TEST(EstimatorOracleTest, BlocksWithAFailedMemberAreDroppedWhole)
