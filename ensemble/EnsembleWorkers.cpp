@@ -81,20 +81,20 @@ WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,
 
     bool forwarded = false;
     for (;;) {
+        // A SIGTERM sent to this process alone reaches the workers only from here; a signal
+        // that came between two reads is seen at the next turn, when a member finishes.
+        if (gStopRequested && !forwarded) {
+            for (pid_t child : children)
+                kill(child, SIGTERM);
+            forwarded = true;
+        }
         char report = 0;
         const ssize_t got = read(reports[0], &report, 1);
         if (got == 1) {
             ++outcome.finished;
             outcome.failed += report == 'f' ? 1 : 0;
             observer.memberFinished(report == 'o');
-        } else if (got < 0 && errno == EINTR) {
-            if (gStopRequested && !forwarded) {
-                // A SIGTERM sent to this process alone reaches the workers only from here.
-                for (pid_t child : children)
-                    kill(child, SIGTERM);
-                forwarded = true;
-            }
-        } else {
+        } else if (got == 0 || errno != EINTR) {
             break; // every worker has closed its end
         }
     }

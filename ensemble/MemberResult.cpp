@@ -1,15 +1,16 @@
 // The file of one member's result.
 #include "ensemble/MemberResult.h"
 
-#include "files/AtomicFile.h"
 #include "files/FileError.h"
 #include "files/FileText.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <unistd.h>
 
 namespace kestrin {
 
@@ -116,15 +117,43 @@ std::string memberResultPath(const std::string& folder, std::size_t member)
 
 void storeMemberResult(const std::string& folder, std::size_t member, const MemberResult& result)
 {
-    writeFileAtomically(memberResultPath(folder, member), formatMemberResult(result));
+    // Written beside its place and renamed into it: a worker killed at any point leaves the
+    // complete file or none. Unlike the files the programs replace, a result is not forced to
+    // the disk first: a system crash costs at most the members in flight, whose files then
+    // lack their closing line and are run again, and no worker waits for the disk.
+    const std::string path = memberResultPath(folder, member);
+    const std::string temporary = path + ".writing-" + std::to_string(::getpid());
+    const std::string text = formatMemberResult(result);
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        throw systemFileError("Cannot create file", temporary, errno);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        throw systemFileError("Cannot write file", path, error);
+    }
 }
 
 std::optional<MemberResult> loadMemberResult(const std::string& folder, std::size_t member)
 {
     const std::string path = memberResultPath(folder, member);
-    if (!std::filesystem::exists(path))
+    if (!hasCompleteResult(folder, member))
         return std::nullopt;
     return parseMemberResult(readFileText(path), path);
+}
+
+bool hasCompleteResult(const std::string& folder, std::size_t member)
+{
+    std::FILE* file = std::fopen(memberResultPath(folder, member).c_str(), "rb");
+    if (!file)
+        return false;
+    char ending[4] = {};
+    const bool complete = std::fseek(file, -4, SEEK_END) == 0 && std::fread(ending, 1, 4, file) == 4
+                          && std::string_view(ending, 4) == "end\n";
+    std::fclose(file);
+    return complete;
 }
 
 } // namespace kestrin

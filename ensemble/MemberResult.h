@@ -27,10 +27,15 @@ MemberResult parseMemberResult(std::string_view text, std::string_view fileName)
 std::string memberResultPath(const std::string& folder, std::size_t member);
 
 // Writes the result file whole (write, then rename), so a killed worker leaves none or all.
+// Throws EFileError.
 void storeMemberResult(const std::string& folder, std::size_t member, const MemberResult& result);
 
-// The stored result, or nothing when the member has not finished.
+// The stored result, or nothing when the member has not finished (no file, or one cut short
+// by a system crash, which a new run replaces).
 std::optional<MemberResult> loadMemberResult(const std::string& folder, std::size_t member);
+
+// True when the member's result file is there and whole.
+bool hasCompleteResult(const std::string& folder, std::size_t member);
 
 // The shortest text that reads back to `value`; "nan" for a value that is not a number.
 std::string shortestText(double value);

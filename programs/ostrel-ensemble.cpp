@@ -112,7 +112,7 @@ std::vector<std::size_t> missingMembers(const EnsembleFolder& folder, std::size_
 {
     std::vector<std::size_t> missing;
     for (std::size_t m = first; m <= last; ++m)
-        if (!std::filesystem::exists(memberResultPath(folder.path(), m)))
+        if (!hasCompleteResult(folder.path(), m))
             missing.push_back(m);
     return missing;
 }
