@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -42,8 +43,10 @@ void setStopHandlers(bool restartCalls)
         char report = 'f';
         try {
             report = runMember(members[i]) ? 'o' : 'f';
-        } catch (const std::exception&) {
-            status = 1; // the result could not be stored; the member stays missing
+        } catch (const std::exception& error) {
+            // The result could not be stored: the member stays missing, and the user is told why.
+            std::fprintf(stderr, "\n%s\n", error.what());
+            status = 1;
             break;
         }
         if (write(reportFd, &report, 1) != 1)
@@ -76,6 +79,8 @@ WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,
         }
         if (child > 0)
             children.push_back(child);
+        else
+            outcome.workerLost = true; // its members stay missing for the next run
     }
     close(reports[1]);
 
