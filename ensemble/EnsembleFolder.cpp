@@ -1,6 +1,7 @@
 // Reading an ensemble's folder.
 #include "ensemble/EnsembleFolder.h"
 
+#include "ensemble/FileChecksum.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/RangesFile.h"
 #include "files/FileError.h"
@@ -16,9 +17,22 @@ std::string EnsembleFolder::file(const std::string& name) const
     return (std::filesystem::path(mPath) / name).string();
 }
 
+std::vector<std::pair<std::string, std::string>> EnsembleFolder::inputChecksums() const
+{
+    std::vector<std::pair<std::string, std::string>> checksums;
+    for (const char* name : {"params.par", "drivers.drr", "ranges.txt", "design.txt"})
+        checksums.emplace_back(name, fileChecksum(file(name)));
+    return checksums;
+}
+
 void EnsembleFolder::load()
 {
     mSetup = parseSetup(readFileText(setupFile()), setupFile());
+    for (const auto& [name, checksum] : mSetup.checksums)
+        if (fileChecksum(file(name)) != checksum)
+            throw EFileError("The file changed after the ensemble was made; its members would not agree. "
+                             "Make a new ensemble for changed inputs.",
+                             file(name));
     mRanges = readRangesFile(rangesFile());
     mFactors = factorsOf(mRanges);
 

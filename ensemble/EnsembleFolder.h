@@ -24,8 +24,12 @@ public:
     std::string rangesFile() const { return file("ranges.txt"); }
     std::string designFile() const { return file("design.txt"); }
 
-    // Reads the set-up, the ranges and the design. Throws EFileError.
+    // Reads the set-up, the ranges and the design. Throws EFileError, also for an input file
+    // whose checksum is no longer the one the set-up holds.
     void load();
+
+    // The checksums of the folder's input files as they are now, for the set-up.
+    std::vector<std::pair<std::string, std::string>> inputChecksums() const;
 
     const EnsembleSetup& setup() const { return mSetup; }
     const std::vector<ParameterRange>& ranges() const { return mRanges; }

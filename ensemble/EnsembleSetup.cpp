@@ -126,6 +126,8 @@ std::string formatSetup(const EnsembleSetup& setup)
         add("measure", measure);
     for (const std::string& symbol : setup.series)
         add("series", symbol);
+    for (const auto& [file, checksum] : setup.checksums)
+        add("checksum", file + " " + checksum);
     return text;
 }
 
@@ -169,6 +171,11 @@ EnsembleSetup parseSetup(std::string_view text, std::string_view fileName)
             setup.measures.emplace_back(value);
         } else if (key == "series") {
             setup.series.emplace_back(value);
+        } else if (key == "checksum") {
+            const std::size_t blank = value.find(' ');
+            if (blank == std::string_view::npos)
+                throw EFileError("A checksum needs a file name and its checksum", fileName, lineNumber, 0, line);
+            setup.checksums.emplace_back(value.substr(0, blank), value.substr(blank + 1));
         } else {
             throw EFileError("Unknown set-up entry", fileName, lineNumber, 0, line);
         }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestrin {
@@ -28,6 +29,9 @@ struct EnsembleSetup {
     std::vector<std::string> runOptions; // ostrel-cli's options but the files, as given
     std::vector<std::string> measures;
     std::vector<std::string> series;
+    // The folder's input files (params.par, drivers.drr, ranges.txt, design.txt) with their
+    // checksums when the ensemble was made.
+    std::vector<std::pair<std::string, std::string>> checksums;
 };
 
 // The method's name as written after --method: sobol, morris, oat, lhs, mc; false for another text.

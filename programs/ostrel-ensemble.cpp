@@ -92,7 +92,9 @@ int create(const std::vector<std::string>& arguments)
     std::filesystem::copy_file(run.driverFile, folder.driverFile());
     writeFileAtomically(folder.rangesFile(), rangesText);
     writeFileAtomically(folder.designFile(), EnsembleFolder::formatDesign(values, ranges));
-    writeFileAtomically(folder.setupFile(), formatSetup(line.setup)); // last: a folder without it is no ensemble
+    EnsembleSetup setup = line.setup;
+    setup.checksums = folder.inputChecksums();
+    writeFileAtomically(folder.setupFile(), formatSetup(setup)); // last: a folder without it is no ensemble
     std::cout << values.rows() << " members of " << factors.count() << " factors (" << ranges.size()
               << " parameters) in " << line.folder << '\n';
     return 0;

@@ -126,6 +126,12 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
 
     for (const char* folder : {"one", "two", "sliced", "stopped"})
         ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
+
+    // A changed input would mix two ensembles in one: refused, naming the file.
+    std::ofstream(path("two/params.par"), std::ios::app) << "\n";
+    EXPECT_EQ(ensemble("run " + path("two") + " --quiet"), 2);
+    EXPECT_NE(mErrors.find("The file changed after the ensemble was made"), std::string::npos) << mErrors;
+    EXPECT_NE(mErrors.find("params.par"), std::string::npos) << mErrors;
     const std::string expected = results("one");
     EXPECT_NE(expected.find("NepT@60,Tas,sobol,S1,"), std::string::npos) << expected;
     EXPECT_EQ(results("two"), expected);
