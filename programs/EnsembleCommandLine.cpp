@@ -189,8 +189,9 @@ std::string ensembleUsageText()
 {
     return "Usage:\n"
            "  ostrel-ensemble create DIR --params FILE --drivers FILE --start DAY --stop DAY [run options]\n"
-           "      --ranges FILE | --vary-all PERCENT --method sobol|morris|oat|lhs|mc [--base-samples N] [--second-order] [--scramble]\n"
-           "      [--trajectories R] [--levels L] [--size N] [--seed S] [--resamples B]\n"
+           "      (--ranges FILE | --vary-all PERCENT) --method sobol|morris|oat|lhs|mc\n"
+           "      [--base-samples N] [--second-order] [--scramble] [--trajectories R] [--levels L]\n"
+           "      [--size N] [--seed S] [--resamples B]\n"
            "      --measure SYMBOL@DAY | --measure SYMBOL:STAT@A-B ... [--series SYMBOL,SYMBOL,...]\n"
            "  ostrel-ensemble run DIR [--jobs N] [--members A-B] [--quiet]\n"
            "  ostrel-ensemble status DIR\n"
