@@ -100,7 +100,7 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
 
 TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnInterruption)
 {
-    for (const char* folder : {"one", "two", "sliced", "stopped"})
+    for (const char* folder : {"one", "two", "sliced", "stopped", "killed"})
         ASSERT_EQ(ensemble(createArguments(folder)), 0) << mErrors;
     EXPECT_EQ(read(path("one/design.txt")), read(path("two/design.txt")));
 
@@ -124,7 +124,16 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     EXPECT_EQ(read(path("out.txt")).find("32 done"), std::string::npos) << read(path("out.txt"));
     ASSERT_EQ(ensemble("run " + stopped + " --jobs 2 --quiet"), 0) << mErrors;
 
-    for (const char* folder : {"one", "two", "sliced", "stopped"})
+    // Killed outright: its workers stop after their members in progress, and nothing they were
+    // writing is taken for a result.
+    const std::string killed = path("killed");
+    const std::string killScript = "cd " + mRoot.string() + " && (" + OSTREL_ENSEMBLE + " run " + killed
+                                   + " --jobs 2 --quiet & pid=$!; while [ $(ls " + killed + "/results | wc -l) -lt 4 ]; do sleep 0.01; done;"
+                                   + " kill -KILL $pid; wait $pid; true)";
+    ASSERT_EQ(std::system(killScript.c_str()), 0);
+    ASSERT_EQ(ensemble("run " + killed + " --jobs 2 --quiet"), 0) << mErrors;
+
+    for (const char* folder : {"one", "two", "sliced", "stopped", "killed"})
         ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
 
     // A changed input would mix two ensembles in one: refused, naming the file.
@@ -137,6 +146,7 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     EXPECT_EQ(results("two"), expected);
     EXPECT_EQ(results("sliced"), expected);
     EXPECT_EQ(results("stopped"), expected);
+    EXPECT_EQ(results("killed"), expected);
 
     // The series file: every member over every output line, and the quantiles beside them.
     int nc = 0;
