@@ -52,12 +52,6 @@ double driverTimeFor(double time)
     return time - std::trunc(dividedByPeriod(time, options.RepeatDriverTime)) * options.RepeatDriverTime;
 }
 
-void writeOutputLine(double time, RunSummary& summary)
-{
-    WriteOutputLine(ModelDef.numstate, StateArray, ModelDef.numprocess, ProcessArray, time);
-    ++summary.outputLines;
-}
-
 // A write that failed gives the new output up, and the message says what the file holds.
 [[noreturn]] void rethrowSayingWhatTheOutputHolds(const std::exception_ptr& error)
 {
@@ -95,7 +89,8 @@ RunSummary RunController::run(RunFeedback& feedback)
 {
     mSummary = RunSummary{};
     mStoppedAt = StartTime;
-    checkFilesBeforeRun();
+    if (!mOutputObserver)
+        checkFilesBeforeRun();
     try {
         prepare();
         while (CurrentTime < StopTime + 1 && !mSteadyStateReached) {
@@ -132,7 +127,8 @@ void RunController::prepare()
     // Without a record every driver would be 0, and the equations fail on the first day.
     if (!driverFileHasRecords())
         throw EFileError("The driver file holds no driver records.", DriverFileName);
-    OpenOutputFile(OutputFileName, ModelDef.numstate, StateArray, ModelDef.numprocess, ProcessArray, true);
+    if (!mOutputObserver)
+        OpenOutputFile(OutputFileName, ModelDef.numstate, StateArray, ModelDef.numprocess, ProcessArray, true);
     mStep = options.IntegratorTimeStep;
     CurrentTime = StartTime;
     mDriverTime = options.RepeatDrivers ? driverTimeFor(CurrentTime) : StartTime;
@@ -145,7 +141,7 @@ void RunController::prepare()
     // The starting states are written as time 0 whatever the start time, unless this run's
     // output goes elsewhere in the file or starts later.
     if (!options.AppendOutput && !options.OutputEndOfRunOnly && options.OutputOffset == DefaultOptions.OutputOffset)
-        writeOutputLine(0.0, mSummary);
+        writeOutputLine(0.0);
     for (int i = 1; i <= ModelDef.numstate; ++i)
         mSavedStates[i] = StateArray[i].value;
 }
@@ -188,7 +184,7 @@ void RunController::writeOutputIfDue()
     const double dt = options.IntegratorTimeStep;
     if (options.OutputEndOfRunOnly) {
         if (CurrentTime >= StopTime)
-            writeOutputLine(CurrentTime, mSummary);
+            writeOutputLine(CurrentTime);
         return;
     }
     if (CurrentTime < options.OutputOffset) {
@@ -199,7 +195,7 @@ void RunController::writeOutputIfDue()
         // With several steps a day and coarser output, a line is labelled with the day it
         // closes: four quarter steps of day d write the line labelled d.
         const bool labelWithDay = mStepsPerDay != 1 && dt != options.OutputTimeStep;
-        writeOutputLine(labelWithDay ? CurrentTime - (mStepsPerDay - 1) * dt : CurrentTime, mSummary);
+        writeOutputLine(labelWithDay ? CurrentTime - (mStepsPerDay - 1) * dt : CurrentTime);
         options.OutputCounter = 0;
     }
 }
@@ -266,13 +262,23 @@ void RunController::advanceTime()
     }
 }
 
+void RunController::writeOutputLine(double time)
+{
+    if (mOutputObserver)
+        mOutputObserver->outputLine(time);
+    else
+        WriteOutputLine(ModelDef.numstate, StateArray, ModelDef.numprocess, ProcessArray, time);
+    ++mSummary.outputLines;
+}
+
 void RunController::finish(bool rethrowing)
 {
     CancelRequested = false;
     CloseDriverFile();
     std::exception_ptr closeError;
     try {
-        CloseOutputFile();
+        if (!mOutputObserver)
+            CloseOutputFile();
     } catch (...) {
         closeError = std::current_exception();
     }

@@ -2,6 +2,7 @@
 // and the special-run options, without any window.
 #pragma once
 
+#include "engine/OutputLineObserver.h"
 #include "engine/RunFeedback.h"
 #include "engine/integrator.h"
 #include "model/stypes.h"
@@ -25,6 +26,10 @@ public:
     // The files are checked first (checkFilesBeforeRun), with nothing opened or written.
     RunSummary run(RunFeedback& feedback);
 
+    // Hands the output lines of the following runs to `observer` instead of writing the output
+    // file, which is then neither opened nor checked; nullptr goes back to the file.
+    void sendOutputTo(OutputLineObserver* observer) { mOutputObserver = observer; }
+
     // Throws EFileConflict when OutputFileName is the same file as ParamFileName or
     // DriverFileName, and EFileError when the output would clearly not fit in its folder.
     static void checkFilesBeforeRun();
@@ -44,10 +49,12 @@ private:
     void testSteadyStateIfDue();
     void advanceTime();
     void finish(bool rethrowing);
+    void writeOutputLine(double time);
 
     statearray mInitialStates;
     StateVector mSavedStates{}; // values at the last steady-state check
     RunSummary mSummary;
+    OutputLineObserver* mOutputObserver = nullptr;
     double mStoppedAt = 0.0;
     double mStep = 1.0;         // the integrator's step recommendation, carried from step to step
     double mDriverTime = 0.0;

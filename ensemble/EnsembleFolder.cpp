@@ -1,0 +1,91 @@
+// Reading an ensemble's folder.
+#include "ensemble/EnsembleFolder.h"
+
+#include "ensemble/FileChecksum.h"
+#include "ensemble/MemberResult.h"
+#include "ensemble/RangesFile.h"
+#include "files/FileError.h"
+#include "files/FileText.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace kestrin {
+
+std::string EnsembleFolder::file(const std::string& name) const
+{
+    return (std::filesystem::path(mPath) / name).string();
+}
+
+std::vector<std::pair<std::string, std::string>> EnsembleFolder::inputChecksums() const
+{
+    std::vector<std::pair<std::string, std::string>> checksums;
+    for (const char* name : {"params.par", "drivers.drr", "ranges.txt", "design.txt"})
+        checksums.emplace_back(name, fileChecksum(file(name)));
+    return checksums;
+}
+
+void EnsembleFolder::load()
+{
+    mSetup = parseSetup(readFileText(setupFile()), setupFile());
+    for (const auto& [name, checksum] : mSetup.checksums)
+        if (fileChecksum(file(name)) != checksum)
+            throw EFileError("The file changed after the ensemble was made; its members would not agree. "
+                             "Make a new ensemble for changed inputs.",
+                             file(name));
+    mRanges = readRangesFile(rangesFile());
+    mFactors = factorsOf(mRanges);
+
+    const std::string name = designFile();
+    const std::string text = readFileText(name);
+    mValues = UnitDesign{};
+    mValues.columns = mRanges.size();
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string_view line = std::string_view(text).substr(pos, end - pos);
+        pos = end + 1;
+        if (++lineNumber == 1)
+            continue; // the symbols
+        std::size_t fields = 0;
+        std::size_t at = 0;
+        while (at < line.size()) {
+            const std::size_t stop = std::min(line.find(' ', at), line.size());
+            double value = 0;
+            const auto [parsed, error] = std::from_chars(line.data() + at, line.data() + stop, value);
+            if (error != std::errc() || parsed != line.data() + stop)
+                throw EFileError(kInvalidNumber, name, lineNumber, static_cast<int>(at) + 1, line.substr(at, stop - at));
+            mValues.values.push_back(value);
+            ++fields;
+            at = stop + 1;
+        }
+        if (fields != mRanges.size())
+            throw EFileError("A design row needs one value per varied parameter", name, lineNumber, 0, line);
+    }
+}
+
+UnitDesign EnsembleFolder::valuesOf(const UnitDesign& unit, const std::vector<ParameterRange>& ranges)
+{
+    UnitDesign values = unit;
+    for (std::size_t r = 0; r < values.rows(); ++r)
+        for (std::size_t c = 0; c < values.columns; ++c)
+            values.row(r)[c] = ranges[c].valueAt(unit.row(r)[c]);
+    return values;
+}
+
+std::string EnsembleFolder::formatDesign(const UnitDesign& values, const std::vector<ParameterRange>& ranges)
+{
+    std::string text;
+    for (std::size_t c = 0; c < ranges.size(); ++c)
+        text += (c == 0 ? "" : " ") + ranges[c].symbol;
+    text += '\n';
+    for (std::size_t r = 0; r < values.rows(); ++r) {
+        for (std::size_t c = 0; c < values.columns; ++c)
+            text += (c == 0 ? "" : " ") + shortestText(values.row(r)[c]);
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace kestrin

@@ -1,0 +1,55 @@
+// An ensemble's folder: its set-up, its copies of the parameter, driver and ranges files, its
+// design and one result file per finished member.
+#pragma once
+
+#include "ensemble/EnsembleSetup.h"
+#include "ensemble/Factors.h"
+#include "ensemble/ParameterRange.h"
+#include "ensemble/UnitDesign.h"
+
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+class EnsembleFolder {
+public:
+    explicit EnsembleFolder(std::string path) : mPath(std::move(path)) {}
+
+    const std::string& path() const { return mPath; }
+    std::string file(const std::string& name) const;
+    std::string setupFile() const { return file("ensemble.txt"); }
+    std::string paramFile() const { return file("params.par"); }
+    std::string driverFile() const { return file("drivers.drr"); }
+    std::string rangesFile() const { return file("ranges.txt"); }
+    std::string designFile() const { return file("design.txt"); }
+
+    // Reads the set-up, the ranges and the design. Throws EFileError, also for an input file
+    // whose checksum is no longer the one the set-up holds.
+    void load();
+
+    // The checksums of the folder's input files as they are now, for the set-up.
+    std::vector<std::pair<std::string, std::string>> inputChecksums() const;
+
+    const EnsembleSetup& setup() const { return mSetup; }
+    const std::vector<ParameterRange>& ranges() const { return mRanges; }
+    const Factors& factors() const { return mFactors; }
+    // The members' parameter values: one row per member, one column per range.
+    const UnitDesign& values() const { return mValues; }
+    std::size_t memberCount() const { return mValues.rows(); }
+
+    // The values of the design's members: each unit value through its range's distribution.
+    static UnitDesign valuesOf(const UnitDesign& unit, const std::vector<ParameterRange>& ranges);
+
+    // design.txt: the varied parameters' symbols, then one row of values per member.
+    static std::string formatDesign(const UnitDesign& values, const std::vector<ParameterRange>& ranges);
+
+private:
+    std::string mPath;
+    EnsembleSetup mSetup;
+    std::vector<ParameterRange> mRanges;
+    Factors mFactors;
+    UnitDesign mValues;
+};
+
+} // namespace kestrin

@@ -1,0 +1,34 @@
+// Runs members on worker processes: the model keeps its state in globals, so members run side by
+// side only in processes of their own, each running many members in turn.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace kestrin {
+
+// Told of each member as a worker finishes it, in the parent process.
+class WorkerObserver {
+public:
+    virtual ~WorkerObserver() = default;
+    virtual void memberFinished(bool ok) = 0;
+};
+
+struct WorkerOutcome {
+    std::size_t finished = 0;
+    std::size_t failed = 0;
+    bool stopped = false;     // Ctrl-C or SIGTERM: the workers stopped after their members in progress
+    bool workerLost = false;  // a worker could not start, or ended without finishing its members
+};
+
+// Makes SIGINT and SIGTERM ask the workers to stop after the members they are running.
+void installStopHandlers();
+
+// Forks `jobs` workers; worker w runs members[w], members[w + jobs], ... through `runMember`,
+// which stores the member's result and says whether the member ran to its end. Returns when
+// every worker has ended.
+WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,
+                           const std::function<bool(std::size_t member)>& runMember, WorkerObserver& observer);
+
+} // namespace kestrin

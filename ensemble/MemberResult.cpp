@@ -1,0 +1,159 @@
+// The file of one member's result.
+#include "ensemble/MemberResult.h"
+
+#include "files/FileError.h"
+#include "files/FileText.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <unistd.h>
+
+namespace kestrin {
+
+namespace {
+
+void appendNumbers(std::string& text, std::string_view key, const std::vector<double>& values)
+{
+    text += key;
+    for (double v : values)
+        text.append(" ").append(shortestText(v));
+    text += '\n';
+}
+
+std::vector<double> parseNumbers(std::string_view text, std::string_view fileName, int line)
+{
+    std::vector<double> values;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = text.find_first_not_of(' ', pos);
+        if (start == std::string_view::npos)
+            break;
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::string_view word = text.substr(start, end - start);
+        double value = 0;
+        if (word == "nan") {
+            value = std::numeric_limits<double>::quiet_NaN();
+        } else {
+            const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+            if (error != std::errc() || stop != word.data() + word.size())
+                throw EFileError(kInvalidNumber, fileName, line, static_cast<int>(start) + 1, word);
+        }
+        values.push_back(value);
+        pos = end;
+    }
+    return values;
+}
+
+} // namespace
+
+std::string shortestText(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string formatMemberResult(const MemberResult& result)
+{
+    std::string text = result.ok ? "status ok\n" : "status failed\n";
+    text += "stop " + shortestText(result.stopTime) + "\n";
+    text += "message " + result.message + "\n";
+    appendNumbers(text, "measures", result.measures);
+    appendNumbers(text, "times", result.times);
+    for (const auto& values : result.series)
+        appendNumbers(text, "series", values);
+    text += "end\n"; // a file without it was not written whole
+    return text;
+}
+
+MemberResult parseMemberResult(std::string_view text, std::string_view fileName)
+{
+    MemberResult result;
+    bool ended = false;
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        const std::size_t blank = std::min(line.find(' '), line.size());
+        const std::string_view key = line.substr(0, blank);
+        const std::string_view value = line.substr(std::min(blank + 1, line.size()));
+        if (key == "status")
+            result.ok = value == "ok";
+        else if (key == "stop")
+            result.stopTime = parseNumbers(value, fileName, lineNumber).at(0);
+        else if (key == "message")
+            result.message = std::string(value);
+        else if (key == "measures")
+            result.measures = parseNumbers(value, fileName, lineNumber);
+        else if (key == "times")
+            result.times = parseNumbers(value, fileName, lineNumber);
+        else if (key == "series")
+            result.series.push_back(parseNumbers(value, fileName, lineNumber));
+        else if (key == "end")
+            ended = true;
+        else
+            throw EFileError("Unknown entry in a member's result", fileName, lineNumber, 0, line);
+    }
+    if (!ended)
+        throw EFileError("A member's result ends early", fileName);
+    return result;
+}
+
+std::string memberResultPath(const std::string& folder, std::size_t member)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%07zu.txt", member);
+    return (std::filesystem::path(folder) / "results" / name).string();
+}
+
+void storeMemberResult(const std::string& folder, std::size_t member, const MemberResult& result)
+{
+    // Written beside its place and renamed into it: a worker killed at any point leaves the
+    // complete file or none. Unlike the files the programs replace, a result is not forced to
+    // the disk first: a system crash costs at most the members in flight, whose files then
+    // lack their closing line and are run again, and no worker waits for the disk.
+    const std::string path = memberResultPath(folder, member);
+    const std::string temporary = path + ".writing-" + std::to_string(::getpid());
+    const std::string text = formatMemberResult(result);
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        throw systemFileError("Cannot create file", temporary, errno);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        throw systemFileError("Cannot write file", path, error);
+    }
+}
+
+std::optional<MemberResult> loadMemberResult(const std::string& folder, std::size_t member)
+{
+    const std::string path = memberResultPath(folder, member);
+    if (!hasCompleteResult(folder, member))
+        return std::nullopt;
+    return parseMemberResult(readFileText(path), path);
+}
+
+bool hasCompleteResult(const std::string& folder, std::size_t member)
+{
+    std::FILE* file = std::fopen(memberResultPath(folder, member).c_str(), "rb");
+    if (!file)
+        return false;
+    char ending[4] = {};
+    const bool complete = std::fseek(file, -4, SEEK_END) == 0 && std::fread(ending, 1, 4, file) == 4
+                          && std::string_view(ending, 4) == "end\n";
+    std::fclose(file);
+    return complete;
+}
+
+} // namespace kestrin

@@ -1,0 +1,54 @@
+// One member's run, from the parameter file to its result.
+#include "ensemble/MemberRunner.h"
+
+#include "engine/RunFeedback.h"
+#include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
+#include "model/stypes.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace kestrin {
+
+MemberRunner::MemberRunner(std::string paramFile, std::vector<ParameterRange> ranges, std::vector<Measure> measures,
+                           const std::vector<std::string>& series)
+    : mParamFile(std::move(paramFile)), mRanges(std::move(ranges)), mRecorder(std::move(measures), series),
+      mOptions(CurrentOptions), mStartTime(StartTime), mStopTime(StopTime)
+{
+    mController.sendOutputTo(&mRecorder);
+}
+
+MemberResult MemberRunner::run(std::span<const double> values)
+{
+    // A run changes its options (a steady state moves the stop time): each member starts afresh.
+    CurrentOptions = mOptions;
+    StartTime = mStartTime;
+    StopTime = mStopTime;
+    double residual = 0;
+    ReadParamFile(mParamFile, ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
+    for (std::size_t i = 0; i < mRanges.size(); ++i)
+        ParamArray[mRanges[i].paramIndex].value = values[i];
+
+    mRecorder.clear();
+    MemberResult result;
+    SilentRunFeedback feedback;
+    try {
+        mController.run(feedback);
+        result.stopTime = mController.stoppedAt();
+        result.measures = mRecorder.measureValues();
+    } catch (const std::exception& error) {
+        result.ok = false;
+        result.message = error.what();
+        std::replace(result.message.begin(), result.message.end(), '\n', ' ');
+        result.stopTime = mController.stoppedAt();
+        result.measures.assign(mRecorder.measureValues().size(), std::numeric_limits<double>::quiet_NaN());
+    }
+    result.times = mRecorder.times();
+    for (std::size_t s = 0; s < mRecorder.seriesCount(); ++s)
+        result.series.push_back(mRecorder.series(s));
+    return result;
+}
+
+} // namespace kestrin

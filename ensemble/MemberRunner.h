@@ -1,0 +1,39 @@
+// Runs the members of an ensemble one after another in this process: each from the parameter
+// file's values with the varied parameters set, under the same run options, its output lines
+// going to the measures instead of a file.
+#pragma once
+
+#include "engine/RunController.h"
+#include "ensemble/MeasureRecorder.h"
+#include "ensemble/MemberResult.h"
+#include "ensemble/ParameterRange.h"
+#include "model/RunOptions.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+class MemberRunner {
+public:
+    // The model started and the run options applied to the globals (start, stop, driver file,
+    // CurrentOptions), which every member then starts from again.
+    MemberRunner(std::string paramFile, std::vector<ParameterRange> ranges, std::vector<Measure> measures,
+                 const std::vector<std::string>& series);
+
+    // `values` holds the varied parameters' values, in the ranges' order. A model error ends the
+    // member, not the caller: it is the result, with its message and the time it stopped at.
+    MemberResult run(std::span<const double> values);
+
+private:
+    std::string mParamFile;
+    std::vector<ParameterRange> mRanges;
+    MeasureRecorder mRecorder;
+    RunController mController;
+    TRunOptions mOptions;
+    double mStartTime;
+    double mStopTime;
+};
+
+} // namespace kestrin

@@ -1,0 +1,37 @@
+// Writing ranges around the parameters' values.
+#include "ensemble/RangesAroundValues.h"
+
+#include "files/FieldFormats.h"
+#include "model/stypes.h"
+
+#include <algorithm>
+
+namespace kestrin {
+
+std::string rangesAroundValues(double fraction, bool commentedOut)
+{
+    std::string text = "# symbol lower upper [group] [distribution]; bounds "
+                       + G15(fraction * 100).str() + " % either side of each value\n";
+    for (int i = 1; i <= ModelDef.numparam; ++i) {
+        const Tparamvariable& parameter = ParamArray[i];
+        const double value = parameter.value;
+        std::string line = parameter.symbol;
+        line.resize(std::max<std::size_t>(line.size() + 1, 14), ' ');
+        if (value == 0.0) {
+            line = "# " + line + "-        -        ";
+        } else {
+            const double a = value * (1 - fraction);
+            const double b = value * (1 + fraction);
+            std::string lower = G15(std::min(a, b)).str();
+            lower.resize(std::max<std::size_t>(lower.size() + 1, 9), ' ');
+            line = (commentedOut ? "# " : "") + line + lower + G15(std::max(a, b)).str();
+        }
+        line += "  # " + parameter.name + " (" + parameter.units + "), value " + G15(value).str();
+        if (value == 0.0)
+            line += ": no range around 0, give the bounds";
+        text += line + "\n";
+    }
+    return text;
+}
+
+} // namespace kestrin

@@ -1,0 +1,25 @@
+// Saltelli's design for first-order, total (and second-order) Sobol' indices, in SALib's row
+// order: for each base point, A, AB_1 .. AB_g, [BA_1 .. BA_g], B, where AB_j is A with factor j's
+// columns taken from B and BA_j the other way round.
+#pragma once
+
+#include "ensemble/Factors.h"
+#include "ensemble/UnitDesign.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace kestrin {
+
+// Rows per base point: g + 2, or 2g + 2 with second-order indices.
+std::size_t saltelliBlockSize(int factors, bool secondOrder);
+
+// A and B are the two halves of the points of a Sobol' sequence (Boost.Random's generator, of
+// twice the columns' dimension), which leaves out the sequence's all-zero first point. With a
+// scramble seed, each dimension is given a random digital shift (an exclusive or with random
+// bits), which keeps the sequence's balance and makes repeated designs independent.
+UnitDesign saltelliDesign(const Factors& factors, std::size_t baseSamples, bool secondOrder,
+                          std::optional<std::uint64_t> scrambleSeed = std::nullopt);
+
+} // namespace kestrin

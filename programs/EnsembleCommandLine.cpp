@@ -1,0 +1,204 @@
+// Reading ostrel-ensemble's commands and options.
+#include "programs/EnsembleCommandLine.h"
+
+#include "programs/ArgumentReader.h"
+
+#include <charconv>
+#include <set>
+
+namespace kestrin {
+
+namespace {
+
+std::size_t parseCount(const std::string& option, const std::string& text)
+{
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0)
+        throw UsageError(option + ": \"" + text + "\" is not a whole number of at least 1.");
+    return value;
+}
+
+std::vector<std::string> splitCommas(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find(',', pos), text.size());
+        if (end > pos)
+            parts.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return parts;
+}
+
+std::string takeFolder(const std::vector<std::string>& arguments, const char* command)
+{
+    if (arguments.empty() || arguments.front().rfind("--", 0) == 0)
+        throw UsageError(std::string(command) + " needs the ensemble's folder first.");
+    return arguments.front();
+}
+
+double parsePercent(const std::string& option, const std::string& text)
+{
+    const double value = parseNumber(option, text);
+    if (!(value > 0 && value <= 100))
+        throw UsageError(option + ": \"" + text + "\" is not a percentage above 0 and at most 100.");
+    return value;
+}
+
+} // namespace
+
+EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
+{
+    EnsembleCreateLine line;
+    line.folder = takeFolder(arguments, "create");
+    EnsembleSetup& setup = line.setup;
+    bool haveMethod = false;
+    const std::set<std::string> fileOptions{"--params", "--drivers"};
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--second-order") {
+            setup.secondOrder = true;
+            continue;
+        }
+        if (option == "--scramble") {
+            setup.scramble = true;
+            continue;
+        }
+        if (option == "--output")
+            throw UsageError("--output: an ensemble writes no output file; its results go into its folder.");
+        const bool ensembleOption = option == "--ranges" || option == "--method" || option == "--base-samples"
+                                    || option == "--trajectories" || option == "--levels" || option == "--size"
+                                    || option == "--seed" || option == "--measure" || option == "--series"
+                                    || option == "--resamples" || option == "--vary-all";
+        if (!ensembleOption) {
+            // ostrel-cli's reading takes these and refuses what it does not know.
+            line.runArguments.push_back(option);
+            const bool takesValue = i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0;
+            if (takesValue)
+                line.runArguments.push_back(arguments[++i]);
+            if (fileOptions.count(option) == 0 && option != "--quiet") {
+                setup.runOptions.push_back(option);
+                if (takesValue)
+                    setup.runOptions.push_back(line.runArguments.back());
+            }
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            throw UsageError(option + " needs a value.");
+        const std::string& value = arguments[++i];
+        if (option == "--ranges") {
+            line.rangesFile = value;
+        } else if (option == "--vary-all") {
+            line.varyAllPercent = parsePercent(option, value);
+        } else if (option == "--method") {
+            if (!methodFromName(value, setup.method))
+                throw UsageError("--method: \"" + value + "\" is not one of sobol, morris, oat, lhs, mc.");
+            haveMethod = true;
+        } else if (option == "--base-samples") {
+            setup.baseSamples = parseCount(option, value);
+        } else if (option == "--trajectories") {
+            setup.trajectories = parseCount(option, value);
+        } else if (option == "--levels") {
+            const std::size_t levels = parseCount(option, value);
+            if (levels % 2 != 0 || levels > 1000)
+                throw UsageError("--levels: \"" + value + "\" is not an even number of levels (4 is usual).");
+            setup.levels = static_cast<int>(levels);
+        } else if (option == "--size") {
+            setup.size = parseCount(option, value);
+        } else if (option == "--seed") {
+            setup.seed = parseCount(option, value);
+        } else if (option == "--resamples") {
+            setup.resamples = static_cast<int>(std::min<std::size_t>(parseCount(option, value), 100000));
+        } else if (option == "--measure") {
+            setup.measures.push_back(value);
+        } else if (option == "--series") {
+            for (const std::string& symbol : splitCommas(value))
+                setup.series.push_back(symbol);
+        }
+    }
+    if (line.rangesFile.empty() == (line.varyAllPercent == 0.0))
+        throw UsageError("Give either --ranges FILE, the parameters to vary, or --vary-all PERCENT.");
+    if (!haveMethod)
+        throw UsageError("--method is required: sobol, morris, oat, lhs or mc.");
+    if (setup.measures.empty() && setup.series.empty())
+        throw UsageError("Give at least one --measure or --series.");
+    const bool sized = setup.method == EnsembleMethod::OneAtATime
+                       || (setup.method == EnsembleMethod::Sobol && setup.baseSamples > 0)
+                       || (setup.method == EnsembleMethod::Morris && setup.trajectories > 0)
+                       || (setup.method != EnsembleMethod::Sobol && setup.method != EnsembleMethod::Morris && setup.size > 0);
+    if (!sized)
+        throw UsageError(std::string("--method ") + std::string(methodName(setup.method)) + " needs "
+                         + (setup.method == EnsembleMethod::Sobol    ? "--base-samples N."
+                            : setup.method == EnsembleMethod::Morris ? "--trajectories R."
+                                                                     : "--size N."));
+    return line;
+}
+
+CommandLine runCommandLine(const std::vector<std::string>& runOptions, const std::string& paramFile,
+                           const std::string& driverFile, const std::string& unusedOutput)
+{
+    std::vector<std::string> arguments = runOptions;
+    arguments.insert(arguments.end(), {"--params", paramFile, "--drivers", driverFile, "--output", unusedOutput});
+    return parseCommandLine(arguments);
+}
+
+EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments)
+{
+    EnsembleRunLine line;
+    line.folder = takeFolder(arguments, "run");
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--quiet") {
+            line.quiet = true;
+            continue;
+        }
+        if ((option != "--jobs" && option != "--members"))
+            throw UsageError("Unknown option " + option + ".");
+        if (i + 1 >= arguments.size())
+            throw UsageError(option + " needs a value.");
+        const std::string& value = arguments[++i];
+        if (option == "--jobs") {
+            line.jobs = static_cast<int>(std::min<std::size_t>(parseCount(option, value), 4096));
+            continue;
+        }
+        const std::size_t dash = value.find('-');
+        if (dash == std::string::npos)
+            throw UsageError("--members: \"" + value + "\" is not a range A-B of member numbers.");
+        line.firstMember = parseCount(option, value.substr(0, dash));
+        line.lastMember = parseCount(option, value.substr(dash + 1));
+        if (line.lastMember < line.firstMember)
+            throw UsageError("--members: \"" + value + "\" ends before it starts.");
+    }
+    return line;
+}
+
+EnsembleParametersLine parseParametersLine(const std::vector<std::string>& arguments)
+{
+    EnsembleParametersLine line;
+    readArguments(arguments, {},
+                  {{"--params", [&](auto&, auto& v) { line.paramFile = v; }},
+                   {"--percent", [&](auto& o, auto& v) { line.percent = parsePercent(o, v); }}});
+    if (line.paramFile.empty())
+        throw UsageError("--params is required.");
+    return line;
+}
+
+std::string ensembleUsageText()
+{
+    return "Usage:\n"
+           "  ostrel-ensemble create DIR --params FILE --drivers FILE --start DAY --stop DAY [run options]\n"
+           "      (--ranges FILE | --vary-all PERCENT) --method sobol|morris|oat|lhs|mc\n"
+           "      [--base-samples N] [--second-order] [--scramble] [--trajectories R] [--levels L]\n"
+           "      [--size N] [--seed S] [--resamples B]\n"
+           "      --measure SYMBOL@DAY | --measure SYMBOL:STAT@A-B ... [--series SYMBOL,SYMBOL,...]\n"
+           "  ostrel-ensemble run DIR [--jobs N] [--members A-B] [--quiet]\n"
+           "  ostrel-ensemble status DIR\n"
+           "  ostrel-ensemble analyse DIR\n"
+           "  ostrel-ensemble parameters --params FILE [--percent P]\n"
+           "The run options are those of ostrel-cli (see ostrel-cli --help), without --output.\n"
+           "STAT is one of mean, min, max, sum, last. Members count from 1.\n";
+}
+
+} // namespace kestrin

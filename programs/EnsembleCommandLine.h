@@ -1,0 +1,50 @@
+// ostrel-ensemble's arguments: its own options taken out, the run options left to ostrel-cli's
+// reading and checks, so both programs take the same flags with the same messages.
+#pragma once
+
+#include "ensemble/EnsembleSetup.h"
+#include "programs/CommandLine.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+struct EnsembleCreateLine {
+    std::string folder;
+    std::string rangesFile;
+    double varyAllPercent = 0.0; // > 0: every parameter within this percentage of its value, no ranges file
+    EnsembleSetup setup;         // with the run options but the files
+    std::vector<std::string> runArguments; // every run option, files included, as ostrel-cli reads them
+};
+
+// `create DIR` and its options, after the command's name. Throws UsageError.
+EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments);
+
+// The run options of a set-up with the folder's files, as ostrel-cli's command line.
+CommandLine runCommandLine(const std::vector<std::string>& runOptions, const std::string& paramFile,
+                           const std::string& driverFile, const std::string& unusedOutput);
+
+struct EnsembleRunLine {
+    std::string folder;
+    int jobs = 0; // 0: one per core
+    std::size_t firstMember = 0; // 0: from the first
+    std::size_t lastMember = 0;  // 0: to the last
+    bool quiet = false;
+};
+
+// `run DIR [--jobs N] [--members A-B] [--quiet]`, after the command's name. Throws UsageError.
+EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments);
+
+// `parameters --params FILE [--percent P]`: the parameter file and the half-width of the
+// ranges in percent (20 by default). Throws UsageError.
+struct EnsembleParametersLine {
+    std::string paramFile;
+    double percent = 20.0;
+};
+EnsembleParametersLine parseParametersLine(const std::vector<std::string>& arguments);
+
+std::string ensembleUsageText();
+
+} // namespace kestrin

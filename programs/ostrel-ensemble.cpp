@@ -1,0 +1,308 @@
+// ostrel-ensemble: many runs of the model with varied parameters, and what they say about which
+// parameters matter.
+#include "engine/ModelStartUp.h"
+#include "ensemble/EnsembleAnalysis.h"
+#include "ensemble/EnsembleFolder.h"
+#include "ensemble/EnsembleNetcdf.h"
+#include "ensemble/EnsembleWorkers.h"
+#include "ensemble/Measure.h"
+#include "ensemble/MemberResult.h"
+#include "ensemble/MemberRunner.h"
+#include "ensemble/RangesAroundValues.h"
+#include "ensemble/RangesFile.h"
+#include "files/AtomicFile.h"
+#include "files/FileText.h"
+#include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
+#include "model/stypes.h"
+#include "programs/EnsembleCommandLine.h"
+#include "programs/EnsembleProgressBar.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kestrin;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitRefused = 2;
+constexpr int kExitInterrupted = 130;
+
+// The output file name ostrel-cli's checks want; members write none.
+std::string unusedOutput(const std::string& folder)
+{
+    return (std::filesystem::path(folder) / "no-output.txt").string();
+}
+
+std::vector<Measure> checkedMeasures(const std::vector<std::string>& texts)
+{
+    std::vector<Measure> measures;
+    for (const std::string& text : texts) {
+        measures.push_back(parseMeasure(text));
+        checkMeasure(measures.back(), StartTime, StopTime);
+    }
+    return measures;
+}
+
+int create(const std::vector<std::string>& arguments)
+{
+    const EnsembleCreateLine line = parseCreateLine(arguments);
+    CommandLine run = parseCommandLine([&] {
+        std::vector<std::string> all = line.runArguments;
+        all.insert(all.end(), {"--output", unusedOutput(line.folder)});
+        return all;
+    }());
+    startModel();
+    applyCommandLine(run);
+
+    // Everything is checked before anything is written.
+    if (!std::filesystem::exists(run.driverFile))
+        throw std::runtime_error(run.driverFile + ": Cannot read driver file. File does not exist.");
+    double residual = 0;
+    ReadParamFile(run.paramFile, ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
+    const std::string rangesText = line.varyAllPercent > 0 ? rangesAroundValues(line.varyAllPercent / 100, false)
+                                                            : readFileText(line.rangesFile);
+    const std::string rangesName = line.varyAllPercent > 0 ? "--vary-all" : line.rangesFile;
+    const std::vector<ParameterRange> ranges = parseRanges(rangesText, rangesName);
+    if (line.setup.method == EnsembleMethod::Morris)
+        for (const ParameterRange& range : ranges)
+            if (!isBounded(range.distribution))
+                throw std::runtime_error(rangesName + ": " + range.symbol
+                                         + ": Morris screening needs bounded ranges (unif, logunif, triang).");
+    checkedMeasures(line.setup.measures);
+    for (const std::string& symbol : line.setup.series)
+        if (!modelVariable(symbol))
+            throw std::runtime_error("--series: unknown symbol \"" + symbol + "\"; a series takes a state, driver or process.");
+    if (std::filesystem::exists(line.folder) && !std::filesystem::is_empty(line.folder))
+        throw std::runtime_error(line.folder + ": the folder is not empty; an ensemble needs a folder of its own.");
+
+    const Factors factors = factorsOf(ranges);
+    const UnitDesign values = EnsembleFolder::valuesOf(unitDesignOf(line.setup, factors), ranges);
+    EnsembleFolder folder(line.folder);
+    std::filesystem::create_directories(std::filesystem::path(line.folder) / "results");
+    std::filesystem::copy_file(run.paramFile, folder.paramFile());
+    std::filesystem::copy_file(run.driverFile, folder.driverFile());
+    writeFileAtomically(folder.rangesFile(), rangesText);
+    writeFileAtomically(folder.designFile(), EnsembleFolder::formatDesign(values, ranges));
+    EnsembleSetup setup = line.setup;
+    setup.checksums = folder.inputChecksums();
+    writeFileAtomically(folder.setupFile(), formatSetup(setup)); // last: a folder without it is no ensemble
+    std::cout << values.rows() << " members of " << factors.count() << " factors (" << ranges.size()
+              << " parameters) in " << line.folder << '\n';
+    return 0;
+}
+
+// Loads the folder and sets the model up as every member starts.
+EnsembleFolder loadedFolder(const std::string& path)
+{
+    EnsembleFolder folder(path);
+    if (!std::filesystem::exists(folder.setupFile()))
+        throw std::runtime_error(path + ": not an ensemble folder (no ensemble.txt); make one with ostrel-ensemble create.");
+    folder.load();
+    return folder;
+}
+
+std::vector<std::size_t> missingMembers(const EnsembleFolder& folder, std::size_t first, std::size_t last)
+{
+    std::vector<std::size_t> missing;
+    for (std::size_t m = first; m <= last; ++m)
+        if (!hasCompleteResult(folder.path(), m))
+            missing.push_back(m);
+    return missing;
+}
+
+int runMembers(const std::vector<std::string>& arguments)
+{
+    const EnsembleRunLine line = parseRunLine(arguments);
+    const EnsembleFolder folder = loadedFolder(line.folder);
+    const std::size_t count = folder.memberCount();
+    const std::size_t first = line.firstMember == 0 ? 1 : line.firstMember;
+    const std::size_t last = line.lastMember == 0 ? count : line.lastMember;
+    if (last > count)
+        throw UsageError("--members: the ensemble has members 1 to " + std::to_string(count) + ".");
+
+    startModel();
+    applyCommandLine(runCommandLine(folder.setup().runOptions, folder.paramFile(), folder.driverFile(),
+                                    unusedOutput(folder.path())));
+    std::vector<Measure> measures = checkedMeasures(folder.setup().measures);
+    MemberRunner runner(folder.paramFile(), folder.ranges(), std::move(measures), folder.setup().series);
+
+    const std::vector<std::size_t> members = missingMembers(folder, first, last);
+    const int jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    installStopHandlers();
+    WorkerOutcome outcome;
+    {
+        EnsembleProgressBar bar(members.size(), !line.quiet && isatty(STDERR_FILENO));
+        outcome = runOnWorkers(
+            members, jobs,
+            [&](std::size_t member) {
+                const MemberResult result = runner.run(folder.values().row(member - 1));
+                storeMemberResult(folder.path(), member, result);
+                return result.ok;
+            },
+            bar);
+    }
+    if (outcome.stopped) {
+        std::cerr << "Stopped after the members in progress: " << outcome.finished << " of " << members.size()
+                  << " finished; run again to go on with the missing ones.\n";
+        return kExitInterrupted;
+    }
+    if (outcome.workerLost) {
+        std::cerr << "A worker ended early; " << outcome.finished << " of " << members.size()
+                  << " members finished. Run again to go on with the missing ones.\n";
+        return kExitFailed;
+    }
+    if (!line.quiet)
+        std::cerr << outcome.finished << " members run, " << outcome.failed << " failed.\n";
+    return 0;
+}
+
+// Member numbers as ranges: 3-7, 12, 15-20.
+std::string asRanges(const std::vector<std::size_t>& members)
+{
+    std::string text;
+    for (std::size_t i = 0; i < members.size();) {
+        std::size_t j = i;
+        while (j + 1 < members.size() && members[j + 1] == members[j] + 1)
+            ++j;
+        text += (text.empty() ? "" : ", ") + std::to_string(members[i]);
+        if (j > i)
+            text += "-" + std::to_string(members[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
+int status(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        throw UsageError("status takes the ensemble's folder only.");
+    const EnsembleFolder folder = loadedFolder(arguments.front());
+    std::size_t done = 0;
+    std::vector<std::string> failures;
+    std::vector<std::size_t> missing;
+    for (std::size_t m = 1; m <= folder.memberCount(); ++m) {
+        const std::optional<MemberResult> result = loadMemberResult(folder.path(), m);
+        if (!result)
+            missing.push_back(m);
+        else if (result->ok)
+            ++done;
+        else
+            failures.push_back(result->message);
+    }
+    std::cout << folder.memberCount() << " members: " << done << " done, " << failures.size() << " failed, "
+              << missing.size() << " missing\n";
+    for (const std::string& line : groupedFailures(failures))
+        std::cout << "  failed: " << line << '\n';
+    if (!missing.empty())
+        std::cout << "Missing members (--members): " << asRanges(missing) << '\n';
+    return 0;
+}
+
+// Per measure, a row per factor (largest total index or mu_star first) and a column per index.
+void printIndices(const AnalysisSummary& summary)
+{
+    for (const MeasureIndices& measure : summary.measures) {
+        if (measure.indices.empty())
+            continue;
+        std::vector<std::string> columns;
+        for (const SensitivityIndex& index : measure.indices)
+            if (index.factor == measure.indices.front().factor)
+                columns.push_back(index.index);
+        const std::string ranked = columns.front() == "S1" ? "ST" : columns.front() == "mu" ? "mu_star" : "partial_variance";
+        std::vector<const SensitivityIndex*> rows;
+        for (const SensitivityIndex& index : measure.indices)
+            if (index.index == ranked)
+                rows.push_back(&index);
+        std::stable_sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->value > b->value; });
+        std::cout << '\n' << std::left << std::setw(18) << measure.measure << std::right;
+        int width = 11;
+        for (const std::string& column : columns)
+            width = std::max(width, static_cast<int>(column.size()) + 2);
+        for (const std::string& column : columns)
+            std::cout << std::setw(width) << column;
+        std::cout << '\n';
+        for (const SensitivityIndex* row : rows) {
+            std::cout << "  " << std::left << std::setw(16) << row->factor << std::right;
+            for (const SensitivityIndex& index : measure.indices)
+                if (index.factor == row->factor && index.index != "S2")
+                    std::cout << std::setw(width) << std::setprecision(4) << index.value;
+            std::cout << '\n';
+        }
+    }
+}
+
+int parameters(const std::vector<std::string>& arguments)
+{
+    const EnsembleParametersLine line = parseParametersLine(arguments);
+    startModel();
+    double residual = 0;
+    ReadParamFile(line.paramFile, ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
+    std::cout << "# Ranges for ostrel-ensemble create --ranges, from " << line.paramFile
+              << ": uncomment the parameters to vary.\n"
+              << rangesAroundValues(line.percent / 100, true);
+    return 0;
+}
+
+int analyse(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        throw UsageError("analyse takes the ensemble's folder only.");
+    const EnsembleFolder folder = loadedFolder(arguments.front());
+    try {
+        const AnalysisSummary summary = analyseEnsemble(folder);
+        if (!folder.setup().series.empty()) {
+            startModel(); // the series' names and units
+            writeEnsembleNetcdf(folder, folder.file("ensemble.nc"));
+        }
+        for (const std::string& note : summary.notes)
+            std::cout << note << '\n';
+        printIndices(summary);
+        std::cout << "\nWritten to " << folder.path() << ": indices.csv, members.csv, X.txt, Y.txt"
+                  << (folder.setup().series.empty() ? "" : ", ensemble.nc") << '\n';
+    } catch (const AnalysisRefused& refusal) {
+        std::cerr << refusal.what() << '\n';
+        return kExitFailed;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty() || arguments.front() == "--help") {
+        std::cout << ensembleUsageText();
+        return arguments.empty() ? kExitRefused : 0;
+    }
+    const std::string command = arguments.front();
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    try {
+        if (command == "create")
+            return create(rest);
+        if (command == "run")
+            return runMembers(rest);
+        if (command == "status")
+            return status(rest);
+        if (command == "parameters")
+            return parameters(rest);
+        if (command == "analyse" || command == "analyze")
+            return analyse(rest);
+        throw UsageError("Unknown command \"" + command + "\".");
+    } catch (const UsageError& error) {
+        std::cerr << error.what() << "\nTry ostrel-ensemble --help.\n";
+        return kExitRefused;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return kExitRefused;
+    }
+}

@@ -1,0 +1,206 @@
+// ostrel-ensemble from the outside: its refusals before anything is written, and results that
+// are the same bytes whatever the workers, the slices or an interruption.
+#include "ensemble/RangesFile.h"
+#include "tests/support/ForestSite.h"
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EnsembleProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mRoot = fs::temp_directory_path() / ("kestrin-ensemble-" + std::to_string(::getpid()));
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot);
+        write("ranges.txt", "# the two parameters\nTas -2 2\nbIf 0.05 0.2 - logunif\n");
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    std::string path(const std::string& name) const { return (mRoot / name).string(); }
+
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+
+    static std::string read(const std::string& file)
+    {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Runs the program; its exit status, and what it wrote to standard error in mErrors.
+    int ensemble(const std::string& arguments)
+    {
+        const std::string command = std::string(OSTREL_ENSEMBLE) + " " + arguments + " >" + path("out.txt") + " 2>" + path("err.txt");
+        const int status = std::system(command.c_str());
+        mErrors = read(path("err.txt"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string createArguments(const std::string& folder, const std::string& ranges = "ranges.txt",
+                                const std::string& measures = "--measure NepT@60 --measure Cf:mean@31-60") const
+    {
+        return "create " + path(folder) + " --params " + testing::sourcePath("examples/forest.par") + " --drivers "
+               + testing::sourcePath("examples/forest.drr") + " --start 1 --stop 60 --ranges " + path(ranges)
+               + " --method sobol --base-samples 8 --seed 7 --resamples 50 --series LAI " + measures;
+    }
+
+    std::string results(const std::string& folder) const
+    {
+        std::string all;
+        for (const char* name : {"indices.csv", "members.csv", "X.txt", "Y.txt", "ensemble.nc"})
+            all += std::string(name) + ":\n" + read(path(folder + "/" + name));
+        return all;
+    }
+
+    fs::path mRoot;
+    std::string mErrors;
+};
+
+TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
+{
+    write("unknown.txt", "Tas -2 2\nNoSuch 1 2\n");
+    write("reversed.txt", "Tas 2 -2\n");
+    write("logzero.txt", "bIf 0 0.2 logunif\n");
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {createArguments("e", "unknown.txt"), "Unknown parameter symbol"},
+        {createArguments("e", "reversed.txt"), "The lower bound must be below the upper bound"},
+        {createArguments("e", "logzero.txt"), "A log-uniform range needs bounds above zero"},
+        {createArguments("e", "ranges.txt", "--measure NoSuch@5"), "unknown symbol \"NoSuch\""},
+        {createArguments("e", "ranges.txt", "--measure NepT@61"), "day outside the run (days 1 to 60)"},
+        {createArguments("e") + " --time-step 0", "Integrator time step must be greater than 0."}, // ostrel-cli's check
+        {createArguments("e") + " --no-such-flag", "--no-such-flag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(ensemble(c.arguments), 2);
+        EXPECT_NE(mErrors.find(c.message), std::string::npos) << mErrors;
+        EXPECT_FALSE(fs::exists(path("e")));
+    }
+    EXPECT_EQ(ensemble(createArguments("e", "unknown.txt")), 2);
+    EXPECT_NE(mErrors.find("line 2"), std::string::npos) << mErrors;
+    EXPECT_NE(mErrors.find("NoSuch"), std::string::npos) << mErrors;
+}
+
+TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnInterruption)
+{
+    for (const char* folder : {"one", "two", "sliced", "stopped", "killed"})
+        ASSERT_EQ(ensemble(createArguments(folder)), 0) << mErrors;
+    EXPECT_EQ(read(path("one/design.txt")), read(path("two/design.txt")));
+
+    ASSERT_EQ(ensemble("run " + path("one") + " --jobs 1 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("two") + " --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("sliced") + " --members 17-32 --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("status " + path("sliced")), 0);
+    EXPECT_NE(read(path("out.txt")).find("16 missing"), std::string::npos) << read(path("out.txt"));
+    EXPECT_NE(read(path("out.txt")).find("Missing members (--members): 1-16"), std::string::npos);
+    EXPECT_EQ(ensemble("analyse " + path("sliced")), 1); // refused while members are missing
+    ASSERT_EQ(ensemble("run " + path("sliced") + " --members 1-16 --jobs 1 --quiet"), 0) << mErrors;
+
+    // Stopped with SIGTERM once a few members are stored, then run again.
+    const std::string stopped = path("stopped");
+    const std::string script = "cd " + mRoot.string() + " && (" + OSTREL_ENSEMBLE + " run " + stopped
+                               + " --jobs 1 --quiet & pid=$!; while [ $(ls " + stopped + "/results | wc -l) -lt 3 ]; do sleep 0.01; done;"
+                               + " kill -TERM $pid; wait $pid; echo $? > " + path("stop-status") + ")";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(read(path("stop-status")), "130\n");
+    ASSERT_EQ(ensemble("status " + stopped), 0);
+    EXPECT_EQ(read(path("out.txt")).find("32 done"), std::string::npos) << read(path("out.txt"));
+    ASSERT_EQ(ensemble("run " + stopped + " --jobs 2 --quiet"), 0) << mErrors;
+
+    // Killed outright: its workers stop after their members in progress, and nothing they were
+    // writing is taken for a result.
+    const std::string killed = path("killed");
+    const std::string killScript = "cd " + mRoot.string() + " && (" + OSTREL_ENSEMBLE + " run " + killed
+                                   + " --jobs 2 --quiet & pid=$!; while [ $(ls " + killed + "/results | wc -l) -lt 4 ]; do sleep 0.01; done;"
+                                   + " kill -KILL $pid; wait $pid; true)";
+    ASSERT_EQ(std::system(killScript.c_str()), 0);
+    ASSERT_EQ(ensemble("run " + killed + " --jobs 2 --quiet"), 0) << mErrors;
+
+    for (const char* folder : {"one", "two", "sliced", "stopped", "killed"})
+        ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
+
+    // A changed input would mix two ensembles in one: refused, naming the file.
+    std::ofstream(path("two/params.par"), std::ios::app) << "\n";
+    EXPECT_EQ(ensemble("run " + path("two") + " --quiet"), 2);
+    EXPECT_NE(mErrors.find("The file changed after the ensemble was made"), std::string::npos) << mErrors;
+    EXPECT_NE(mErrors.find("params.par"), std::string::npos) << mErrors;
+    const std::string expected = results("one");
+    EXPECT_NE(expected.find("NepT@60,Tas,sobol,S1,"), std::string::npos) << expected;
+    EXPECT_EQ(results("two"), expected);
+    EXPECT_EQ(results("sliced"), expected);
+    EXPECT_EQ(results("stopped"), expected);
+    EXPECT_EQ(results("killed"), expected);
+
+    // The series file: every member over every output line, and the quantiles beside them.
+    int nc = 0;
+    ASSERT_EQ(nc_open(path("one/ensemble.nc").c_str(), NC_NOWRITE, &nc), NC_NOERR);
+    int dimension = 0;
+    std::size_t length = 0;
+    ASSERT_EQ(nc_inq_dimid(nc, "realization", &dimension), NC_NOERR);
+    nc_inq_dimlen(nc, dimension, &length);
+    EXPECT_EQ(length, 32u);
+    ASSERT_EQ(nc_inq_dimid(nc, "time", &dimension), NC_NOERR);
+    nc_inq_dimlen(nc, dimension, &length);
+    EXPECT_EQ(length, 61u);
+    int variable = 0;
+    ASSERT_EQ(nc_inq_varid(nc, "LAI_quantile", &variable), NC_NOERR);
+    char units[64] = {};
+    ASSERT_EQ(nc_get_att_text(nc, variable, "units", units), NC_NOERR);
+    EXPECT_STREQ(units, "m2 leaf m-2 ground");
+    nc_close(nc);
+}
+
+TEST_F(EnsembleProgramTest, ParametersPrintARangesFileToUncommentAndVaryAllUsesTheSameRanges)
+{
+    ASSERT_EQ(ensemble("parameters --params " + testing::sourcePath("examples/forest.par")), 0) << mErrors;
+    std::string printed = read(path("out.txt"));
+    std::string uncommented;
+    std::size_t zeros = 0;
+    for (std::size_t pos = 0; pos < printed.size();) {
+        const std::size_t end = printed.find('\n', pos);
+        std::string line = printed.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.find(": no range around 0") != std::string::npos)
+            ++zeros;
+        else if (line.rfind("# ", 0) == 0 && line.find("# symbol") == std::string::npos && line.find("# Ranges") == std::string::npos)
+            line = line.substr(2);
+        uncommented += line + "\n";
+    }
+    const auto ranges = parseRanges(uncommented, "printed");
+    EXPECT_EQ(ranges.size() + zeros, 112u);
+    for (const ParameterRange& range : ranges)
+        if (range.symbol == "aNf") {
+            EXPECT_EQ(range.first, 0.96);
+            EXPECT_EQ(range.second, 1.44);
+        }
+
+    ASSERT_EQ(ensemble("create " + path("all") + " --params " + testing::sourcePath("examples/forest.par") + " --drivers "
+                       + testing::sourcePath("examples/forest.drr") + " --start 1 --stop 30 --vary-all 20 --method mc"
+                       + " --size 3 --measure NepT@30"),
+              0)
+        << mErrors;
+    EXPECT_EQ(parseRanges(read(path("all/ranges.txt")), "all").size(), ranges.size());
+    EXPECT_EQ(ensemble("run " + path("all") + " --quiet"), 0) << mErrors;
+    EXPECT_EQ(ensemble("analyse " + path("all")), 0) << mErrors;
+    EXPECT_EQ(read(path("all/indices.csv")), "measure,parameter,method,index,value,low,high\n");
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,239 @@
+// The estimators on functions whose indices are known exactly, through the same design and
+// analysis code the model's ensembles use.
+#include "ensemble/Factors.h"
+#include "ensemble/MorrisDesign.h"
+#include "ensemble/MorrisIndices.h"
+#include "ensemble/OneAtATimeDesign.h"
+#include "ensemble/OneAtATimeIndices.h"
+#include "ensemble/SaltelliDesign.h"
+#include "ensemble/SobolIndices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+namespace {
+
+using TestFunction = std::function<double(std::span<const double> unit)>;
+
+std::vector<double> evaluate(const UnitDesign& design, const TestFunction& f)
+{
+    std::vector<double> outputs;
+    for (std::size_t r = 0; r < design.rows(); ++r)
+        outputs.push_back(f(design.row(r)));
+    return outputs;
+}
+
+double ishigami(std::span<const double> u)
+{
+    const double pi = std::numbers::pi;
+    const double x1 = -pi + 2 * pi * u[0];
+    const double x2 = -pi + 2 * pi * u[1];
+    const double x3 = -pi + 2 * pi * u[2];
+    return std::sin(x1) + 7.0 * std::sin(x2) * std::sin(x2) + 0.1 * std::pow(x3, 4) * std::sin(x1);
+}
+
+const std::vector<double> kGCoefficients{0, 1, 4.5, 9, 99, 99, 99, 99};
+
+double sobolG(std::span<const double> u)
+{
+    double product = 1.0;
+    for (std::size_t i = 0; i < kGCoefficients.size(); ++i)
+        product *= (std::fabs(4 * u[i] - 2) + kGCoefficients[i]) / (1 + kGCoefficients[i]);
+    return product;
+}
+
+// Analytic first-order and total indices of the G function.
+void sobolGIndices(std::vector<double>& first, std::vector<double>& total)
+{
+    std::vector<double> partial;
+    double all = 1.0;
+    for (double a : kGCoefficients) {
+        partial.push_back(1.0 / (3.0 * (1 + a) * (1 + a)));
+        all *= 1 + partial.back();
+    }
+    for (double v : partial) {
+        first.push_back(v / (all - 1));
+        total.push_back(v * all / (1 + v) / (all - 1));
+    }
+}
+
+struct SobolOracle {
+    std::string name;
+    std::size_t dimension;
+    TestFunction function;
+    std::vector<double> first;
+    std::vector<double> total;
+};
+
+std::vector<SobolOracle> sobolOracles()
+{
+    std::vector<double> gFirst;
+    std::vector<double> gTotal;
+    sobolGIndices(gFirst, gTotal);
+    return {
+        {"Ishigami", 3, ishigami, {0.3139, 0.4424, 0.0}, {0.5576, 0.4424, 0.2437}},
+        {"SobolG", 8, sobolG, gFirst, gTotal},
+    };
+}
+
+TEST(EstimatorOracleTest, SobolIndicesOfKnownFunctionsAreWithinTolerancesAndInsideTheirIntervals)
+{
+    for (const SobolOracle& oracle : sobolOracles()) {
+        SCOPED_TRACE(oracle.name);
+        const Factors factors = ungroupedFactors(oracle.dimension);
+        const UnitDesign design = saltelliDesign(factors, 1024, false);
+        const IndexEstimates estimates = sobolIndices(factors, evaluate(design, oracle.function), false, 1000, 1);
+        ASSERT_EQ(estimates.indices.size(), 2 * oracle.dimension);
+        EXPECT_EQ(estimates.blocksUsed, 1024u);
+        for (std::size_t j = 0; j < oracle.dimension; ++j) {
+            for (const auto& [index, expected] :
+                 {std::pair{estimates.indices[2 * j], oracle.first[j]}, std::pair{estimates.indices[2 * j + 1], oracle.total[j]}}) {
+                SCOPED_TRACE(index.index + " of " + index.factor);
+                EXPECT_NEAR(index.value, expected, 0.02);
+                EXPECT_LE(index.low, expected);
+                EXPECT_GE(index.high, expected);
+            }
+        }
+    }
+}
+
+TEST(EstimatorOracleTest, SecondOrderIndicesOfIshigamiFindTheOneInteraction)
+{
+    const Factors factors = ungroupedFactors(3);
+    const UnitDesign design = saltelliDesign(factors, 1024, true);
+    const IndexEstimates estimates = sobolIndices(factors, evaluate(design, ishigami), true, 200, 1);
+    ASSERT_EQ(estimates.indices.size(), 9u);
+    // S13 = ST3 (x3 acts only through x1); S12 = S23 = 0.
+    const double expected[] = {0.0, 0.2437, 0.0};
+    for (int p = 0; p < 3; ++p) {
+        const SensitivityIndex& s2 = estimates.indices[6 + static_cast<std::size_t>(p)];
+        EXPECT_EQ(s2.index, "S2");
+        EXPECT_NEAR(s2.value, expected[p], 0.05) << s2.factor;
+    }
+    EXPECT_EQ(estimates.indices[7].factor, "x1*x3");
+}
+
+TEST(EstimatorOracleTest, MorrisOnALinearFunctionGivesTheCoefficients)
+{
+    const std::vector<double> coefficients{3.0, -2.0, 0.5, 0.0};
+    auto linear = [&](std::span<const double> u) {
+        double y = 1.0;
+        for (std::size_t i = 0; i < coefficients.size(); ++i)
+            y += coefficients[i] * u[i];
+        return y;
+    };
+    for (int levels : {2, 4}) {
+        SCOPED_TRACE(levels);
+        const Factors factors = ungroupedFactors(coefficients.size());
+        const UnitDesign design = morrisDesign(factors, 10, levels, 3);
+        const IndexEstimates estimates = morrisIndices(factors, design, evaluate(design, linear), 100, 1);
+        ASSERT_EQ(estimates.indices.size(), 3 * coefficients.size());
+        for (std::size_t j = 0; j < coefficients.size(); ++j) {
+            const double tolerance = levels == 2 ? 0.0 : 1e-12; // thirds are not exact in binary
+            EXPECT_NEAR(estimates.indices[3 * j].value, coefficients[j], tolerance);
+            EXPECT_NEAR(estimates.indices[3 * j + 1].value, std::fabs(coefficients[j]), tolerance);
+            EXPECT_NEAR(estimates.indices[3 * j + 2].value, 0.0, tolerance);
+            if (levels == 2) {
+                EXPECT_EQ(estimates.indices[3 * j + 2].value, 0.0);
+            }
+        }
+    }
+}
+
+TEST(EstimatorOracleTest, OneAtATimeOnALinearFunctionGivesItsSlopesElasticitiesAndVarianceShares)
+{
+    // y = 1 + 3 x1 - 2 x2 with x1 uniform on [0, 2] and x2 normal (mean 1, sd 0.5): variances
+    // 9 * 4/12 = 3 and 4 * 0.25 = 1 (the spline holds the normal's tails to +-3 sigma).
+    std::vector<ParameterRange> ranges(2);
+    ranges[0].first = 0;
+    ranges[0].second = 2;
+    ranges[1].distribution = Distribution::Normal;
+    ranges[1].first = 1;
+    ranges[1].second = 0.5;
+    const Factors factors = ungroupedFactors(2);
+    const UnitDesign unit = oneAtATimeDesign(factors);
+    ASSERT_EQ(unit.rows(), 13u);
+    UnitDesign values = unit;
+    for (std::size_t r = 0; r < values.rows(); ++r)
+        for (std::size_t c = 0; c < 2; ++c)
+            values.row(r)[c] = ranges[c].valueAt(unit.row(r)[c]);
+    const std::vector<double> outputs = evaluate(values, [](std::span<const double> x) { return 1 + 3 * x[0] - 2 * x[1]; });
+    const IndexEstimates estimates = oneAtATimeIndices(factors, ranges, values, outputs);
+    ASSERT_EQ(estimates.indices.size(), 6u);
+    const double median = 1 + 3 * 1 - 2 * 1;
+    EXPECT_NEAR(estimates.indices[0].value, 3.0, 1e-9);
+    EXPECT_NEAR(estimates.indices[1].value, 3.0 * 1 / median, 1e-9);
+    EXPECT_NEAR(estimates.indices[3].value, -2.0, 1e-9);
+    EXPECT_NEAR(estimates.indices[4].value, -2.0 * 1 / median, 1e-9);
+    EXPECT_NEAR(estimates.indices[2].value, 0.75, 0.01);
+    EXPECT_NEAR(estimates.indices[5].value, 0.25, 0.01);
+    EXPECT_TRUE(std::isnan(estimates.indices[0].low));
+
+    // Each row after the first moves one factor away from the median, six times in turn.
+    for (std::size_t r = 1; r < unit.rows(); ++r) {
+        const std::size_t moved = (r - 1) / 6;
+        EXPECT_EQ(unit.row(r)[moved], kSigmaQuantiles[(r - 1) % 6]);
+        EXPECT_EQ(unit.row(r)[1 - moved], 0.5);
+    }
+}
+
+TEST(EstimatorOracleTest, TheMonotoneSplineKeepsMonotoneDataMonotone)
+{
+    const std::vector<double> x{0, 1, 2, 3, 4};
+    const std::vector<double> y{0, 0.1, 5, 5.1, 5.2}; // a step an ordinary cubic overshoots
+    const std::vector<double> slopes = monotoneSlopes(x, y);
+    double last = -1;
+    for (int i = 0; i <= 400; ++i) {
+        const double value = monotoneSpline(x, y, slopes, i / 100.0);
+        EXPECT_GE(value, last);
+        last = value;
+    }
+    EXPECT_EQ(monotoneSpline(x, y, slopes, 2.0), 5.0);
+}
+
+TEST(EstimatorOracleTest, BlocksWithAFailedMemberAreDroppedWhole)
+{
+    const Factors factors = ungroupedFactors(3);
+    const UnitDesign sobol = saltelliDesign(factors, 64, false);
+    std::vector<double> outputs = evaluate(sobol, ishigami);
+    outputs[0] = NAN;        // base point 0's A
+    outputs[5 * 3 + 2] = NAN; // base point 3's AB_2
+    outputs[5 * 3 + 4] = NAN; // and its B: still one block
+    const IndexEstimates estimates = sobolIndices(factors, outputs, false, 10, 1);
+    EXPECT_EQ(estimates.blocksDropped, 2u);
+    EXPECT_EQ(estimates.blocksUsed, 62u);
+    for (const SensitivityIndex& index : estimates.indices)
+        EXPECT_TRUE(std::isfinite(index.value));
+
+    const UnitDesign morris = morrisDesign(factors, 5, 4, 1);
+    std::vector<double> morrisOutputs = evaluate(morris, ishigami);
+    morrisOutputs[4 * 2 + 1] = INFINITY;
+    const IndexEstimates screening = morrisIndices(factors, morris, morrisOutputs, 10, 1);
+    EXPECT_EQ(screening.blocksDropped, 1u);
+    EXPECT_EQ(screening.blocksUsed, 4u);
+}
+
+TEST(EstimatorOracleTest, TheSameSeedGivesTheSameIntervals)
+{
+    const Factors factors = ungroupedFactors(3);
+    const UnitDesign design = saltelliDesign(factors, 128, false);
+    const std::vector<double> outputs = evaluate(design, ishigami);
+    const IndexEstimates once = sobolIndices(factors, outputs, false, 100, 9);
+    const IndexEstimates again = sobolIndices(factors, outputs, false, 100, 9);
+    const IndexEstimates other = sobolIndices(factors, outputs, false, 100, 10);
+    for (std::size_t i = 0; i < once.indices.size(); ++i) {
+        EXPECT_EQ(once.indices[i].low, again.indices[i].low);
+        EXPECT_EQ(once.indices[i].value, other.indices[i].value);
+    }
+    EXPECT_NE(once.indices[0].low, other.indices[0].low);
+}
+
+} // namespace
+} // namespace kestrin

@@ -1,0 +1,94 @@
+// The ranges file: its layout, its distributions and every refusal with its place.
+#include "ensemble/RangesFile.h"
+
+#include "files/FileError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kestrin {
+namespace {
+
+TEST(RangesFileTest, ReadsBoundsGroupsAndDistributionsWithBlanksCommasAndComments)
+{
+    const auto ranges = parseRanges("# symbol lower upper group dist\r\n"
+                                    "Deltad 30 50\n"
+                                    "\n"
+                                    "Tas,-1,2, snow   # a group\n"
+                                    "bIf\t0.1\t0.5\tlogunif\n"
+                                    "   Womega 1 0.2 - norm\n",
+                                    "r.txt");
+    ASSERT_EQ(ranges.size(), 4u);
+    EXPECT_EQ(ranges[0].symbol, "Deltad");
+    EXPECT_EQ(ranges[0].paramIndex, 1);
+    EXPECT_EQ(ranges[0].distribution, Distribution::Uniform);
+    EXPECT_EQ(ranges[0].group, "");
+    EXPECT_EQ(ranges[1].first, -1.0);
+    EXPECT_EQ(ranges[1].group, "snow");
+    EXPECT_EQ(ranges[2].distribution, Distribution::LogUniform);
+    EXPECT_EQ(ranges[2].group, "");
+    EXPECT_EQ(ranges[3].distribution, Distribution::Normal);
+    EXPECT_EQ(ranges[3].group, "");
+}
+
+TEST(RangesFileTest, QuantilesFollowEachDistribution)
+{
+    ParameterRange range;
+    range.first = 1.0;
+    range.second = 100.0;
+    EXPECT_EQ(range.valueAt(0.0), 1.0);
+    EXPECT_EQ(range.valueAt(1.0), 100.0);
+    range.distribution = Distribution::LogUniform;
+    EXPECT_NEAR(range.valueAt(0.5), 10.0, 1e-12);
+    range.distribution = Distribution::Triangular;
+    EXPECT_NEAR(range.valueAt(0.5), 50.5, 1e-12);
+    EXPECT_NEAR(range.valueAt(0.125), 1.0 + 99.0 * 0.25, 1e-12);
+    range.distribution = Distribution::Normal;
+    range.second = 2.0;
+    EXPECT_NEAR(range.valueAt(0.5), 1.0, 1e-12);
+    EXPECT_NEAR(range.valueAt(0.975), 1.0 + 2.0 * 1.959963984540054, 1e-9);
+    EXPECT_TRUE(std::isfinite(range.valueAt(0.0)));
+    EXPECT_TRUE(std::isfinite(range.valueAt(1.0)));
+    range.distribution = Distribution::LogNormal;
+    EXPECT_NEAR(range.valueAt(0.5), std::exp(1.0), 1e-12);
+}
+
+TEST(RangesFileTest, RefusesEachFaultNamingTheFileLineAndText)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+        int line;
+        const char* offending;
+    };
+    const Case cases[] = {
+        {"Deltad 30\n", "A range needs a parameter symbol, a lower and an upper bound", 1, "Deltad 30"},
+        {"Deltad 30 50 g unif extra\n", "Too many fields", 1, "extra"},
+        {"# c\nNoSuch 1 2\n", "Unknown parameter symbol", 2, "NoSuch"},
+        {"Deltad 3x0 50\n", "Invalid numeric format", 1, "3x0"},
+        {"Deltad 50 50\n", "The lower bound must be below the upper bound", 1, "50"},
+        {"Deltad 50 30\n", "The lower bound must be below the upper bound", 1, "50"},
+        {"bIf 0 1 logunif\n", "A log-uniform range needs bounds above zero", 1, "0"},
+        {"bIf -1 1 g logunif\n", "A log-uniform range needs bounds above zero", 1, "-1"},
+        {"Tas 1 0 - norm\n", "The standard deviation must be above zero", 1, "0"},
+        {"Tas 1 2 g weibull\n", "Unknown distribution", 1, "weibull"},
+        {"Tas 1 2\nDeltad 1 2\nTas 0 1\n", "Parameter already given on line 1", 3, "Tas"},
+        {"# nothing\n\n", "No parameter ranges", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseRanges(c.text, "ranges.txt");
+            ADD_FAILURE() << "accepted";
+        } catch (const EFileError& error) {
+            EXPECT_NE(error.message().find(c.message), std::string::npos) << error.message();
+            EXPECT_EQ(error.fileName(), "ranges.txt");
+            EXPECT_EQ(error.line(), c.line);
+            EXPECT_EQ(error.text(), c.offending);
+        }
+    }
+}
+
+} // namespace
+} // namespace kestrin
