@@ -84,7 +84,7 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
         {createArguments("e", "logzero.txt"), "A log-uniform range needs bounds above zero"},
         {createArguments("e", "ranges.txt", "--measure NoSuch@5"), "unknown symbol \"NoSuch\""},
         {createArguments("e", "ranges.txt", "--measure NepT@61"), "day outside the run (days 1 to 60)"},
-        {createArguments("e") + " --time-step 0", "Integrator time step must be greater than 0."}, // ostrel-cli's check
+        {createArguments("e") + " --time-step 0", "--time-step 0: the integrator time step must be greater than 0."}, // ostrel-cli's check
         {createArguments("e") + " --no-such-flag", "--no-such-flag"},
     };
     for (const Case& c : cases) {

@@ -382,7 +382,7 @@ TEST_F(CommandLineProgram, AnOutputToADeviceOrAPipeIsWrittenAsItComes)
     EXPECT_EQ(run(files("/dev/null") + " --start 1 --stop 3 --quiet"), 0) << errors;
     const std::string piped = (mFolder / "piped.out").string();
     run(files("/dev/stdout") + " --start 1 --stop 3 --quiet | cat > " + piped);
-    DefineModel();
+    startModel();
     EXPECT_EQ(readOutputTable(piped, outputColumnCount()).rowCount(), 4u);
 }
 

@@ -203,7 +203,7 @@ TEST_F(DravikCliProgram, AModelFaultNamesItsProcessTreatmentAndTime)
     std::ofstream(mFolder / "start.par", std::ios::binary) << parameters;
     EXPECT_EQ(run(std::string(kExample) + " --quiet"), 1);
     EXPECT_NE(errors.find("Invalid floating point operation in the equation of HR (Resp: temp response)\n"
-                          "The run of treatment 1 from time 0 to 365 stopped at time 1 (days)."),
+                          "The run of treatment 1 from time 1 to 365 stopped at time 1 (days)."),
               std::string::npos)
         << errors;
 }
