@@ -2,7 +2,9 @@
 #include "ensemble/MemberRunner.h"
 
 #include "engine/RunFeedback.h"
+#include "files/FileError.h"
 #include "files/ParamFile.h"
+#include "model/FloatingPointFaults.h"
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
 
@@ -38,17 +40,30 @@ MemberResult MemberRunner::run(std::span<const double> values)
         mController.run(feedback);
         result.stopTime = mController.stoppedAt();
         result.measures = mRecorder.measureValues();
+    } catch (const ERunTimeError& error) {
+        keepFailure(result, error.what());
+    } catch (const EFloatingPointFault& error) {
+        keepFailure(result, error.what());
+    } catch (const EFileError& error) {
+        keepFailure(result, error.what());
     } catch (const std::exception& error) {
-        result.ok = false;
-        result.message = error.what();
-        std::replace(result.message.begin(), result.message.end(), '\n', ' ');
-        result.stopTime = mController.stoppedAt();
-        result.measures.assign(mRecorder.measureValues().size(), std::numeric_limits<double>::quiet_NaN());
+        // Not something the parameters can cause: a fault of the program, named as such so that
+        // it is not taken for a range too wide.
+        keepFailure(result, std::string(kUnexpectedError) + error.what());
     }
     result.times = mRecorder.times();
     for (std::size_t s = 0; s < mRecorder.seriesCount(); ++s)
         result.series.push_back(mRecorder.series(s));
     return result;
+}
+
+void MemberRunner::keepFailure(MemberResult& result, std::string message) const
+{
+    result.ok = false;
+    result.message = std::move(message);
+    std::replace(result.message.begin(), result.message.end(), '\n', ' ');
+    result.stopTime = mController.stoppedAt();
+    result.measures.assign(mRecorder.measureValues().size(), std::numeric_limits<double>::quiet_NaN());
 }
 
 } // namespace kestrin

@@ -11,9 +11,14 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrin {
+
+// Opens the message of a member stopped by an error that is not the model's (integrator,
+// floating point or driver file): a fault of the program rather than a result.
+inline constexpr std::string_view kUnexpectedError = "unexpected error: ";
 
 class MemberRunner {
 public:
@@ -27,6 +32,8 @@ public:
     MemberResult run(std::span<const double> values);
 
 private:
+    void keepFailure(MemberResult& result, std::string message) const;
+
     std::string mParamFile;
     std::vector<ParameterRange> mRanges;
     MeasureRecorder mRecorder;

@@ -1,11 +1,16 @@
 // ostrel-ensemble from the outside: its refusals before anything is written, and results that
 // are the same bytes whatever the workers, the slices or an interruption.
+#include "engine/ModelStartUp.h"
+#include "ensemble/MemberResult.h"
+#include "ensemble/MemberRunner.h"
 #include "ensemble/RangesFile.h"
+#include "model/stypes.h"
 #include "tests/support/ForestSite.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +205,59 @@ TEST_F(EnsembleProgramTest, ParametersPrintARangesFileToUncommentAndVaryAllUsesT
     EXPECT_EQ(ensemble("run " + path("all") + " --quiet"), 0) << mErrors;
     EXPECT_EQ(ensemble("analyse " + path("all")), 0) << mErrors;
     EXPECT_EQ(read(path("all/indices.csv")), "measure,parameter,method,index,value,low,high\n");
+}
+
+// Every column of a run's output file, as series symbols: the states, drivers and processes.
+std::string everyOutputColumn()
+{
+    startModel();
+    std::string symbols;
+    const auto add = [&](const std::string& symbol) { symbols += (symbols.empty() ? "" : ",") + symbol; };
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        add(StateArray[i].symbol);
+    for (int i = 1; i <= ModelDef.numdrive; ++i)
+        add(DriverArray[i].symbol);
+    for (int i = ModelDef.numstate + 1; i <= ModelDef.numprocess; ++i)
+        add(ProcessArray[i].symbol);
+    return symbols;
+}
+
+// Every parameter at random within 50 % of the example's, two years with the yearly reset: most
+// members stop with a model error. Each must end completed or stopped by the model (never by a
+// fault of the program), and every number of every output line it gave must be finite.
+TEST_F(EnsembleProgramTest, ARandomSweepAroundTheExampleEndsEveryMemberByTheModelWithFiniteNumbers)
+{
+    ASSERT_EQ(ensemble("create " + path("sweep") + " --params " + testing::sourcePath("examples/forest.par") + " --drivers "
+                       + testing::sourcePath("examples/forest.drr") + " --start 1 --stop 730 --reset-states 365"
+                       + " --vary-all 50 --method mc --size 30 --seed 1 --measure NepT@730 --measure Cf:sum@1-730"
+                       + " --series " + everyOutputColumn()),
+              0)
+        << mErrors;
+    ASSERT_EQ(ensemble("run " + path("sweep") + " --jobs 2 --quiet"), 0) << mErrors;
+    std::size_t completed = 0;
+    for (std::size_t member = 1; member <= 30; ++member) {
+        SCOPED_TRACE("member " + std::to_string(member));
+        const std::optional<MemberResult> result = loadMemberResult(path("sweep"), member);
+        ASSERT_TRUE(result);
+        if (result->ok) {
+            ++completed;
+            EXPECT_EQ(result->times.size(), 731u); // every day's line
+            for (const double value : result->measures)
+                EXPECT_TRUE(std::isfinite(value));
+        } else {
+            EXPECT_EQ(result->message.rfind(kUnexpectedError, 0), std::string::npos) << result->message;
+            EXPECT_FALSE(result->message.empty());
+            EXPECT_LT(result->stopTime, 730);
+        }
+        for (const std::vector<double>& series : result->series)
+            for (const double value : series)
+                ASSERT_TRUE(std::isfinite(value));
+    }
+    EXPECT_GT(completed, 0u);
+    EXPECT_LT(completed, 30u); // the sweep reaches the model's errors
+    ASSERT_EQ(ensemble("status " + path("sweep")), 0);
+    EXPECT_NE(read(path("out.txt")).find(" x Invalid floating point operation in the equation of"), std::string::npos)
+        << read(path("out.txt"));
 }
 
 } // namespace
