@@ -5,10 +5,12 @@
 #include "calibrator/BatchParamFiles.h"
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/UpdateRule.h"
+#include "engine/OutputSpace.h"
 #include "engine/RunFailureReport.h"
 #include "engine/StepChecks.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
+#include "files/FileText.h"
 #include "files/ParamFile.h"
 #include "model/FloatingPointFaults.h"
 #include "model/ProgramSettings.h"
@@ -166,6 +168,7 @@ void CalibrationRun::prepare(const CalibrationFiles& files)
     checkforRunInfo();
     calculateCalSetTreatGroup();
     getInitialFinalTime();
+    refuseOutputsThatCannotFit();
     if (!getNextTimeStartStop(mInitialTime))
         throw std::runtime_error("Current Time, " + G15(mInitialTime).str() + ", not found in measurements.");
     readParameters(mBatchParamFile);
@@ -207,6 +210,8 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile, FileRoles
         const fs::path drivers = inBatchFolder(mBatchFolder, driverFile);
         if (fs::is_directory(drivers))
             throw lineError(drivers.string() + ": the driver file is a folder, not a file.");
+        if (const char* what = notAPlainFile(drivers.string()))
+            throw lineError(drivers.string() + ": the driver file is " + what + ", not a file.");
         if (!fs::is_regular_file(drivers))
             throw lineError(drivers.string() + ": Cannot read driver file. File does not exist.");
         const int t = GetTreatment(outputFile);
@@ -278,6 +283,37 @@ void CalibrationRun::getInitialFinalTime()
         mFinalTime = std::max(mFinalTime, treatment.Stop);
         treatment.Options.StepCounter = DefaultOptions.StepCounter;
         treatment.Options.OutputCounter = DefaultOptions.OutputCounter;
+    }
+}
+
+void CalibrationRun::refuseOutputsThatCannotFit() const
+{
+    // Each treatment's run checks its segment too, but by then the log has been started: a
+    // treatment whose whole output cannot fit is refused here, before anything is written.
+    const double startTime = StartTime;
+    const double stopTime = StopTime;
+    const std::string outputFileName = OutputFileName;
+    const TRunOptions options = CurrentOptions;
+    struct Restorer {
+        const double& start;
+        const double& stop;
+        const std::string& output;
+        const TRunOptions& options;
+        ~Restorer()
+        {
+            StartTime = start;
+            StopTime = stop;
+            OutputFileName = output;
+            CurrentOptions = options;
+        }
+    } restorer{startTime, stopTime, outputFileName, options};
+    for (const int t : mTreatmentList) {
+        const TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
+        StartTime = treatment.Start;
+        StopTime = treatment.Stop;
+        OutputFileName = treatment.OutputFile;
+        CurrentOptions = treatment.Options;
+        refuseOutputThatCannotFit();
     }
 }
 

@@ -88,6 +88,7 @@ private:
     void checkforRunInfo() const;
     void calculateCalSetTreatGroup();
     void getInitialFinalTime();
+    void refuseOutputsThatCannotFit() const;
     void readParameters(const std::string& batchParamFile);
     void intializeStates();
 

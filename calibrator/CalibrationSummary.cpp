@@ -25,6 +25,24 @@ void CalibrationSummary::passEnded(const PassSummary& summary)
     mLastMaxChange = summary.maxChange;
 }
 
+CalibrationSummary::Ending CalibrationSummary::endingOf(const CalibrationOptions& options,
+                                                      const CalibrationResult& result)
+{
+    if (result.cancelled)
+        return Ending::Cancelled;
+    if (options.loopContinuously && result.maxChange >= options.stopCriterion)
+        return Ending::CriterionNotMet;
+    return Ending::Done;
+}
+
+std::string CalibrationSummary::criterionNotMetText() const
+{
+    return std::to_string(mPasses) + (mPasses == 1 ? " pass" : " passes")
+           + " without meeting the stop criterion: the largest change of the last pass was "
+           + std::string(formatGeneral(mLastMaxChange * 100, 6).view()) + " %, the criterion "
+           + std::string(formatGeneral(mStopCriterion * 100, 6).view()) + " %";
+}
+
 std::string CalibrationSummary::text(Ending ending, const std::vector<std::string>& filesWritten) const
 {
     const std::string passes = std::to_string(mPasses) + (mPasses == 1 ? " pass" : " passes");
@@ -35,6 +53,9 @@ std::string CalibrationSummary::text(Ending ending, const std::vector<std::strin
     switch (ending) {
     case Ending::Done:
         text = "Calibration done: " + passes + "; " + largest + ".";
+        break;
+    case Ending::CriterionNotMet:
+        text = "Calibration ended after " + criterionNotMetText() + ".";
         break;
     case Ending::Cancelled:
     case Ending::Failed:

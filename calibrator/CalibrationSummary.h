@@ -4,6 +4,7 @@
 #pragma once
 
 #include "calibrator/CalibrationObserver.h"
+#include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
 
 #include <string>
@@ -14,7 +15,12 @@ namespace kestrin {
 
 class CalibrationSummary final : public CalibrationObserver {
 public:
-    enum class Ending { Done, Cancelled, Failed };
+    // CriterionNotMet: a loop that its maximum of passes ended while a parameter still moved
+    // as much as the stop criterion.
+    enum class Ending { Done, CriterionNotMet, Cancelled, Failed };
+
+    // How a run with `options` that came to `result` ended, when it threw nothing.
+    static Ending endingOf(const CalibrationOptions& options, const CalibrationResult& result);
 
     // Follows a run of the valid entries of `set`.
     explicit CalibrationSummary(const CalibrationSet& set) : mSet(set) {}
@@ -26,6 +32,13 @@ public:
     // Whether the run got past its preparation: a run refused before has nothing to tell.
     bool started() const { return mStarted; }
 
+    // The loop's stop criterion (a fraction), for the ending CriterionNotMet.
+    void setStopCriterion(double criterion) { mStopCriterion = criterion; }
+
+    // "N passes without meeting the stop criterion: the largest change of the last pass was X %,
+    // the criterion Y %", for the ending CriterionNotMet.
+    std::string criterionNotMetText() const;
+
     // The summary, one line per fact, with the parameters' values as ParamArray now holds them.
     std::string text(Ending ending, const std::vector<std::string>& filesWritten) const;
 
@@ -35,6 +48,7 @@ private:
     std::vector<std::pair<int, double>> mStarts; // parameter index, value at the start
     int mPasses = 0;
     double mLastMaxChange = 0.0;
+    double mStopCriterion = 0.0;
 };
 
 } // namespace kestrin

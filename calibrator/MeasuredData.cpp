@@ -26,6 +26,26 @@ std::string withoutBlanks(std::string_view line)
     return result;
 }
 
+bool isNumber(std::string_view text)
+{
+    try {
+        parseNumber(text);
+        return true;
+    } catch (const ParseError&) {
+        return false;
+    }
+}
+
+// A number where a state's symbol should stand, right after a value: the value was written with
+// a decimal comma, which splits it in two fields ("1,5" reads as the value 1 and a symbol 5).
+ParseError commaDecimal(std::string_view value, std::string_view rest)
+{
+    const std::string written = std::string(value) + "," + std::string(rest);
+    return ParseError("\"" + written + "\" is not a number: a measured value takes a decimal point, as in \""
+                          + std::string(value) + "." + std::string(rest) + "\".",
+                      written);
+}
+
 } // namespace
 
 bool TMeasRecord::holds(int stateIndex) const
@@ -55,6 +75,7 @@ int ParseMeasData(std::string_view line, MeasurementStores& stores)
                              + std::to_string(t) + " comes after day " + std::to_string(earlier.Measured.back().Time)
                              + ". The lines of a treatment must be in ascending order of day.",
                          dayField);
+    std::string_view previousValue;
     do {
         const std::string_view symbol = fields.next();
         const std::string_view valueField = fields.next();
@@ -65,11 +86,17 @@ int ParseMeasData(std::string_view line, MeasurementStores& stores)
         try {
             s = GetArrayIndex(TArrayKind::akState, symbol);
         } catch (const std::runtime_error& error) {
+            if (isNumber(symbol) && !previousValue.empty())
+                throw commaDecimal(previousValue, symbol);
             throw ParseError(error.what(), symbol);
         }
         record.StateIndex[static_cast<std::size_t>(++record.count)] = s;
         record.values[static_cast<std::size_t>(s)] = parseNumber(valueField);
+        previousValue = valueField;
     } while (fields.hasComma());
+    // "Cf, 1,5" at the end of the line leaves the 5 over, which would be lost.
+    if (const std::string_view left = fields.remaining(); !left.empty() && isNumber(left))
+        throw commaDecimal(previousValue, left);
 
     TMeasurementStore& store = stores[static_cast<std::size_t>(t)];
     if (store.MeasCount() + 1 >= maxresults)

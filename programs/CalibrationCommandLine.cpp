@@ -82,7 +82,9 @@ std::string calibrationUsageText()
            "  0    the calibration ended\n"
            "  1    the calibration failed: its message is printed\n"
            "  2    the command line or an input file was refused: nothing was written\n"
-           "  130  the calibration was interrupted with Ctrl-C\n";
+           "  3    --max-passes ended the loop before the stop criterion was met\n"
+           "  130  the calibration was interrupted with Ctrl-C\n"
+           "  143  the calibration was stopped by SIGTERM\n";
 }
 
 CalibrationCommandLine parseCalibrationCommandLine(const std::vector<std::string>& arguments)

@@ -104,7 +104,8 @@ std::string usageText()
            "  0    the run ended at its stop time or at steady state\n"
            "  1    the run failed: its error and the time it stopped at are printed\n"
            "  2    the command line or an input file was refused: nothing was written\n"
-           "  130  the run was interrupted with Ctrl-C\n";
+           "  130  the run was interrupted with Ctrl-C\n"
+           "  143  the run was stopped by SIGTERM\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)

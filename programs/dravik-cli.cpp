@@ -126,6 +126,7 @@ int calibrate(const CalibrationCommandLine& line)
     installInterruptHandler();
     TerminalFeedback feedback(!line.quiet && isatty(STDERR_FILENO));
     CalibrationSummary summary(set);
+    summary.setStopCriterion(line.options().stopCriterion);
     PassPrinter printer(feedback, summary);
     CalibrationRun run;
     CalibrationResult result;
@@ -157,14 +158,12 @@ int calibrate(const CalibrationCommandLine& line)
             std::cerr << line.saveParamsFile << " holds " << saved << ".\n";
         return interruptedExitStatus(interruptSignal());
     }
-    // The loop ended by --max-passes while parameters still moved more than the criterion.
-    const CalibrationOptions options = line.options();
-    if (options.loopContinuously && result.maxChange >= options.stopCriterion) {
-        std::cerr << result.passes << (result.passes == 1 ? " pass" : " passes")
-                  << " without meeting the stop criterion: the largest change of the last pass was "
-                  << formatGeneral(result.maxChange * 100, 6).view() << " %, the criterion "
-                  << formatGeneral(options.stopCriterion * 100, 6).view() << " %; the log is " << line.logFile
-                  << '\n';
+    // The loop ended by --max-passes while parameters still moved as much as the criterion:
+    // said even when quiet, so that it is not taken for a calibration that converged.
+    if (CalibrationSummary::endingOf(line.options(), result) == CalibrationSummary::Ending::CriterionNotMet) {
+        if (!line.quiet)
+            std::cerr << summary.text(CalibrationSummary::Ending::CriterionNotMet, written) << '\n';
+        std::cerr << summary.criterionNotMetText() << "; the log is " << line.logFile << '\n';
         return kExitCriterionNotMet;
     }
     if (!line.quiet)

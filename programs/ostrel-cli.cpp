@@ -3,6 +3,8 @@
 #include "engine/ModelStartUp.h"
 #include "engine/RunController.h"
 #include "engine/RunFailureReport.h"
+#include "files/DriverFile.h"
+#include "files/FileError.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
@@ -21,6 +23,17 @@ using namespace kestrin;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitRefused = 2;
 
+// The run itself would refuse such a file, but as a failure after starting; it is a refused
+// input, with nothing written.
+void refuseDriverFileWithoutRecords(const std::string& fileName)
+{
+    DriverFileCloser closer;
+    ResetDriverReader();
+    OpenDriverFile(fileName, ModelDef.numdrive, DriverArray, false);
+    if (!driverFileHasRecords())
+        throw EFileError("The driver file holds no driver records.", fileName);
+}
+
 int runFromFiles(const CommandLine& line)
 {
     if (const auto refusal = refusedFile(line)) {
@@ -31,6 +44,7 @@ int runFromFiles(const CommandLine& line)
     try {
         RunController::checkFilesBeforeRun();
         ReadParamFile(line.paramFile, ModelDef.numparam, ParamArray, totalResidual, StateArray, ModelDef.numstate);
+        refuseDriverFileWithoutRecords(line.driverFile);
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return kExitRefused;

@@ -66,6 +66,13 @@ TEST_F(MeasuredDataTest, EveryRefusalNamesItsLineAndStoresNothingOfIt)
         {"h\r\n1,365.5,Cf,1\r\n", {"Invalid numeric format", 2}},
         {"h\r\n1,365,Cf,x\r\n", {"Invalid numeric format", 2}},
         {"h\r\n1,365,Cq,1\r\n", {"Could not find symbol, Cq in array.", 2}},
+        // A decimal comma splits a value in two fields, in the middle of a line or at its end.
+        {"h\r\n1,365,Cf,2,048962537513E+002,Cr,1\r\n",
+         {"\"2,048962537513E+002\" is not a number: a measured value takes a decimal point, as in "
+          "\"2.048962537513E+002\".",
+          2}},
+        {"h\r\n1,365,Cf,1.5,Cr,1, 5\r\n",
+         {"\"1,5\" is not a number: a measured value takes a decimal point, as in \"1.5\".", 2}},
         // Out of day order within a treatment (the other treatment's lines do not count).
         {"h\r\n1,565,Cf,1\r\n2,100,Cf,1\r\n1,565,Cr,1\r\n1,200,Cf,1\r\n",
          {"Measured data out of day order: day 200 of treatment 1 comes after day 565. The lines of a treatment "

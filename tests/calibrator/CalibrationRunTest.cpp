@@ -296,6 +296,24 @@ TEST_F(CalibrationRunTest, TheSummaryTellsHowTheRunEndedAndEveryFileWritten)
                                + "\nFiles written:\n  a.cal"))
         << done;
 
+    // A loop that its maximum of passes ends before the criterion is met says so.
+    const CalibrationOptions onePass = options;
+    options.loopContinuously = true;
+    options.stopCriterion = 1e-9;
+    options.maxPasses = 1;
+    CalibrationSummary notMet(set);
+    notMet.setStopCriterion(options.stopCriterion);
+    const CalibrationResult looped = calibration.run(files, options, set, feedback, notMet);
+    ASSERT_EQ(CalibrationSummary::endingOf(options, looped), CalibrationSummary::Ending::CriterionNotMet);
+    const std::string notMetText = notMet.text(CalibrationSummary::Ending::CriterionNotMet, {});
+    EXPECT_TRUE(notMetText.starts_with("Calibration ended after 1 pass without meeting the stop criterion: the "
+                                       "largest change of the last pass was "))
+        << notMetText;
+    EXPECT_NE(notMetText.find(" %, the criterion 1E-7 %.\nParameters:\n"), std::string::npos) << notMetText;
+    options.stopCriterion = 1e300;
+    EXPECT_EQ(CalibrationSummary::endingOf(options, looped), CalibrationSummary::Ending::Done);
+    options = onePass;
+
     feedback.cancelAtOnce = true;
     CalibrationSummary cancelled(set);
     calibration.run(files, options, set, feedback, cancelled);

@@ -311,12 +311,14 @@ TEST_F(CommandLineProgram, DriverFilesWithoutRecordsOrWithBadRecordsAreRefused)
     const std::string drivers = (mFolder / "bad.drr").string();
     for (const auto& [text, message] : cases) {
         std::ofstream(drivers, std::ios::binary) << text;
+        // A file without records is a refused input; bad records are found as the run reads them.
+        const bool noRecords = message.find("no driver records") != std::string::npos;
         EXPECT_EQ(run("--params " + testing::sourcePath("examples/forest.par") + " --drivers " + drivers
                       + " --output " + output + " --start 1 --stop 20 --quiet"),
-                  1);
+                  noRecords ? 2 : 1);
         EXPECT_NE(errors.find(message), std::string::npos) << errors;
         EXPECT_NE(errors.find("File \"" + drivers + "\""), std::string::npos) << errors;
-        if (message.find("no driver records") != std::string::npos) {
+        if (noRecords) {
             EXPECT_TRUE(readText(output) == old); // refused before the output was opened
         }
     }
@@ -451,7 +453,7 @@ TEST(CommandLineHelp, TheReadmeHoldsTheExitStatusTableOfTheHelp)
     int count = 0;
     for (std::string row; std::getline(rows, row); ++count)
         EXPECT_NE(text.find("\n    " + row + "\n"), std::string::npos) << row;
-    EXPECT_EQ(count, 5);
+    EXPECT_EQ(count, 6);
 }
 
 TEST_F(CommandLineProgram, ExitStatusesFollowTheHelp)

@@ -191,6 +191,29 @@ TEST_F(DravikCliProgram, RefusalsWriteNothingAndFailuresExitWithOne)
     EXPECT_NE(errors.find("Parameter, gf, changed sign. Run aborted."), std::string::npos) << errors;
 }
 
+// Inputs refused only once the calibration has read its files still exit with 2 and write
+// nothing: a device as a batch line's drivers, a treatment whose output cannot fit.
+TEST_F(DravikCliProgram, RefusalsFoundAfterReadingTheFilesExitWithTwo)
+{
+    const std::string batch = read("calibration.bch");
+    std::string deviceAsDrivers = batch;
+    deviceAsDrivers.replace(deviceAsDrivers.find("doubled-n.drr"), 13, "/dev/zero");
+    std::string outputCannotFit = batch;
+    outputCannotFit.replace(outputCannotFit.find(", 1, 1095,"), 10, ", 1, 1000000000,");
+    const std::pair<std::string, std::string> cases[] = {
+        {deviceAsDrivers, "/dev/zero: the driver file is a device or other special file, not a file.\n"
+                          "File \"calibration.bch\", line 3"},
+        {outputCannotFit, "The output would take about 5.9 TB, but only "},
+    };
+    for (const auto& [text, message] : cases) {
+        std::ofstream(mFolder / "calibration.bch", std::ios::binary) << text;
+        EXPECT_EQ(run(kExample), 2);
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+        EXPECT_FALSE(exists("calibration.cal"));
+        EXPECT_FALSE(exists("tempparfile.par"));
+    }
+}
+
 TEST_F(DravikCliProgram, AModelFaultNamesItsProcessTreatmentAndTime)
 {
     // A respiration optimum above its maximum gives a negative base to a fractional power.
@@ -219,7 +242,7 @@ TEST(CalibrationCommandLineHelp, TheReadmeHoldsTheExitStatusTableOfTheHelp)
     int count = 0;
     for (std::string row; std::getline(rows, row); ++count)
         EXPECT_NE(text.find("\n    " + row + "\n"), std::string::npos) << row;
-    EXPECT_EQ(count, 5);
+    EXPECT_EQ(count, 7);
 }
 
 // Every file the calibration writes is compared with every file it reads, through links too;

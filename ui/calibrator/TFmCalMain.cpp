@@ -624,6 +624,7 @@ void TFmCalMain::btnRunCalClick()
         return QString::fromStdString(notice.empty() ? text : text + "\n" + notice);
     };
     CalibrationSummary summary(mGrid->set());
+    summary.setStopCriterion(mLoop.stopCriterion);
     CalibrationWatch watch(progress, *mPartners.history, summary, mCancelCalibration, [&] {
         mPartners.history->startRun(mGrid->set());
         mMeRunSummary->setPlainText(withNotice("Calibrating..."));
@@ -637,14 +638,13 @@ void TFmCalMain::btnRunCalClick()
     std::exception_ptr failure;
     auto ending = CalibrationSummary::Ending::Done;
     try {
-        if (run.run(files, options, mGrid->set(), watch, watch).cancelled)
-            ending = CalibrationSummary::Ending::Cancelled;
+        ending = CalibrationSummary::endingOf(options, run.run(files, options, mGrid->set(), watch, watch));
     } catch (...) {
         failure = std::current_exception();
         ending = CalibrationSummary::Ending::Failed;
     }
     if (summary.started()) {
-        if (ending != CalibrationSummary::Ending::Done)
+        if (ending == CalibrationSummary::Ending::Cancelled || ending == CalibrationSummary::Ending::Failed)
             mPartners.history->runBrokenOff(ending == CalibrationSummary::Ending::Cancelled);
         mMeRunSummary->setPlainText(withNotice(summary.text(ending, run.filesWritten())));
     }
