@@ -14,6 +14,7 @@
 #include "ui/editors/TqorTabSheet.h"
 #include "ui/shared/ItemEditing.h"
 #include "ui/shared/NumberText.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QApplication>
 #include <QCompleter>
@@ -73,6 +74,7 @@ int standardWidth(const QFont& font)
 TFmParameter::TFmParameter(QWidget* parent) : QDialog(parent), mPageControl(new TqorPageControl(this))
 {
     setObjectName("TFmParameter");
+    new OpenerCentring(*this);
     setWindowTitle("Parameters");
     buildPages();
 
