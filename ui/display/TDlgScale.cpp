@@ -4,7 +4,7 @@
 #include "ui/display/TFmDisplayData.h"
 #include "ui/shared/HandlerErrors.h"
 #include "ui/shared/NumberText.h"
-#include "ui/shared/ScreenCentring.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +32,7 @@ TDlgScale::TDlgScale(QWidget* parent)
       mCBAuto(new QCheckBox("&Auto Scale"))
 {
     setObjectName("TDlgScale");
-    new ScreenCentring(*this);
+    new OpenerCentring(*this);
     setWindowTitle("Axis Parameters");
     auto* axisType = new QGroupBox("Axis Type", this);
     axisType->setObjectName("RGAxisType");

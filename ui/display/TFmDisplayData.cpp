@@ -16,6 +16,7 @@
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/DialogService.h"
 #include "ui/shared/HandlerErrors.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -55,6 +56,7 @@ TFmDisplayData::TFmDisplayData(DialogService& dialogs, TMainForm& main, TDlgRelo
     : QDialog(parent), mDialogs(dialogs), mMain(main), mReload(reload)
 {
     setObjectName("TFmDisplayData");
+    new OpenerCentring(*this);
     setWindowTitle("Model Output Display");
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);

@@ -6,7 +6,7 @@
 #include "model/stypes.h"
 #include "ui/display/SeriesChoice.h"
 #include "ui/display/TFmDisplayData.h"
-#include "ui/shared/ScreenCentring.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -45,7 +45,7 @@ TFmParamList::TFmParamList(TFmDisplayData& display, QWidget* parent)
       mRbNames(new QRadioButton("Show parameter names", this))
 {
     setObjectName("TFmParamList");
-    new ScreenCentring(*this);
+    new OpenerCentring(*this);
     setWindowTitle("Model Parameters");
     for (int i = 1; i <= ModelDef.numparam; ++i) {
         mLbParamSymbols->addItem(QString::fromStdString(ParamArray[i].symbol));

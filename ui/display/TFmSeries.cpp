@@ -2,7 +2,7 @@
 #include "ui/display/TFmSeries.h"
 
 #include "ui/display/TFmDisplayData.h"
-#include "ui/shared/ScreenCentring.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -17,7 +17,7 @@ TFmSeries::TFmSeries(TFmDisplayData& display, QWidget* parent)
     : QDialog(parent), mDisplay(display), mLbxChooseSeries(new QListWidget(this))
 {
     setObjectName("TFmSeries");
-    new ScreenCentring(*this);
+    new OpenerCentring(*this);
     setWindowTitle("Dialog");
     resize(860, 520);
     mLbxChooseSeries->setObjectName("LbxChooseSeries");

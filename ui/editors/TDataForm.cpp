@@ -6,6 +6,7 @@
 #include "ui/editors/StateGridModel.h"
 #include "ui/shared/CheckBoxDelegate.h"
 #include "ui/shared/ItemEditing.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@ TDataForm::TDataForm(QWidget* parent)
       mBtnCancel(new QPushButton("&Cancel", this))
 {
     setObjectName("TDataForm");
+    new OpenerCentring(*this);
     mBtnOK->setObjectName("BtnOK");
     mBtnOK->setDefault(true);
     mBtnCancel->setObjectName("BtnCancel");

@@ -8,6 +8,7 @@
 #include "model/stypes.h"
 #include "ui/shared/DialogService.h"
 #include "ui/shared/HandlerErrors.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ TFmNote::TFmNote(DialogService& dialogs, std::function<void()> chooseDriver, QWi
     : QDialog(parent), mDialogs(dialogs), mChooseDriver(std::move(chooseDriver)), mMoDrivers(new QPlainTextEdit(this))
 {
     setObjectName("TFmNote");
+    new OpenerCentring(*this);
     mMoDrivers->setObjectName("MoDrivers");
     mMoDrivers->setFrameStyle(QFrame::NoFrame);
     mMoDrivers->setLineWrapMode(QPlainTextEdit::NoWrap);

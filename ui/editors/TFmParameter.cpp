@@ -14,7 +14,9 @@
 #include "ui/editors/TqorTabSheet.h"
 #include "ui/shared/ItemEditing.h"
 #include "ui/shared/NumberText.h"
+#include "ui/shared/OpenerCentring.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QFontInfo>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -73,6 +76,7 @@ int standardWidth(const QFont& font)
 TFmParameter::TFmParameter(QWidget* parent) : QDialog(parent), mPageControl(new TqorPageControl(this))
 {
     setObjectName("TFmParameter");
+    new OpenerCentring(*this);
     setWindowTitle("Parameters");
     buildPages();
 
@@ -160,6 +164,10 @@ QWidget* TFmParameter::buildFindBar()
     mEdFind->setCompleter(completer);
     connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
             [this](const QString& text) { findParameter(text); });
+    // Return while the suggestions show and none is chosen finds what is typed at once,
+    // instead of only closing the suggestions.
+    completer->popup()->installEventFilter(this);
+    mFindPopup = completer->popup();
     auto* label = new QLabel("&Find parameter:", bar);
     label->setBuddy(mEdFind);
     auto* layout = new QHBoxLayout(bar);
@@ -172,6 +180,18 @@ QWidget* TFmParameter::buildFindBar()
 
 bool TFmParameter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == mFindPopup && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !mFindPopup->currentIndex().isValid()) {
+            mFindPopup->hide();
+            if (!findParameter(mEdFind->text()))
+                QApplication::beep();
+            return true;
+        }
+    }
+    // Coming into the find box selects its text, so typing replaces the last search.
+    if (watched == mEdFind && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, mEdFind, [this] { mEdFind->selectAll(); });
     // Enter in the find box finds the next parameter; it must not press the default button.
     if (watched == mEdFind && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemView;
 class QLineEdit;
 class QPushButton;
 
@@ -78,6 +79,7 @@ private:
     std::vector<Page> mPages;
     TqorPageControl* mPageControl;
     QLineEdit* mEdFind = nullptr;
+    QAbstractItemView* mFindPopup = nullptr; // the find box's suggestions
     QPushButton* mBtnClose = nullptr;
     TDataForm* mStateGrid = nullptr;
     bool mWarnedFlag = false;

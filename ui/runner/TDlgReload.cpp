@@ -5,7 +5,7 @@
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
 #include "ui/shared/HandlerErrors.h"
-#include "ui/shared/ScreenCentring.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -23,7 +23,7 @@ TDlgReload::TDlgReload(double& totalResidual, QWidget* parent)
       mCbState(new QCheckBox("State Variables", this))
 {
     setObjectName("TDlgReload");
-    new ScreenCentring(*this);
+    new OpenerCentring(*this);
     setWindowTitle("Dialog");
     mCbParams->setObjectName("CbParams");
     mCbState->setObjectName("CbState");

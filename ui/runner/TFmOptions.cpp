@@ -9,6 +9,7 @@
 #include "ui/runner/RunOptionsEntry.h"
 #include "ui/shared/HandlerErrors.h"
 #include "ui/shared/NumberText.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,6 +59,7 @@ QLabel* unitLabel(const QString& text, QWidget* parent)
 TFmOptions::TFmOptions(QWidget* parent) : QDialog(parent), mPages(new QTabWidget(this))
 {
     setObjectName("TFmOptions");
+    new OpenerCentring(*this);
     setWindowTitle("Run and Output Options");
     mPages->addTab(buildRunPage(), "Run Options");
     mPages->addTab(buildOutputPage(), "Output Options");

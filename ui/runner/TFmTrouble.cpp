@@ -3,7 +3,7 @@
 
 #include "files/MessageService.h"
 #include "ui/runner/TroublePicture.h"
-#include "ui/shared/ScreenCentring.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,7 +15,7 @@ namespace kestrin {
 TFmTrouble::TFmTrouble(QWidget* parent) : QDialog(parent), mMmError(new QPlainTextEdit(this))
 {
     setObjectName("TFmTrouble");
-    new ScreenCentring(*this);
+    new OpenerCentring(*this);
     setWindowTitle("Error");
     auto* picture = new TroublePicture(this);
     connect(picture, &TroublePicture::clicked, this, [] {

@@ -1,7 +1,7 @@
 // The about box.
 #include "ui/shared/TFmAbout.h"
 
-#include "ui/shared/ScreenCentring.h"
+#include "ui/shared/OpenerCentring.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -58,7 +58,7 @@ TFmAbout::TFmAbout(QWidget* parent)
       mMoContact(new QPlainTextEdit(kContactHeading, this))
 {
     setObjectName("TFmAbout");
-    new ScreenCentring(*this);
+    new OpenerCentring(*this);
     setWindowTitle("About");
     mLblApplication->setObjectName("LblApplication");
     mLblAppVersion->setObjectName("LblAppVersion");

@@ -331,18 +331,24 @@ private slots:
         QCOMPARE(chart().xAxis->range().upper, 4.12);
     }
 
-    void theAxisDialogOpensInTheMiddleOfTheScreenEveryTime()
+    void theAxisDialogOpensCentredOverTheChartEveryTime()
     {
         TDlgScale& scale = mFixture->windows->scale();
-        const QPoint middle = scale.screen()->availableGeometry().center();
-        for (int opening = 0; opening < 2; ++opening) {
-            whenShown(scale, [&] {
-                QCOMPARE(scale.frameGeometry().center(), middle);
-                scale.move(5, 5); // where the user left it
-                scale.reject();
-            });
-            display().ScaleClick(opening == 0);
-        }
+        whenShown(display(), [&] {
+            display().move(10, 10);
+            QVERIFY(QTest::qWaitForWindowActive(&display()));
+            const QPoint middle = display().frameGeometry().center();
+            for (int opening = 0; opening < 2; ++opening) {
+                whenShown(scale, [&] {
+                    QVERIFY((scale.frameGeometry().center() - middle).manhattanLength() <= 2);
+                    scale.move(5, 5); // where the user left it
+                    scale.reject();
+                });
+                display().ScaleClick(opening == 0);
+            }
+            display().accept();
+        });
+        display().showOutput(false);
     }
 
     void theLogarithmicChoiceHoldsEvenWhenTheDialogIsCancelled()

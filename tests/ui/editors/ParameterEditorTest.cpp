@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QTest>
 #include <QTimer>
 
@@ -431,6 +433,27 @@ private slots:
         QVERIFY(run("after.out") != before);
         edit(original);
         QVERIFY(run("again.out") == before);
+    }
+
+    void returnFindsAtOnceWhileSuggestionsShowAndFocusSelectsTheText()
+    {
+        editor().show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor()));
+        auto* find = editor().findChild<QLineEdit*>("EdFind");
+        find->setFocus();
+        const auto [page, row] = cellOf("alphaD");
+        QTest::keyClicks(find, "alphaD");
+        QAbstractItemView* suggestions = find->completer()->popup();
+        QWidget* target = suggestions->isVisible() ? static_cast<QWidget*>(suggestions) : find;
+        QTest::keyClick(target, Qt::Key_Return); // once
+        QCOMPARE(pages().activePageIndex(), page);
+        QVERIFY(!suggestions->isVisible());
+
+        pages().page(page).grid().setFocus();
+        find->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(find->selectedText(), QString("alphaD"));
+        editor().reject();
     }
 
     void theFindBoxJumpsToAParameterBySymbolOrName()

@@ -501,6 +501,21 @@ private slots:
         QVERIFY(runButton()->isEnabled());
     }
 
+    void secondaryWindowsOpenCentredOverTheWindowThatOpenedThem()
+    {
+        main().show();
+        main().move(40, 30);
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        TFmOptions& options = mFixture->windows->options();
+        QPoint centre;
+        whenShown(options, [&] {
+            centre = options.frameGeometry().center();
+            options.findChild<QPushButton*>("BtnCancel")->click();
+        });
+        item("MITimeSteps")->trigger();
+        QVERIFY((centre - main().frameGeometry().center()).manhattanLength() <= 2);
+    }
+
     void theAboutBoxShowsTheContactLinesOnce()
     {
         TFmAbout& about = mFixture->windows->about();
