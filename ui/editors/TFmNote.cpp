@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -57,8 +59,28 @@ TFmNote::TFmNote(DialogService& dialogs, std::function<void()> chooseDriver, QWi
     bottom->addStretch(1);
     bottom->addWidget(save);
     bottom->addWidget(close);
+    // The two header lines stay in sight once the text scrolls past them, moving sideways
+    // with the columns.
+    mHeader = new QPlainTextEdit(this);
+    mHeader->setObjectName("MoHeader");
+    mHeader->setReadOnly(true);
+    mHeader->setFrameStyle(QFrame::NoFrame);
+    mHeader->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mHeader->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mHeader->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mHeader->setFocusPolicy(Qt::NoFocus);
+    mHeader->setFont(mMoDrivers->font());
+    mHeader->setFixedHeight(QFontMetrics(mMoDrivers->font()).lineSpacing() * 2 + 8);
+    mHeader->setBackgroundRole(QPalette::AlternateBase);
+    mHeader->hide();
+    connect(mMoDrivers->horizontalScrollBar(), &QScrollBar::valueChanged, mHeader->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(mMoDrivers->verticalScrollBar(), &QScrollBar::valueChanged, this, &TFmNote::showHeaderWhenScrolled);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(0);
+    layout->addWidget(mHeader);
     layout->addWidget(mMoDrivers, 1);
     layout->addLayout(bottom);
     bottom->setContentsMargins(6, 0, 6, 0);
@@ -92,6 +114,20 @@ void TFmNote::FillView()
     mMoDrivers->document()->setModified(false);
     if (!failure.empty())
         messageService().showMessage(MessageKind::Error, failure, MessageButtons::Ok);
+}
+
+void TFmNote::showHeaderWhenScrolled()
+{
+    // The first visible line is the scroll bar's value; past the second, the header is out of sight.
+    const bool scrolled = mMoDrivers->verticalScrollBar()->value() >= 2;
+    if (scrolled) {
+        const QTextDocument& document = *mMoDrivers->document();
+        const QString header = document.findBlockByNumber(0).text() + "\n" + document.findBlockByNumber(1).text();
+        if (mHeader->toPlainText() != header)
+            mHeader->setPlainText(header);
+        mHeader->horizontalScrollBar()->setValue(mMoDrivers->horizontalScrollBar()->value());
+    }
+    mHeader->setVisible(scrolled);
 }
 
 void TFmNote::BtnChooseFileClick()

@@ -37,10 +37,13 @@ public:
 private:
     enum class SaveResult { Saved, Cancelled, Failed };
     SaveResult saveDriverFile();
+    // Shows the header lines above the text once they have scrolled out of sight.
+    void showHeaderWhenScrolled();
 
     DialogService& mDialogs;
     std::function<void()> mChooseDriver;
     QPlainTextEdit* mMoDrivers;
+    QPlainTextEdit* mHeader = nullptr; // the two header lines, in sight while the text scrolls
 };
 
 } // namespace kestrin

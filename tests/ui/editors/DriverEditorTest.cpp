@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -111,6 +112,23 @@ private slots:
         QCOMPARE(original.size(), std::size_t{36500});
         QVERIFY(recordsOf("copy.drr") == original);
         QVERIFY(fileText("copy.drr").find("\r\n") != std::string::npos);
+    }
+
+    void theHeaderLinesStayInSightWhileTheRecordsScroll()
+    {
+        editDrivers([this] {
+            auto* header = note().findChild<QPlainTextEdit*>("MoHeader");
+            QVERIFY(!header->isVisible());
+            text().verticalScrollBar()->setValue(1000);
+            QVERIFY(header->isVisible());
+            QVERIFY(header->toPlainText().startsWith("Time                      CO2 Atm"));
+            QCOMPARE(header->toPlainText().count('\n'), 1);
+            text().horizontalScrollBar()->setValue(100);
+            QCOMPARE(header->horizontalScrollBar()->value(), 100);
+            text().verticalScrollBar()->setValue(0);
+            QVERIFY(!header->isVisible());
+            button("BtnClose")->click();
+        });
     }
 
     void openingAndClosingWithoutTypingAsksNothing()
