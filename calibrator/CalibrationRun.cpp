@@ -290,23 +290,20 @@ void CalibrationRun::refuseOutputsThatCannotFit() const
 {
     // Each treatment's run checks its segment too, but by then the log has been started: a
     // treatment whose whole output cannot fit is refused here, before anything is written.
-    const double startTime = StartTime;
-    const double stopTime = StopTime;
-    const std::string outputFileName = OutputFileName;
-    const TRunOptions options = CurrentOptions;
-    struct Restorer {
-        const double& start;
-        const double& stop;
-        const std::string& output;
-        const TRunOptions& options;
-        ~Restorer()
+    // The check reads the run settings, which are the calibration's again afterwards.
+    struct SavedRunSettings {
+        double start = StartTime;
+        double stop = StopTime;
+        std::string output = OutputFileName;
+        TRunOptions options = CurrentOptions;
+        ~SavedRunSettings()
         {
             StartTime = start;
             StopTime = stop;
             OutputFileName = output;
             CurrentOptions = options;
         }
-    } restorer{startTime, stopTime, outputFileName, options};
+    } saved;
     for (const int t : mTreatmentList) {
         const TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
         StartTime = treatment.Start;

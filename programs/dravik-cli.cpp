@@ -159,11 +159,12 @@ int calibrate(const CalibrationCommandLine& line)
         return interruptedExitStatus(interruptSignal());
     }
     // The loop ended by --max-passes while parameters still moved as much as the criterion:
-    // said even when quiet, so that it is not taken for a calibration that converged.
+    // said in a line of its own when quiet, so that it is not taken for a calibration that converged.
     if (CalibrationSummary::endingOf(line.options(), result) == CalibrationSummary::Ending::CriterionNotMet) {
-        if (!line.quiet)
+        if (line.quiet)
+            std::cerr << summary.criterionNotMetText() << "; the log is " << line.logFile << '\n';
+        else
             std::cerr << summary.text(CalibrationSummary::Ending::CriterionNotMet, written) << '\n';
-        std::cerr << summary.criterionNotMetText() << "; the log is " << line.logFile << '\n';
         return kExitCriterionNotMet;
     }
     if (!line.quiet)

@@ -295,6 +295,9 @@ TEST_F(DravikCliProgram, ALoopEndedByMaxPassesBeforeTheCriterionSaysSo)
               std::string::npos)
         << errors;
     EXPECT_NE(errors.find(" %, the criterion 0.0001 %; the log is calibration.cal"), std::string::npos) << errors;
+    EXPECT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0.0001 --max-passes 1"), 3) << errors;
+    EXPECT_TRUE(errors.starts_with("Calibration ended after 1 pass without meeting the stop criterion: ")) << errors;
+    EXPECT_NE(errors.find(" %, the criterion 0.0001 %.\nParameters:\n"), std::string::npos) << errors;
 }
 
 // Ctrl-C, or SIGTERM as a cluster's scheduler sends it, ends the loop after the treatment run
