@@ -2,6 +2,7 @@
 #include "engine/DriverCoverage.h"
 
 #include "files/DriverFile.h"
+#include "engine/RunFailureReport.h"
 #include "files/FieldFormats.h"
 #include "model/stypes.h"
 
@@ -11,18 +12,6 @@
 #include <filesystem>
 
 namespace kestrin {
-
-namespace {
-
-std::string timeText(double time)
-{
-    std::string text = G15(time).str();
-    if (!ModelDef.timeunit.empty())
-        text += " (" + ModelDef.timeunit + ")";
-    return text;
-}
-
-} // namespace
 
 std::optional<double> lastDriverTime(const std::string& fileName)
 {
@@ -54,7 +43,7 @@ std::string driverCoverageNote(double lastTime, double startTime, double stopTim
         return {};
     const std::string until = options.RepeatDrivers ? "the end of each repeat period, " + G15(lastLookup).str()
                                                     : "the stop time, " + G15(stopTime).str();
-    return "The drivers end at time " + timeText(lastTime) + ": their last values are held from " +
+    return "The drivers end at time " + timeWithUnit(lastTime) + ": their last values are held from " +
            G15(std::max(lastTime, startTime)).str() + " to " + until + ".";
 }
 

@@ -6,6 +6,14 @@
 
 namespace kestrin {
 
+std::string timeWithUnit(double time)
+{
+    std::string text = G15(time).str();
+    if (!ModelDef.timeunit.empty())
+        text += " (" + ModelDef.timeunit + ")";
+    return text;
+}
+
 std::string runFailureReport(std::string_view message, double stoppedAt, std::string_view runName)
 {
     std::string report(message);
@@ -16,9 +24,7 @@ std::string runFailureReport(std::string_view message, double stoppedAt, std::st
         report += ' ';
     }
     report += "stopped at time ";
-    report += G15(stoppedAt).view();
-    if (!ModelDef.timeunit.empty())
-        report += " (" + ModelDef.timeunit + ")";
+    report += timeWithUnit(stoppedAt);
     report += '.';
     return report;
 }

@@ -7,6 +7,9 @@
 
 namespace kestrin {
 
+// A model time with the model's time unit, as every message says it: "5 (days)".
+std::string timeWithUnit(double time);
+
 // "message" + "\n" + "The run stopped at time 5 (days)." with the model's time unit; with a
 // `runName` such as "treatment 2", "The run of treatment 2 stopped at ...".
 std::string runFailureReport(std::string_view message, double stoppedAt, std::string_view runName = {});
