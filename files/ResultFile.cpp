@@ -106,7 +106,7 @@ void ResultFile::write(std::string_view text)
 {
     if (!mFile)
         throw EFileError("File not open for writing", mFileName);
-    if (mWriteError == 0 && std::fwrite(text.data(), 1, text.size(), mFile) == text.size())
+    if (mWriteError == 0 && (text.empty() || std::fwrite(text.data(), 1, text.size(), mFile) == text.size()))
         return;
     if (mWriteError == 0)
         mWriteError = errno != 0 ? errno : EIO;

@@ -113,7 +113,13 @@ TMainForm::TMainForm(DialogService& dialogs) : mDialogs(dialogs), mStateSource(s
     setFixedSize(sizeHint());
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The window closes while it is destroyed, and the focus leaving a box then would take its
+    // text into a main window that is no longer there.
+    for (QLineEdit* box : {mParamBox, mDriverBox, mOutputBox, mMEStartTime, mMEStopTime})
+        box->disconnect(this);
+}
 
 void TMainForm::buildControls()
 {
