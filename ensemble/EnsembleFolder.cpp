@@ -5,6 +5,7 @@
 #include "ensemble/MemberResult.h"
 #include "ensemble/RangesFile.h"
 #include "files/FileError.h"
+#include "files/TextReader.h"
 #include "files/FileText.h"
 
 #include <charconv>
@@ -41,11 +42,9 @@ void EnsembleFolder::load()
     mValues = UnitDesign{};
     mValues.columns = mRanges.size();
     int lineNumber = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = std::min(text.find('\n', pos), text.size());
-        const std::string_view line = std::string_view(text).substr(pos, end - pos);
-        pos = end + 1;
+    TextReader reader(text);
+    while (!reader.atEnd()) {
+        const std::string_view line = reader.readLine();
         if (++lineNumber == 1)
             continue; // the symbols
         std::size_t fields = 0;

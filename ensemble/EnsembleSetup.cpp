@@ -6,6 +6,7 @@
 #include "ensemble/RandomDesign.h"
 #include "ensemble/SaltelliDesign.h"
 #include "files/FileError.h"
+#include "files/TextReader.h"
 
 #include <array>
 #include <charconv>
@@ -135,11 +136,9 @@ EnsembleSetup parseSetup(std::string_view text, std::string_view fileName)
 {
     EnsembleSetup setup;
     int lineNumber = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = std::min(text.find('\n', pos), text.size());
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    TextReader reader(text);
+    while (!reader.atEnd()) {
+        const std::string_view line = reader.readLine();
         ++lineNumber;
         if (line.empty() || line.front() == '#')
             continue;

@@ -2,6 +2,7 @@
 #include "ensemble/MemberResult.h"
 
 #include "files/FileError.h"
+#include "files/TextReader.h"
 #include "files/FileText.h"
 
 #include <cerrno>
@@ -77,11 +78,9 @@ MemberResult parseMemberResult(std::string_view text, std::string_view fileName)
     MemberResult result;
     bool ended = false;
     int lineNumber = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = std::min(text.find('\n', pos), text.size());
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    TextReader reader(text);
+    while (!reader.atEnd()) {
+        const std::string_view line = reader.readLine();
         ++lineNumber;
         const std::size_t blank = std::min(line.find(' '), line.size());
         const std::string_view key = line.substr(0, blank);

@@ -3,6 +3,7 @@
 
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
+#include "files/TextReader.h"
 #include "files/FileText.h"
 #include "model/catalogue.h"
 
@@ -99,16 +100,10 @@ std::vector<ParameterRange> parseRanges(std::string_view text, std::string_view 
     std::vector<ParameterRange> ranges;
     std::vector<int> rangeLines;
     int lineNumber = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    TextReader reader(text);
+    while (!reader.atEnd()) {
+        const std::string_view line = reader.readLine();
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         const std::vector<Field> fields = splitFields(line.substr(0, line.find('#')));
         if (fields.empty())
             continue;
