@@ -163,14 +163,40 @@ EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments)
             line.jobs = static_cast<int>(std::min<std::size_t>(parseCount(option, value), 4096));
             continue;
         }
-        const std::size_t dash = value.find('-');
-        if (dash == std::string::npos)
-            throw UsageError("--members: \"" + value + "\" is not a range A-B of member numbers.");
-        line.firstMember = parseCount(option, value.substr(0, dash));
-        line.lastMember = parseCount(option, value.substr(dash + 1));
-        if (line.lastMember < line.firstMember)
-            throw UsageError("--members: \"" + value + "\" ends before it starts.");
+        try {
+            line.members = parseSpans(value);
+        } catch (const std::invalid_argument& error) {
+            throw UsageError("--members: " + std::string(error.what()) + ".");
+        }
     }
+    return line;
+}
+
+EnsembleSlurmLine parseSlurmLine(const std::vector<std::string>& arguments)
+{
+    EnsembleSlurmLine line;
+    line.folder = takeFolder(arguments, "slurm");
+    SlurmJobOptions& job = line.job;
+    readArguments({arguments.begin() + 1, arguments.end()}, {{"--missing", &line.missing}, {"--submit", &line.submit}},
+                  {{"--tasks", [&](auto& o, auto& v) { job.tasks = parseCount(o, v); }},
+                   {"--throttle", [&](auto& o, auto& v) { job.throttle = parseCount(o, v); }},
+                   {"--cpus", [&](auto& o, auto& v) { job.cpusPerTask = std::min<std::size_t>(parseCount(o, v), 4096); }},
+                   {"--partition", [&](auto&, auto& v) { job.partition = v; }},
+                   {"--time", [&](auto&, auto& v) { job.timeLimit = v; }},
+                   {"--sbatch-option", [&](auto& o, auto& v) {
+                        if (v.rfind("-", 0) != 0 || v.find_first_of("\n\r") != std::string::npos)
+                            throw UsageError(o + ": \"" + v + "\" is not one sbatch option such as --account=NAME.");
+                        job.sbatchOptions.push_back(v);
+                    }}});
+    return line;
+}
+
+EnsembleParallelLine parseParallelLine(const std::vector<std::string>& arguments)
+{
+    EnsembleParallelLine line;
+    line.folder = takeFolder(arguments, "parallel");
+    readArguments({arguments.begin() + 1, arguments.end()}, {},
+                  {{"--chunk", [&](auto& o, auto& v) { line.chunk = parseCount(o, v); }}});
     return line;
 }
 
@@ -193,8 +219,11 @@ std::string ensembleUsageText()
            "      [--base-samples N] [--second-order] [--scramble] [--trajectories R] [--levels L]\n"
            "      [--size N] [--seed S] [--resamples B]\n"
            "      --measure SYMBOL@DAY | --measure SYMBOL:STAT@A-B ... [--series SYMBOL,SYMBOL,...]\n"
-           "  ostrel-ensemble run DIR [--jobs N] [--members A-B] [--quiet]\n"
+           "  ostrel-ensemble run DIR [--jobs N] [--members A-B,C,...] [--quiet]\n"
            "  ostrel-ensemble status DIR\n"
+           "  ostrel-ensemble slurm DIR [--tasks K] [--throttle M] [--cpus C] [--partition P] [--time T]\n"
+           "      [--sbatch-option OPTION]... [--missing] [--submit]\n"
+           "  ostrel-ensemble parallel DIR [--chunk N]\n"
            "  ostrel-ensemble analyse DIR\n"
            "  ostrel-ensemble parameters --params FILE [--percent P]\n"
            "The run options are those of ostrel-cli (see ostrel-cli --help), without --output.\n"

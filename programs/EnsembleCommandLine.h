@@ -3,6 +3,8 @@
 #pragma once
 
 #include "ensemble/EnsembleSetup.h"
+#include "ensemble/MemberSpans.h"
+#include "ensemble/SlurmScripts.h"
 #include "programs/CommandLine.h"
 
 #include <cstddef>
@@ -29,12 +31,11 @@ CommandLine runCommandLine(const std::vector<std::string>& runOptions, const std
 struct EnsembleRunLine {
     std::string folder;
     int jobs = 0; // 0: one per core
-    std::size_t firstMember = 0; // 0: from the first
-    std::size_t lastMember = 0;  // 0: to the last
+    std::vector<MemberSpan> members; // empty: every member
     bool quiet = false;
 };
 
-// `run DIR [--jobs N] [--members A-B] [--quiet]`, after the command's name. Throws UsageError.
+// `run DIR [--jobs N] [--members A-B,C,...] [--quiet]`, after the command's name. Throws UsageError.
 EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments);
 
 // `parameters --params FILE [--percent P]`: the parameter file and the half-width of the
@@ -44,6 +45,23 @@ struct EnsembleParametersLine {
     double percent = 20.0;
 };
 EnsembleParametersLine parseParametersLine(const std::vector<std::string>& arguments);
+
+// `slurm DIR [--tasks K] [--throttle M] [--cpus C] [--partition P] [--time T]
+// [--sbatch-option "..."]... [--missing] [--submit]`. Throws UsageError.
+struct EnsembleSlurmLine {
+    std::string folder;
+    SlurmJobOptions job;
+    bool missing = false;
+    bool submit = false;
+};
+EnsembleSlurmLine parseSlurmLine(const std::vector<std::string>& arguments);
+
+// `parallel DIR [--chunk N]`: members per job, 0 to size them from the cores. Throws UsageError.
+struct EnsembleParallelLine {
+    std::string folder;
+    std::size_t chunk = 0;
+};
+EnsembleParallelLine parseParallelLine(const std::vector<std::string>& arguments);
 
 std::string ensembleUsageText();
 

@@ -8,6 +8,7 @@
 #include "ensemble/Measure.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/MemberRunner.h"
+#include "ensemble/MemberSpans.h"
 #include "ensemble/RangesAroundValues.h"
 #include "ensemble/RangesFile.h"
 #include "files/AtomicFile.h"
@@ -15,6 +16,7 @@
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
+#include "programs/EnsembleCluster.h"
 #include "programs/EnsembleCommandLine.h"
 #include "programs/EnsembleProgressBar.h"
 
@@ -110,12 +112,15 @@ EnsembleFolder loadedFolder(const std::string& path)
     return folder;
 }
 
-std::vector<std::size_t> missingMembers(const EnsembleFolder& folder, std::size_t first, std::size_t last)
+// The members asked for (every member when none were) that have no result yet.
+std::vector<std::size_t> missingMembers(const EnsembleFolder& folder, const std::vector<MemberSpan>& asked)
 {
     std::vector<std::size_t> missing;
-    for (std::size_t m = first; m <= last; ++m)
-        if (!hasCompleteResult(folder.path(), m))
-            missing.push_back(m);
+    const std::vector<MemberSpan> spans = asked.empty() ? std::vector<MemberSpan>{{1, folder.memberCount()}} : asked;
+    for (const MemberSpan& span : spans)
+        for (std::size_t m = span.first; m <= span.last; ++m)
+            if (!hasCompleteResult(folder.path(), m))
+                missing.push_back(m);
     return missing;
 }
 
@@ -124,9 +129,7 @@ int runMembers(const std::vector<std::string>& arguments)
     const EnsembleRunLine line = parseRunLine(arguments);
     const EnsembleFolder folder = loadedFolder(line.folder);
     const std::size_t count = folder.memberCount();
-    const std::size_t first = line.firstMember == 0 ? 1 : line.firstMember;
-    const std::size_t last = line.lastMember == 0 ? count : line.lastMember;
-    if (last > count)
+    if (!line.members.empty() && line.members.back().last > count)
         throw UsageError("--members: the ensemble has members 1 to " + std::to_string(count) + ".");
 
     startModel();
@@ -135,7 +138,7 @@ int runMembers(const std::vector<std::string>& arguments)
     std::vector<Measure> measures = checkedMeasures(folder.setup().measures);
     MemberRunner runner(folder.paramFile(), folder.ranges(), std::move(measures), folder.setup().series);
 
-    const std::vector<std::size_t> members = missingMembers(folder, first, last);
+    const std::vector<std::size_t> members = missingMembers(folder, line.members);
     const int jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     installStopHandlers();
     WorkerOutcome outcome;
@@ -165,22 +168,6 @@ int runMembers(const std::vector<std::string>& arguments)
     return 0;
 }
 
-// Member numbers as ranges: 3-7, 12, 15-20.
-std::string asRanges(const std::vector<std::size_t>& members)
-{
-    std::string text;
-    for (std::size_t i = 0; i < members.size();) {
-        std::size_t j = i;
-        while (j + 1 < members.size() && members[j + 1] == members[j] + 1)
-            ++j;
-        text += (text.empty() ? "" : ", ") + std::to_string(members[i]);
-        if (j > i)
-            text += "-" + std::to_string(members[j]);
-        i = j + 1;
-    }
-    return text;
-}
-
 int status(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
@@ -203,7 +190,7 @@ int status(const std::vector<std::string>& arguments)
     for (const std::string& line : groupedFailures(failures))
         std::cout << "  failed: " << line << '\n';
     if (!missing.empty())
-        std::cout << "Missing members (--members): " << asRanges(missing) << '\n';
+        std::cout << "Missing members (--members): " << formatSpans(spansOf(missing)) << '\n';
     return 0;
 }
 
@@ -297,6 +284,14 @@ int main(int argc, char** argv)
             return parameters(rest);
         if (command == "analyse" || command == "analyze")
             return analyse(rest);
+        if (command == "slurm") {
+            const EnsembleSlurmLine line = parseSlurmLine(rest);
+            return runOnSlurm(line, loadedFolder(line.folder));
+        }
+        if (command == "parallel") {
+            const EnsembleParallelLine line = parseParallelLine(rest);
+            return printParallelCommand(line, loadedFolder(line.folder));
+        }
         throw UsageError("Unknown command \"" + command + "\".");
     } catch (const UsageError& error) {
         std::cerr << error.what() << "\nTry ostrel-ensemble --help.\n";

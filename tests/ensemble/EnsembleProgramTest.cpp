@@ -45,10 +45,11 @@ protected:
         return text.str();
     }
 
-    // Runs the program; its exit status, and what it wrote to standard error in mErrors.
-    int ensemble(const std::string& arguments)
+    // Runs the program, after `environment` (such as "env PATH=... "); its exit status, and what
+    // it wrote to standard error in mErrors.
+    int ensemble(const std::string& arguments, const std::string& environment = "")
     {
-        const std::string command = std::string(OSTREL_ENSEMBLE) + " " + arguments + " >" + path("out.txt") + " 2>" + path("err.txt");
+        const std::string command = environment + OSTREL_ENSEMBLE + " " + arguments + " >" + path("out.txt") + " 2>" + path("err.txt");
         const int status = std::system(command.c_str());
         mErrors = read(path("err.txt"));
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -111,12 +112,12 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
 
     ASSERT_EQ(ensemble("run " + path("one") + " --jobs 1 --quiet"), 0) << mErrors;
     ASSERT_EQ(ensemble("run " + path("two") + " --jobs 2 --quiet"), 0) << mErrors;
-    ASSERT_EQ(ensemble("run " + path("sliced") + " --members 17-32 --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("sliced") + " --members 17-20,25-32 --jobs 2 --quiet"), 0) << mErrors;
     ASSERT_EQ(ensemble("status " + path("sliced")), 0);
-    EXPECT_NE(read(path("out.txt")).find("16 missing"), std::string::npos) << read(path("out.txt"));
-    EXPECT_NE(read(path("out.txt")).find("Missing members (--members): 1-16"), std::string::npos);
+    EXPECT_NE(read(path("out.txt")).find("20 missing"), std::string::npos) << read(path("out.txt"));
+    EXPECT_NE(read(path("out.txt")).find("Missing members (--members): 1-16,21-24\n"), std::string::npos);
     EXPECT_EQ(ensemble("analyse " + path("sliced")), 1); // refused while members are missing
-    ASSERT_EQ(ensemble("run " + path("sliced") + " --members 1-16 --jobs 1 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("sliced") + " --members 1-16,21-24 --jobs 1 --quiet"), 0) << mErrors;
 
     // Stopped with SIGTERM once a few members are stored, then run again.
     const std::string stopped = path("stopped");
@@ -170,6 +171,28 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     ASSERT_EQ(nc_get_att_text(nc, variable, "units", units), NC_NOERR);
     EXPECT_STREQ(units, "m2 leaf m-2 ground");
     nc_close(nc);
+}
+
+TEST_F(EnsembleProgramTest, WithoutSlurmTheScriptsAreWrittenButNothingIsSubmitted)
+{
+    ASSERT_EQ(ensemble(createArguments("e")), 0) << mErrors;
+    fs::create_directories(path("no-slurm"));
+    const std::string noSlurm = "env PATH=" + path("no-slurm") + " ";
+
+    EXPECT_EQ(ensemble("slurm " + path("e") + " --tasks 3 --submit", noSlurm), 2);
+    EXPECT_NE(mErrors.find("sbatch was not found"), std::string::npos) << mErrors;
+    EXPECT_FALSE(fs::exists(path("e/slurm")));
+
+    // Without --tasks, one member is timed here and kept; a quick ensemble is one task.
+    ASSERT_EQ(ensemble("slurm " + path("e"), noSlurm), 0) << mErrors;
+    const std::string said = read(path("out.txt"));
+    EXPECT_NE(said.find("Member 1 took"), std::string::npos) << said;
+    EXPECT_NE(said.find("No sbatch here"), std::string::npos) << said;
+    EXPECT_NE(said.find("sbatch --parsable --array=0-0 " + path("e/slurm/array.sh") + " 0"), std::string::npos) << said;
+    EXPECT_NE(read(path("e/slurm/array.sh")).find("slices=(\n  1-32\n)\n"), std::string::npos);
+    EXPECT_TRUE(hasCompleteResult(path("e"), 1));
+    EXPECT_FALSE(hasCompleteResult(path("e"), 2));
+    EXPECT_TRUE(fs::exists(path("e/slurm/gather.sh")));
 }
 
 TEST_F(EnsembleProgramTest, ParametersPrintARangesFileToUncommentAndVaryAllUsesTheSameRanges)

@@ -1,0 +1,52 @@
+// The scripts that run an ensemble on a Slurm cluster: an array job whose every task runs one
+// slice of the members with `ostrel-ensemble run`, and a gather job that analyses the folder once
+// the array has ended. The ensemble's folder, on a file system every node sees, is all they share.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+struct SlurmJobOptions {
+    std::size_t tasks = 0;     // 0: sized from the time a member takes
+    std::size_t throttle = 0;  // tasks running at once; 0: as many as the cluster gives
+    std::size_t cpusPerTask = 1;
+    std::string partition;
+    std::string timeLimit;
+    std::vector<std::string> sbatchOptions; // each one #SBATCH line of both scripts
+};
+
+// Slurm's default largest array: task indices 0 to 1000.
+constexpr std::size_t kDefaultMaxArraySize = 1001;
+
+// MaxArraySize from `scontrol show config`; the default when the text does not hold it.
+std::size_t maxArraySizeOf(std::string_view scontrolConfig);
+
+// Tasks enough that each runs about `targetSeconds` of members on its CPUs, and no more than
+// there are members.
+std::size_t taskCountFor(std::size_t members, double secondsPerMember, std::size_t cpusPerTask, double targetSeconds);
+
+// One submission of the array script: its tasks 0 to count-1 run slices offset to offset+count-1.
+// Arrays larger than the cluster allows are submitted in parts.
+struct ArrayPart {
+    std::size_t offset = 0;
+    std::size_t count = 0;
+    bool operator==(const ArrayPart&) const = default;
+};
+std::vector<ArrayPart> arrayParts(std::size_t tasks, std::size_t maxArraySize);
+
+// sbatch's --array value for a part: "0-39" or "0-39%4".
+std::string arrayRange(const ArrayPart& part, std::size_t throttle);
+
+// `program` and `folder` are absolute; `slices` are the member spans of each task ("1-250").
+std::string arrayScript(const std::string& program, const std::string& folder, const std::vector<std::string>& slices,
+                        const SlurmJobOptions& options);
+std::string gatherScript(const std::string& program, const std::string& folder, const SlurmJobOptions& options);
+
+// sbatch --parsable prints "id" or "id;cluster": the id.
+std::string jobIdOf(std::string_view parsableOutput);
+
+} // namespace kestrin

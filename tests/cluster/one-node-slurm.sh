@@ -1,0 +1,108 @@
+# A Slurm cluster of this one machine, in a folder of its own: munged with its own key and socket,
+# slurmctld and slurmd with a generated slurm.conf, every file (state, spool, logs, pids) inside
+# the folder. Source this file, then:
+#   start_one_node_slurm FOLDER [SETTING...]  # exports SLURM_CONF; returns when the node is idle
+#   stop_one_node_slurm FOLDER     # stops every daemon it started, by its pid
+# Needs root (slurmd runs jobs as their users) and Debian's slurm-wlm and munge; every folder
+# above FOLDER must be open to all (munged checks the way to its socket).
+
+# A TCP port on the loopback that nothing listens on.
+free_port() {
+    local port
+    while :; do
+        port=$((20000 + RANDOM % 30000))
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+    done
+}
+
+start_one_node_slurm() {
+    local dir=$1 host node
+    shift
+    mkdir -p "$dir/munge" "$dir/etc" "$dir/state" "$dir/spool" "$dir/log"
+    # munged insists on a private key and a socket whose folders everyone may enter.
+    chmod 700 "$dir/etc"
+    chmod 755 "$dir" "$dir/munge"
+    head -c 1024 /dev/urandom > "$dir/etc/munge.key"
+    chmod 400 "$dir/etc/munge.key"
+    munged -F --key-file="$dir/etc/munge.key" --socket="$dir/munge/socket" --pid-file="$dir/munge/munged.pid" \
+        --seed-file="$dir/etc/munge.seed" --log-file="$dir/log/munged.log" > "$dir/log/munged.out" 2>&1 &
+    echo $! > "$dir/munged.pid"
+
+    host=$(hostname)
+    node=$(slurmd -C | head -n 1 | sed -e 's/ UpTime=.*//')
+    cat > "$dir/etc/slurm.conf" <<CONF
+ClusterName=onenode
+SlurmctldHost=$host(127.0.0.1)
+SlurmUser=root
+SlurmdUser=root
+SlurmctldPort=$(free_port)
+SlurmdPort=$(free_port)
+AuthType=auth/munge
+CredType=cred/munge
+AuthInfo=socket=$dir/munge/socket
+StateSaveLocation=$dir/state
+SlurmdSpoolDir=$dir/spool
+SlurmctldPidFile=$dir/slurmctld.pid
+SlurmdPidFile=$dir/slurmd.pid
+SlurmctldLogFile=$dir/log/slurmctld.log
+SlurmdLogFile=$dir/log/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+SelectType=select/cons_tres
+SelectTypeParameters=CR_CPU
+JobAcctGatherType=jobacct_gather/none
+AccountingStorageType=accounting_storage/none
+MpiDefault=none
+ReturnToService=2
+$node NodeAddr=127.0.0.1 State=UNKNOWN
+PartitionName=debug Nodes=$host Default=YES MaxTime=INFINITE State=UP
+CONF
+    printf '%s\n' "$@" >> "$dir/etc/slurm.conf"
+    export SLURM_CONF=$dir/etc/slurm.conf
+
+    local tries
+    for tries in $(seq 50); do
+        [ -S "$dir/munge/socket" ] && break
+        sleep 0.1
+    done
+    if [ ! -S "$dir/munge/socket" ]; then
+        echo "munged did not start:" >&2
+        cat "$dir/log/munged.out" >&2
+        return 1
+    fi
+    slurmctld -D -i -f "$SLURM_CONF" > "$dir/log/slurmctld.out" 2>&1 &
+    echo $! > "$dir/slurmctld.daemon"
+    slurmd -D -f "$SLURM_CONF" > "$dir/log/slurmd.out" 2>&1 &
+    echo $! > "$dir/slurmd.daemon"
+    for tries in $(seq 120); do
+        [ "$(sinfo -h -o %t 2>/dev/null)" = idle ] && return 0
+        sleep 0.5
+    done
+    echo "The one-node cluster did not come up; its logs:" >&2
+    tail -n 20 "$dir"/log/* >&2
+    return 1
+}
+
+stop_one_node_slurm() {
+    local dir=$1 file pid
+    for file in slurmd.daemon slurmctld.daemon munged.pid; do
+        [ -f "$dir/$file" ] || continue
+        pid=$(cat "$dir/$file")
+        kill "$pid" 2>/dev/null || continue
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
+    done
+}
+
+# Waits until none of the jobs is pending or running; false after `seconds`.
+wait_for_jobs() {
+    local jobs=$1 seconds=$2
+    for _ in $(seq $((seconds * 2))); do
+        [ -z "$(squeue -h -j "$jobs" 2>/dev/null)" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}

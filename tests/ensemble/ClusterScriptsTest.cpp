@@ -1,0 +1,112 @@
+// What the cluster engines are made of: member spans, slices, Slurm's array limits and the
+// quoting that keeps a folder's name one word in the scripts.
+#include "ensemble/MemberSpans.h"
+#include "ensemble/ShellWords.h"
+#include "ensemble/SlurmScripts.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace kestrin {
+namespace {
+
+TEST(MemberSpansTest, MembersAndTheirTextGoBothWays)
+{
+    const std::vector<std::size_t> members{1, 2, 3, 7, 9, 10};
+    const std::string text = formatSpans(spansOf(members));
+    EXPECT_EQ(text, "1-3,7,9-10");
+    EXPECT_EQ(membersOf(parseSpans(text)), members);
+    EXPECT_EQ(parseSpans("5"), (std::vector<MemberSpan>{{5, 5}}));
+}
+
+TEST(MemberSpansTest, TextThatIsNotIncreasingSpansIsRefusedWithItsPart)
+{
+    for (const auto& [text, part] : std::vector<std::pair<std::string, std::string>>{
+             {"", "\"\""}, {"0", "\"0\""}, {"7-3", "\"7-3\""}, {"1-5,4", "\"4\""}, {"1,,2", "\"\""}, {"2-x", "\"2-x\""},
+             {"1-3 ", "\"1-3 \""}}) {
+        try {
+            parseSpans(text);
+            ADD_FAILURE() << "accepted \"" << text << "\"";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find(part), std::string::npos) << text << ": " << error.what();
+        }
+    }
+}
+
+TEST(MemberSpansTest, SlicesAreConsecutiveAndDifferByAtMostOne)
+{
+    const std::vector<std::size_t> members{2, 3, 4, 5, 8, 9, 10, 11, 12, 13};
+    const auto slices = slicesOf(members, 3);
+    ASSERT_EQ(slices.size(), 3u);
+    EXPECT_EQ(slices[0], (std::vector<std::size_t>{2, 3, 4, 5}));
+    EXPECT_EQ(slices[1], (std::vector<std::size_t>{8, 9, 10}));
+    EXPECT_EQ(slices[2], (std::vector<std::size_t>{11, 12, 13}));
+    EXPECT_EQ(slicesOf({4, 5}, 10).size(), 2u);
+}
+
+TEST(SlurmScriptsTest, ArraysLargerThanTheClusterAllowsAreSplit)
+{
+    EXPECT_EQ(maxArraySizeOf("MaxArraySize            = 5000\nMaxJobCount = 10000\n"), 5000u);
+    EXPECT_EQ(maxArraySizeOf("MaxJobCount = 10000\n"), kDefaultMaxArraySize);
+    EXPECT_EQ(arrayParts(2500, 1001), (std::vector<ArrayPart>{{0, 1001}, {1001, 1001}, {2002, 498}}));
+    EXPECT_EQ(arrayParts(1001, 1001), (std::vector<ArrayPart>{{0, 1001}}));
+    EXPECT_EQ(arrayRange({1001, 1001}, 0), "0-1000");
+    EXPECT_EQ(arrayRange({2002, 498}, 16), "0-497%16");
+}
+
+TEST(SlurmScriptsTest, TasksRunMinutesOfMembersButNoTaskIsEmpty)
+{
+    struct Case {
+        std::size_t members;
+        double seconds;
+        std::size_t cpus;
+        std::size_t tasks;
+    };
+    for (const Case& c : std::array<Case, 5>{{{116736, 0.02, 1, 7}, // 39 minutes of runs: 7 tasks of 5.5
+                                             {116736, 0.02, 4, 1},
+                                             {1000, 60, 1, 200},
+                                             {10, 3600, 1, 10}, // an hour a member: a task each
+                                             {52, 0.0, 1, 1}}})
+        EXPECT_EQ(taskCountFor(c.members, c.seconds, c.cpus, 300), c.tasks) << c.members << " x " << c.seconds;
+}
+
+TEST(ShellWordsTest, AnyNameReachesTheProgramAsOneWord)
+{
+    for (const std::string name : {"plain/folder-1.2", "with blanks", "Jo's site", "$HOME `id` \"x\" \\ *", "new\nline", ""}) {
+        const std::string command = "printf '%s|' " + shellQuoted(name);
+        FILE* shell = popen(command.c_str(), "r");
+        ASSERT_NE(shell, nullptr);
+        std::string printed;
+        for (int c; (c = std::fgetc(shell)) != EOF;)
+            printed += static_cast<char>(c);
+        pclose(shell);
+        EXPECT_EQ(printed, name + "|") << command;
+    }
+    EXPECT_EQ(shellQuoted("plain/folder-1.2"), "plain/folder-1.2");
+}
+
+TEST(SlurmScriptsTest, ScriptsKeepTheFolderOneWordAndItsPercentSignsAsTheyAre)
+{
+    SlurmJobOptions options;
+    options.timeLimit = "01:00:00";
+    options.sbatchOptions = {"--account=forest"};
+    const std::string array = arrayScript("/opt/bin/ostrel-ensemble", "/shared/Jo's 50% run", {"1-10", "11-20"}, options);
+    EXPECT_NE(array.find("#SBATCH --output='/shared/Jo'\\''s 50%% run/slurm/logs/array-%A_%a.out'\n"), std::string::npos)
+        << array;
+    EXPECT_NE(array.find("#SBATCH --time=01:00:00\n#SBATCH --account=forest\n"), std::string::npos) << array;
+    EXPECT_NE(array.find("slices=(\n  1-10\n  11-20\n)\n"), std::string::npos) << array;
+    EXPECT_NE(array.find("exec /opt/bin/ostrel-ensemble run '/shared/Jo'\\''s 50% run' --members \"$slice\""),
+              std::string::npos)
+        << array;
+    const std::string gather = gatherScript("/opt/bin/ostrel-ensemble", "/shared/run", options);
+    EXPECT_NE(gather.find("exec /opt/bin/ostrel-ensemble analyse /shared/run\n"), std::string::npos) << gather;
+    EXPECT_EQ(jobIdOf("4711;cluster\n"), "4711");
+    EXPECT_EQ(jobIdOf("4711\n"), "4711");
+}
+
+} // namespace
+} // namespace kestrin
