@@ -28,6 +28,12 @@ constexpr double kTaskSeconds = 300;
 // Jobs per core that GNU parallel gets by default, so a slow slice does not hold the rest up.
 constexpr std::size_t kParallelJobsPerCore = 8;
 
+// "1 task", "8 tasks".
+std::string counted(std::size_t count, const std::string& thing)
+{
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 // This program, by an absolute name the tasks can run.
 std::string thisProgram()
 {
@@ -158,8 +164,8 @@ int runOnSlurm(const EnsembleSlurmLine& line, const EnsembleFolder& folder)
     const std::string gatherFile = slurmFolder + "/gather.sh";
     writeScript(arrayFile, arrayScript(program, path, slices, job));
     writeScript(gatherFile, gatherScript(program, path, job));
-    std::cout << "Wrote " << arrayFile << " (" << members.size() << " members in " << slices.size() << " tasks of "
-              << job.cpusPerTask << " CPU" << (job.cpusPerTask == 1 ? "" : "s")
+    std::cout << "Wrote " << arrayFile << " (" << counted(members.size(), "member") << " in "
+              << counted(slices.size(), "task") << " of " << counted(job.cpusPerTask, "CPU")
               << (parts.size() > 1 ? ", in " + std::to_string(parts.size()) + " arrays" : "") << ") and " << gatherFile
               << ".\n";
 
