@@ -20,9 +20,15 @@ void EnsembleRunCount::poll()
             const std::optional<MemberResult> result = loadMemberResult(mFolder, member);
             if (!result)
                 return false;
-            ++(result->ok ? mDone : mFailed);
-        } catch (const std::exception&) {
-            ++mFailed; // whole but unreadable: the analysis will name it
+            if (result->ok) {
+                ++mDone;
+            } else {
+                ++mFailed;
+                mFailures.push_back(result->message);
+            }
+        } catch (const std::exception& error) {
+            ++mFailed; // whole but unreadable
+            mFailures.push_back(error.what());
         }
         return true;
     });

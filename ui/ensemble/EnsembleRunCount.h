@@ -23,6 +23,8 @@ public:
     std::size_t failed() const { return mFailed; }
     std::size_t finished() const { return mDone + mFailed; }
     std::size_t pending() const { return mPending.size(); }
+    // The failed members' messages, in the order they were found.
+    const std::vector<std::string>& failures() const { return mFailures; }
 
     // Members finished a second over `seconds` since the start, and the seconds the pending
     // ones will take at that rate; nothing before the first member finished.
@@ -35,6 +37,7 @@ private:
     std::size_t mTotal;
     std::size_t mDone = 0;
     std::size_t mFailed = 0;
+    std::vector<std::string> mFailures;
 };
 
 } // namespace kestrin

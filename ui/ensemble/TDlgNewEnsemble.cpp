@@ -2,6 +2,7 @@
 #include "ui/ensemble/TDlgNewEnsemble.h"
 
 #include "ensemble/EnsembleCreation.h"
+#include "ensemble/Measure.h"
 #include "ensemble/RunOptionArguments.h"
 #include "files/AtomicFile.h"
 #include "files/FileText.h"
@@ -155,8 +156,8 @@ TDlgNewEnsemble::TDlgNewEnsemble(DialogService& dialogs, QWidget* parent)
     right->addWidget(buildMeasures(), 1);
     right->addWidget(buildFolder());
     auto* middle = new QHBoxLayout;
-    middle->addWidget(buildParameters(), 3);
-    middle->addLayout(right, 2);
+    middle->addWidget(buildParameters(), 1);
+    middle->addLayout(right, 0);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mLblFiles);
     layout->addLayout(middle, 1);
@@ -181,9 +182,11 @@ QWidget* TDlgNewEnsemble::buildParameters()
     mGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     mGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
-    mGrid->resizeColumnsToContents();
-    mGrid->setColumnWidth(EnsembleParameterModel::NameColumn, 230);
-    mGrid->horizontalHeader()->setStretchLastSection(true);
+    // Every column as wide as its numbers; the names take what is left.
+    mGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    mGrid->horizontalHeader()->setSectionResizeMode(EnsembleParameterModel::NameColumn, QHeaderView::Stretch);
+    mGrid->horizontalHeader()->setSectionResizeMode(EnsembleParameterModel::UnitsColumn, QHeaderView::Interactive);
+    mGrid->setColumnWidth(EnsembleParameterModel::UnitsColumn, 130);
     connect(mModel, &EnsembleParameterModel::choicesChanged, this, &TDlgNewEnsemble::showRuns);
 
     auto* load = new QPushButton("&Load Ranges...", box);
@@ -204,7 +207,8 @@ QWidget* TDlgNewEnsemble::buildParameters()
     fileButtons->addWidget(save);
 
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(new ParameterFindBox([this](const QString& text) { return findParameter(text); }, box));
+    mFindBox = new ParameterFindBox([this](const QString& text) { return findParameter(text); }, box);
+    layout->addWidget(mFindBox);
     layout->addWidget(mGrid, 1);
     layout->addLayout(fileButtons);
     return box;
@@ -238,8 +242,8 @@ QWidget* TDlgNewEnsemble::buildMethod()
     form->addRow("&Base samples:", mSeBaseSamples);
     form->addRow("", mCbSecondOrder);
     form->addRow("&Trajectories:", mSeTrajectories);
-    form->addRow("Le&vels:", mSeLevels);
-    form->addRow("&Size:", mSeSize);
+    form->addRow("Level&s:", mSeLevels);
+    form->addRow("Si&ze:", mSeSize);
     form->addRow("Runs:", mLblRuns);
 
     connect(mCbMethod, &QComboBox::currentIndexChanged, this, [this] {
@@ -259,6 +263,7 @@ QWidget* TDlgNewEnsemble::buildMethod()
 QWidget* TDlgNewEnsemble::buildMeasures()
 {
     auto* box = new QGroupBox("Measures and series to keep", this);
+    box->setMinimumWidth(440);
     const QStringList symbols = outputSymbols();
     mCbMeasureSymbol = symbolList(symbols, "CbMeasureSymbol", box);
     mCbStatistic = new QComboBox(box);
@@ -267,6 +272,8 @@ QWidget* TDlgNewEnsemble::buildMeasures()
         mCbStatistic->addItem(caption);
     mSeFirstDay = countBox("SeFirstDay", -2147483647, 2147483647, box);
     mSeLastDay = countBox("SeLastDay", -2147483647, 2147483647, box);
+    for (QSpinBox* day : {mSeFirstDay, mSeLastDay})
+        day->setGroupSeparatorShown(false);
     auto* addMeasure = new QPushButton("&Add", box);
     addMeasure->setObjectName("BtnAddMeasure");
     mLbMeasures = new QListWidget(box);
@@ -275,7 +282,7 @@ QWidget* TDlgNewEnsemble::buildMeasures()
     removeMeasure->setObjectName("BtnRemoveMeasure");
 
     mCbSeriesSymbol = symbolList(symbols, "CbSeriesSymbol", box);
-    auto* addSeries = new QPushButton("A&dd", box);
+    auto* addSeries = new QPushButton("Add", box);
     addSeries->setObjectName("BtnAddSeries");
     mLbSeries = new QListWidget(box);
     mLbSeries->setObjectName("LbSeries");
@@ -323,7 +330,7 @@ QWidget* TDlgNewEnsemble::buildMeasures()
     layout->addLayout(measureRow);
     layout->addLayout(dayRow);
     layout->addLayout(measureList, 1);
-    auto* seriesLabel = new QLabel("S&eries (over time, for the bands):", box);
+    auto* seriesLabel = new QLabel("Ser&ies (over time, for the bands):", box);
     seriesLabel->setBuddy(mCbSeriesSymbol);
     layout->addWidget(seriesLabel);
     layout->addLayout(seriesRow);
@@ -337,7 +344,7 @@ QWidget* TDlgNewEnsemble::buildFolder()
     mEdFolder = new QLineEdit(box);
     mEdFolder->setObjectName("EdFolder");
     mEdFolder->setPlaceholderText("A new or empty folder for the ensemble");
-    auto* browse = new QPushButton("&Browse...", box);
+    auto* browse = new QPushButton("Bro&wse...", box);
     browse->setObjectName("BtnBrowse");
     browse->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, &TDlgNewEnsemble::BtnBrowseClick);
@@ -348,8 +355,10 @@ QWidget* TDlgNewEnsemble::buildFolder()
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(mEdFolder, 1);
     folderRow->addWidget(browse);
+    auto* folderLabel = new QLabel("F&older:", box);
+    folderLabel->setBuddy(mEdFolder);
     auto* form = new QFormLayout(box);
-    form->addRow("F&older:", folderRow);
+    form->addRow(folderLabel, folderRow);
     form->addRow("See&d:", mSeSeed);
     return box;
 }
@@ -392,6 +401,8 @@ int TDlgNewEnsemble::showDialog()
 {
     if (!prepare())
         return QDialog::Rejected;
+    // Picking the parameters comes first.
+    mFindBox->edit().setFocus();
     return exec();
 }
 
@@ -513,10 +524,20 @@ bool TDlgNewEnsemble::findParameter(const QString& text)
     return false;
 }
 
+bool TDlgNewEnsemble::knownSymbol(const QString& symbol)
+{
+    if (modelVariable(symbol.toStdString()))
+        return true;
+    mDialogs.showMessage(MessageKind::Error,
+                         "\"" + symbol.toStdString() + "\" is not the symbol of a state, driver or process.",
+                         MessageButtons::Ok);
+    return false;
+}
+
 void TDlgNewEnsemble::BtnAddMeasureClick()
 {
     const QString symbol = mCbMeasureSymbol->currentText().trimmed();
-    if (symbol.isEmpty())
+    if (!knownSymbol(symbol))
         return;
     const auto statistic = kStatistics.at(static_cast<std::size_t>(std::max(0, mCbStatistic->currentIndex()))).first;
     const QString text =
@@ -529,7 +550,7 @@ void TDlgNewEnsemble::BtnAddMeasureClick()
 void TDlgNewEnsemble::BtnAddSeriesClick()
 {
     const QString symbol = mCbSeriesSymbol->currentText().trimmed();
-    if (symbol.isEmpty() || !mLbSeries->findItems(symbol, Qt::MatchExactly).isEmpty())
+    if (!knownSymbol(symbol) || !mLbSeries->findItems(symbol, Qt::MatchExactly).isEmpty())
         return;
     mLbSeries->addItem(symbol);
     takeControls();

@@ -28,6 +28,7 @@ namespace kestrin {
 class DialogService;
 class EnsembleParameterModel;
 class EnsembleRunner;
+class ParameterFindBox;
 class TFmEnsembleRun;
 
 class TDlgNewEnsemble final : public QDialog {
@@ -82,6 +83,8 @@ private:
     void showRuns();
     void showMethodSizes();
     void syncMeasureDays();
+    // Says so when the text is no state, driver or process symbol.
+    bool knownSymbol(const QString& symbol);
     void listTexts(QListWidget& list, const std::vector<std::string>& texts);
 
     DialogService& mDialogs;
@@ -101,6 +104,7 @@ private:
 
     EnsembleParameterModel* mModel = nullptr;
     QTableView* mGrid = nullptr;
+    ParameterFindBox* mFindBox = nullptr;
     QLabel* mLblFiles = nullptr;
     QLabel* mLblTicked = nullptr;
     QComboBox* mCbMethod = nullptr;

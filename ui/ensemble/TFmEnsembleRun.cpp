@@ -1,6 +1,7 @@
 // The ensemble run's progress window.
 #include "ui/ensemble/TFmEnsembleRun.h"
 
+#include "ensemble/EnsembleAnalysis.h"
 #include "ui/ensemble/EnsembleRunner.h"
 #include "ui/shared/OpenerCentring.h"
 
@@ -11,13 +12,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrin {
 
+namespace {
+
+constexpr std::size_t kFailuresShown = 3;
+
+} // namespace
+
 TFmEnsembleRun::TFmEnsembleRun(EnsembleRunner& runner, QWidget* parent)
     : QDialog(parent), mRunner(runner), mLblDone(new QLabel(this)), mLblFailed(new QLabel(this)),
-      mLblRate(new QLabel(this)), mLblLeft(new QLabel(this)), mLblStatus(new QLabel(this)),
+      mLblMissing(new QLabel(this)), mLblFailures(new QLabel(this)), mLblRate(new QLabel(this)), mLblLeft(new QLabel(this)), mLblStatus(new QLabel(this)),
       mPbMembers(new QProgressBar(this)), mBtnCancel(new QPushButton("&Cancel", this))
 {
     setObjectName("FmEnsembleRun");
@@ -25,6 +33,9 @@ TFmEnsembleRun::TFmEnsembleRun(EnsembleRunner& runner, QWidget* parent)
     new OpenerCentring(*this);
     mLblDone->setObjectName("LblDone");
     mLblFailed->setObjectName("LblFailed");
+    mLblMissing->setObjectName("LblMissing");
+    mLblFailures->setObjectName("LblFailures");
+    mLblFailures->setWordWrap(true);
     mLblRate->setObjectName("LblRate");
     mLblLeft->setObjectName("LblLeft");
     mLblStatus->setObjectName("LblStatus");
@@ -36,6 +47,7 @@ TFmEnsembleRun::TFmEnsembleRun(EnsembleRunner& runner, QWidget* parent)
     auto* figures = new QFormLayout;
     figures->addRow("Members done:", mLblDone);
     figures->addRow("Failed:", mLblFailed);
+    figures->addRow("Missing:", mLblMissing);
     figures->addRow("Members a second:", mLblRate);
     figures->addRow("Time left:", mLblLeft);
     auto* buttons = new QHBoxLayout;
@@ -45,6 +57,7 @@ TFmEnsembleRun::TFmEnsembleRun(EnsembleRunner& runner, QWidget* parent)
     layout->addWidget(new QLabel(mRunner.folder(), this));
     layout->addWidget(mPbMembers);
     layout->addLayout(figures);
+    layout->addWidget(mLblFailures);
     layout->addWidget(mLblStatus);
     layout->addLayout(buttons);
     setMinimumWidth(420);
@@ -71,8 +84,19 @@ void TFmEnsembleRun::showProgress()
     const double seconds = mRunner.elapsedSeconds();
     mPbMembers->setRange(0, static_cast<int>(std::max<std::size_t>(count.total(), 1)));
     mPbMembers->setValue(static_cast<int>(count.finished()));
-    mLblDone->setText(QString("%1 of %2").arg(count.finished()).arg(count.total()));
+    mPbMembers->setFormat(QString("%1 of %2 members").arg(count.finished()).arg(count.total()));
+    mLblDone->setText(QString::number(count.done()));
     mLblFailed->setText(QString::number(count.failed()));
+    mLblMissing->setText(QString::number(count.pending()));
+    // The messages tell which range is too wide: the process that failed is named in them.
+    QString failures;
+    const std::vector<std::string> grouped = groupedFailures(count.failures());
+    for (std::size_t i = 0; i < std::min<std::size_t>(grouped.size(), kFailuresShown); ++i)
+        failures += (i == 0 ? "" : "\n") + QString::fromStdString(grouped[i]);
+    if (grouped.size() > kFailuresShown)
+        failures += QString("\nand %1 other messages").arg(grouped.size() - kFailuresShown);
+    mLblFailures->setText(failures);
+    mLblFailures->setVisible(!failures.isEmpty());
     const std::optional<double> rate = count.rate(seconds);
     mLblRate->setText(rate ? QString::number(*rate, 'f', 1) : QString("-"));
     const std::optional<double> left = count.secondsLeft(seconds);

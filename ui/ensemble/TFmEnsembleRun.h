@@ -36,6 +36,8 @@ private:
     EnsembleRunner& mRunner;
     QLabel* mLblDone;
     QLabel* mLblFailed;
+    QLabel* mLblMissing;
+    QLabel* mLblFailures;
     QLabel* mLblRate;
     QLabel* mLblLeft;
     QLabel* mLblStatus;
