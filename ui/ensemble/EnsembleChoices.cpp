@@ -4,6 +4,7 @@
 #include "ensemble/Factors.h"
 #include "ensemble/RangesFile.h"
 #include "files/FieldFormats.h"
+#include "files/FileError.h"
 #include "model/stypes.h"
 
 #include <algorithm>
@@ -126,6 +127,11 @@ std::optional<double> EnsembleChoices::percent(int index) const
     return percent;
 }
 
+void EnsembleChoices::setGroup(int index, std::string group)
+{
+    mParameters.at(static_cast<std::size_t>(index)).group = std::move(group);
+}
+
 void EnsembleChoices::setDistribution(int index, Distribution distribution)
 {
     const double present = percent(index).value_or(kDefaultPercent);
@@ -222,6 +228,20 @@ std::optional<std::string> EnsembleChoices::problem() const
 {
     if (variedCount() == 0)
         return "Tick at least one parameter to vary.";
+    // The ranges' own checks, naming the parameter: the user never sees the ranges' lines.
+    const std::vector<ParameterRange> varied = ranges();
+    try {
+        parseRanges(rangesText(), "ranges");
+    } catch (const EFileError& error) {
+        const std::size_t at = error.line() >= 2 ? static_cast<std::size_t>(error.line()) - 2 : varied.size();
+        if (at >= varied.size())
+            return error.message() + ".";
+        return varied[at].symbol + ": " + error.message() + " (\"" + error.text() + "\").";
+    }
+    if (method == EnsembleMethod::Morris)
+        for (const ParameterRange& range : varied)
+            if (!isBounded(range.distribution))
+                return range.symbol + ": Morris screening needs bounded ranges (unif, logunif, triang).";
     if (measures.empty() && series.empty())
         return "Add at least one measure or series to keep.";
     return std::nullopt;

@@ -46,6 +46,8 @@ public:
     void setPercent(int index, double percent);
     // The percentage that setPercent would give the present range; nothing for another range.
     std::optional<double> percent(int index) const;
+    // Parameters of one group move as one factor; an empty name leaves the parameter on its own.
+    void setGroup(int index, std::string group);
     // A new distribution takes the range of the present percentage, or of 20 %.
     void setDistribution(int index, Distribution distribution);
     std::size_t variedCount() const;

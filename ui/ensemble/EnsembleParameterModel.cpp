@@ -7,6 +7,7 @@
 
 #include <QBrush>
 #include <QPalette>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -71,6 +72,8 @@ QVariant EnsembleParameterModel::data(const QModelIndex& index, int role) const
     case DistributionColumn:
         return QString::fromLatin1(distributionKeyword(choice.distribution).data(),
                                    static_cast<qsizetype>(distributionKeyword(choice.distribution).size()));
+    case GroupColumn:
+        return QString::fromStdString(choice.group);
     default:
         return {};
     }
@@ -81,7 +84,7 @@ QVariant EnsembleParameterModel::headerData(int section, Qt::Orientation orienta
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     static const char* const captions[ColumnCount] = {"Vary",         "Symbol",      "Name", "Units", "Value",
-                                                      "Low (mean)",   "High (sd)",   "\u00b1 %", "Distribution"};
+                                                      "Low (mean)",   "High (sd)",   "\u00b1 %", "Distribution", "Group"};
     return QString::fromUtf8(captions[section]);
 }
 
@@ -105,6 +108,11 @@ bool EnsembleParameterModel::setData(const QModelIndex& index, const QVariant& v
         if (!distributionFromKeyword(value.toString().toStdString(), distribution))
             return false;
         mChoices.setDistribution(parameter, distribution);
+    } else if (role == Qt::EditRole && index.column() == GroupColumn) {
+        const QString group = value.toString().trimmed();
+        if (group.contains(QRegularExpression("[\\s,#]")))
+            return false;
+        mChoices.setGroup(parameter, group == "-" ? std::string() : group.toStdString());
     } else if (role == Qt::EditRole && index.column() >= FirstColumn && index.column() <= PercentColumn) {
         double number = 0;
         try {

@@ -1,6 +1,7 @@
 // Every parameter of the model for the New Ensemble dialog's table: a tick to vary it, its
 // symbol, name, units and value in the parameter file, and its range as low and high (mean
-// and standard deviation for the normal distributions), as a percentage and a distribution.
+// and standard deviation for the normal distributions), as a percentage, a distribution and the
+// group it moves with.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -22,6 +23,7 @@ public:
         SecondColumn,
         PercentColumn,
         DistributionColumn,
+        GroupColumn,
         ColumnCount
     };
 
@@ -33,7 +35,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // A range typed that is not a number, or a percentage not above 0, is refused.
+    // A range typed that is not a number, a percentage not above 0, and a group name with a
+    // blank, a comma or a "#" are refused.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     static int parameterOfRow(int row) { return row + 1; }

@@ -62,7 +62,7 @@ TEST_F(EnsembleChoicesTest, RangesStartAt20PercentAndFollowTheDistribution)
     EXPECT_FALSE(choices().percent(3).has_value());
 }
 
-TEST_F(EnsembleChoicesTest, NothingTickedMakesNoRunsAndSaysWhatIsMissing)
+TEST_F(EnsembleChoicesTest, WhatKeepsTheChoicesFromAnEnsembleIsSaidNamingTheParameter)
 {
     EXPECT_EQ(choices().memberCount(), 0u);
     EXPECT_EQ(choices().problem(), "Tick at least one parameter to vary.");
@@ -71,6 +71,15 @@ TEST_F(EnsembleChoicesTest, NothingTickedMakesNoRunsAndSaysWhatIsMissing)
     choices().series.push_back("LAI");
     EXPECT_FALSE(choices().problem().has_value());
     EXPECT_EQ(choices().memberCount(), 20u); // Morris, 10 trajectories of one factor
+
+    // A range that cannot be is named by its parameter, not by a line the user never sees.
+    const std::string symbol = ParamArray[3].symbol;
+    choices().setVaried(3, true);
+    EXPECT_EQ(choices().problem(), symbol + ": The lower bound must be below the upper bound (\"0\").");
+    choices().setSecond(3, 1);
+    EXPECT_FALSE(choices().problem().has_value());
+    choices().setDistribution(1, Distribution::Normal);
+    EXPECT_EQ(choices().problem(), ParamArray[1].symbol + ": Morris screening needs bounded ranges (unif, logunif, triang).");
 }
 
 TEST(EnsembleChoicesMeasureTest, MeasureTextsAreThoseOfTheCommandLine)

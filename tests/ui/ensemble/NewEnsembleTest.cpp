@@ -203,6 +203,11 @@ private slots:
         dialog().BtnLoadRangesClick();
         chooseMethod(1, "SeTrajectories", 10);
         QCOMPARE(box<QLabel>("LblRuns")->text(), QString("30"));
+        EnsembleParameterModel& model = dialog().parameterModel();
+        QCOMPARE(model.index(row("bIf"), EnsembleParameterModel::GroupColumn).data().toString(), QString("weather"));
+        setCell("mF", EnsembleParameterModel::GroupColumn, "weather");
+        QCOMPARE(box<QLabel>("LblRuns")->text(), QString("20"));
+        QVERIFY(!model.setData(model.index(row("mF"), EnsembleParameterModel::GroupColumn), "two words"));
         setCell("mF", EnsembleParameterModel::VaryColumn, Qt::Unchecked, Qt::CheckStateRole);
         setCell("Tas", EnsembleParameterModel::VaryColumn, Qt::Unchecked, Qt::CheckStateRole);
         setCell("bIf", EnsembleParameterModel::VaryColumn, Qt::Unchecked, Qt::CheckStateRole);
