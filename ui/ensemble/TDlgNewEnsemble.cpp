@@ -2,7 +2,6 @@
 #include "ui/ensemble/TDlgNewEnsemble.h"
 
 #include "ensemble/EnsembleCreation.h"
-#include "ensemble/Measure.h"
 #include "ensemble/RunOptionArguments.h"
 #include "files/AtomicFile.h"
 #include "files/FileText.h"
@@ -13,6 +12,7 @@
 #include "ui/ensemble/DistributionDelegate.h"
 #include "ui/ensemble/EnsembleParameterModel.h"
 #include "ui/ensemble/EnsembleRunner.h"
+#include "ui/ensemble/MeasuresAndSeriesPanel.h"
 #include "ui/ensemble/TFmEnsembleRun.h"
 #include "ui/shared/CheckBoxDelegate.h"
 #include "ui/shared/DialogService.h"
@@ -22,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -31,7 +30,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -54,45 +52,11 @@ constexpr std::array<std::pair<EnsembleMethod, const char*>, 4> kMethods{{
     {EnsembleMethod::LatinHypercube, "Latin hypercube"},
 }};
 
-constexpr std::array<std::pair<MeasureStatistic, const char*>, 6> kStatistics{{
-    {MeasureStatistic::Value, "value on day"},
-    {MeasureStatistic::Mean, "mean over days"},
-    {MeasureStatistic::Min, "min over days"},
-    {MeasureStatistic::Max, "max over days"},
-    {MeasureStatistic::Sum, "sum over days"},
-    {MeasureStatistic::Last, "last over days"},
-}};
-
 const FileDialogSetup kRangesFile{FileDialogSetup::Mode::Open, "Load Ranges", "txt",
                                   {"Ranges Files (*.txt)", "All Files (*)"}};
 const FileDialogSetup kSaveRangesFile{FileDialogSetup::Mode::Save, "Save Ranges", "txt",
                                       {"Ranges Files (*.txt)", "All Files (*)"}};
 const FileDialogSetup kEnsembleFolder{FileDialogSetup::Mode::Folder, "Ensemble Folder", {}, {}};
-
-// Every symbol an output line shows: states, drivers and processes.
-QStringList outputSymbols()
-{
-    QStringList symbols;
-    for (int i = 1; i <= ModelDef.numstate; ++i)
-        symbols << QString::fromStdString(StateArray[i].symbol);
-    for (int i = 1; i <= ModelDef.numdrive; ++i)
-        symbols << QString::fromStdString(DriverArray[i].symbol);
-    for (int i = ModelDef.numstate + 1; i <= ModelDef.numprocess; ++i)
-        symbols << QString::fromStdString(ProcessArray[i].symbol);
-    return symbols;
-}
-
-QComboBox* symbolList(const QStringList& symbols, const char* name, QWidget* parent)
-{
-    auto* list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->setEditable(true);
-    list->addItems(symbols);
-    list->setInsertPolicy(QComboBox::NoInsert);
-    list->completer()->setFilterMode(Qt::MatchContains);
-    list->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    return list;
-}
 
 QSpinBox* countBox(const char* name, int minimum, int maximum, QWidget* parent)
 {
@@ -153,7 +117,9 @@ TDlgNewEnsemble::TDlgNewEnsemble(DialogService& dialogs, QWidget* parent)
 
     auto* right = new QVBoxLayout;
     right->addWidget(buildMethod());
-    right->addWidget(buildMeasures(), 1);
+    mOutputs = new MeasuresAndSeriesPanel(mDialogs, this);
+    connect(mOutputs, &MeasuresAndSeriesPanel::changed, this, &TDlgNewEnsemble::takeControls);
+    right->addWidget(mOutputs, 1);
     right->addWidget(buildFolder());
     auto* middle = new QHBoxLayout;
     middle->addWidget(buildParameters(), 1);
@@ -260,84 +226,6 @@ QWidget* TDlgNewEnsemble::buildMethod()
     return box;
 }
 
-QWidget* TDlgNewEnsemble::buildMeasures()
-{
-    auto* box = new QGroupBox("Measures and series to keep", this);
-    box->setMinimumWidth(440);
-    const QStringList symbols = outputSymbols();
-    mCbMeasureSymbol = symbolList(symbols, "CbMeasureSymbol", box);
-    mCbStatistic = new QComboBox(box);
-    mCbStatistic->setObjectName("CbStatistic");
-    for (const auto& [statistic, caption] : kStatistics)
-        mCbStatistic->addItem(caption);
-    mSeFirstDay = countBox("SeFirstDay", -2147483647, 2147483647, box);
-    mSeLastDay = countBox("SeLastDay", -2147483647, 2147483647, box);
-    for (QSpinBox* day : {mSeFirstDay, mSeLastDay})
-        day->setGroupSeparatorShown(false);
-    auto* addMeasure = new QPushButton("&Add", box);
-    addMeasure->setObjectName("BtnAddMeasure");
-    mLbMeasures = new QListWidget(box);
-    mLbMeasures->setObjectName("LbMeasures");
-    auto* removeMeasure = new QPushButton("Remove", box);
-    removeMeasure->setObjectName("BtnRemoveMeasure");
-
-    mCbSeriesSymbol = symbolList(symbols, "CbSeriesSymbol", box);
-    auto* addSeries = new QPushButton("Add", box);
-    addSeries->setObjectName("BtnAddSeries");
-    mLbSeries = new QListWidget(box);
-    mLbSeries->setObjectName("LbSeries");
-    auto* removeSeries = new QPushButton("Remove", box);
-    removeSeries->setObjectName("BtnRemoveSeries");
-    for (QPushButton* button : {addMeasure, removeMeasure, addSeries, removeSeries})
-        button->setAutoDefault(false);
-
-    connect(mCbStatistic, &QComboBox::currentIndexChanged, this, &TDlgNewEnsemble::syncMeasureDays);
-    connect(mSeFirstDay, &QSpinBox::valueChanged, this, &TDlgNewEnsemble::syncMeasureDays);
-    connect(addMeasure, &QPushButton::clicked, this, &TDlgNewEnsemble::BtnAddMeasureClick);
-    connect(addSeries, &QPushButton::clicked, this, &TDlgNewEnsemble::BtnAddSeriesClick);
-    connect(removeMeasure, &QPushButton::clicked, this, [this] {
-        delete mLbMeasures->currentItem();
-        takeControls();
-    });
-    connect(removeSeries, &QPushButton::clicked, this, [this] {
-        delete mLbSeries->currentItem();
-        takeControls();
-    });
-
-    auto* measureRow = new QHBoxLayout;
-    measureRow->addWidget(mCbMeasureSymbol, 1);
-    measureRow->addWidget(mCbStatistic);
-    auto* dayRow = new QHBoxLayout;
-    dayRow->addWidget(new QLabel("day", box));
-    dayRow->addWidget(mSeFirstDay, 1);
-    dayRow->addWidget(new QLabel("to", box));
-    dayRow->addWidget(mSeLastDay, 1);
-    dayRow->addWidget(addMeasure);
-    auto* seriesRow = new QHBoxLayout;
-    seriesRow->addWidget(mCbSeriesSymbol, 1);
-    seriesRow->addWidget(addSeries);
-    auto* measureList = new QHBoxLayout;
-    measureList->addWidget(mLbMeasures, 1);
-    measureList->addWidget(removeMeasure, 0, Qt::AlignTop);
-    auto* seriesList = new QHBoxLayout;
-    seriesList->addWidget(mLbSeries, 1);
-    seriesList->addWidget(removeSeries, 0, Qt::AlignTop);
-
-    auto* layout = new QVBoxLayout(box);
-    auto* measureLabel = new QLabel("M&easure (a number per member, for the indices):", box);
-    measureLabel->setBuddy(mCbMeasureSymbol);
-    layout->addWidget(measureLabel);
-    layout->addLayout(measureRow);
-    layout->addLayout(dayRow);
-    layout->addLayout(measureList, 1);
-    auto* seriesLabel = new QLabel("Ser&ies (over time, for the bands):", box);
-    seriesLabel->setBuddy(mCbSeriesSymbol);
-    layout->addWidget(seriesLabel);
-    layout->addLayout(seriesRow);
-    layout->addLayout(seriesList, 1);
-    return box;
-}
-
 QWidget* TDlgNewEnsemble::buildFolder()
 {
     auto* box = new QGroupBox("Folder", this);
@@ -422,24 +310,10 @@ void TDlgNewEnsemble::showChoices()
     mSeLevels->setValue(choices.levels);
     mSeSize->setValue(static_cast<int>(choices.size));
     mSeSeed->setValue(static_cast<int>(choices.seed));
-    listTexts(*mLbMeasures, choices.measures);
-    listTexts(*mLbSeries, choices.series);
-    const int start = static_cast<int>(choices.startTime());
-    const int stop = static_cast<int>(choices.stopTime());
-    for (QSpinBox* day : {mSeFirstDay, mSeLastDay})
-        day->setRange(start, stop);
-    mSeFirstDay->setValue(stop);
-    mSeLastDay->setValue(stop);
-    syncMeasureDays();
+    mOutputs->setTexts(choices.measures, choices.series);
+    mOutputs->setRun(static_cast<int>(choices.startTime()), static_cast<int>(choices.stopTime()));
     showMethodSizes();
     showRuns();
-}
-
-void TDlgNewEnsemble::listTexts(QListWidget& list, const std::vector<std::string>& texts)
-{
-    list.clear();
-    for (const std::string& text : texts)
-        list.addItem(qText(text));
 }
 
 void TDlgNewEnsemble::showMethodSizes()
@@ -458,14 +332,6 @@ void TDlgNewEnsemble::showMethodSizes()
     show(mSeSize, method == EnsembleMethod::LatinHypercube);
 }
 
-void TDlgNewEnsemble::syncMeasureDays()
-{
-    const bool period = mCbStatistic->currentIndex() > 0;
-    mSeLastDay->setEnabled(period);
-    if (!period || mSeLastDay->value() < mSeFirstDay->value())
-        mSeLastDay->setValue(mSeFirstDay->value());
-}
-
 void TDlgNewEnsemble::takeControls()
 {
     EnsembleChoices& choices = *mChoices;
@@ -476,12 +342,8 @@ void TDlgNewEnsemble::takeControls()
     choices.levels = mSeLevels->value() + mSeLevels->value() % 2;
     choices.size = static_cast<std::size_t>(mSeSize->value());
     choices.seed = static_cast<std::uint64_t>(mSeSeed->value());
-    choices.measures.clear();
-    for (int i = 0; i < mLbMeasures->count(); ++i)
-        choices.measures.push_back(mLbMeasures->item(i)->text().toStdString());
-    choices.series.clear();
-    for (int i = 0; i < mLbSeries->count(); ++i)
-        choices.series.push_back(mLbSeries->item(i)->text().toStdString());
+    choices.measures = mOutputs->measures();
+    choices.series = mOutputs->series();
     showRuns();
 }
 
@@ -524,38 +386,6 @@ bool TDlgNewEnsemble::findParameter(const QString& text)
     return false;
 }
 
-bool TDlgNewEnsemble::knownSymbol(const QString& symbol)
-{
-    if (modelVariable(symbol.toStdString()))
-        return true;
-    mDialogs.showMessage(MessageKind::Error,
-                         "\"" + symbol.toStdString() + "\" is not the symbol of a state, driver or process.",
-                         MessageButtons::Ok);
-    return false;
-}
-
-void TDlgNewEnsemble::BtnAddMeasureClick()
-{
-    const QString symbol = mCbMeasureSymbol->currentText().trimmed();
-    if (!knownSymbol(symbol))
-        return;
-    const auto statistic = kStatistics.at(static_cast<std::size_t>(std::max(0, mCbStatistic->currentIndex()))).first;
-    const QString text =
-        qText(EnsembleChoices::measureText(symbol.toStdString(), statistic, mSeFirstDay->value(), mSeLastDay->value()));
-    if (mLbMeasures->findItems(text, Qt::MatchExactly).isEmpty())
-        mLbMeasures->addItem(text);
-    takeControls();
-}
-
-void TDlgNewEnsemble::BtnAddSeriesClick()
-{
-    const QString symbol = mCbSeriesSymbol->currentText().trimmed();
-    if (!knownSymbol(symbol) || !mLbSeries->findItems(symbol, Qt::MatchExactly).isEmpty())
-        return;
-    mLbSeries->addItem(symbol);
-    takeControls();
-}
-
 void TDlgNewEnsemble::BtnLoadRangesClick()
 {
     const std::optional<QString> name = mDialogs.chooseFile(kRangesFile, {});
@@ -592,6 +422,8 @@ void TDlgNewEnsemble::BtnBrowseClick()
 
 bool TDlgNewEnsemble::BtnCreateClick()
 {
+    if (!mOrigin)
+        return false; // not prepared: no files to start from
     takeControls();
     if (const std::optional<std::string> problem = mChoices->problem()) {
         mDialogs.showMessage(MessageKind::Error, *problem, MessageButtons::Ok);

@@ -18,7 +18,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTableView;
@@ -28,6 +27,7 @@ namespace kestrin {
 class DialogService;
 class EnsembleParameterModel;
 class EnsembleRunner;
+class MeasuresAndSeriesPanel;
 class ParameterFindBox;
 class TFmEnsembleRun;
 
@@ -55,8 +55,6 @@ public:
     void BtnLoadRangesClick();
     void BtnSaveRangesClick();
     void BtnBrowseClick();
-    void BtnAddMeasureClick();
-    void BtnAddSeriesClick();
     // Selects the next parameter whose symbol or name is or holds `text`; false when none does.
     bool findParameter(const QString& text);
 
@@ -75,17 +73,12 @@ signals:
 private:
     QWidget* buildParameters();
     QWidget* buildMethod();
-    QWidget* buildMeasures();
     QWidget* buildFolder();
     // The method's and the measures' controls into the choices, and the number of runs shown.
     void takeControls();
     void showChoices();
     void showRuns();
     void showMethodSizes();
-    void syncMeasureDays();
-    // Says so when the text is no state, driver or process symbol.
-    bool knownSymbol(const QString& symbol);
-    void listTexts(QListWidget& list, const std::vector<std::string>& texts);
 
     DialogService& mDialogs;
     std::unique_ptr<EnsembleChoices> mChoices;
@@ -114,13 +107,7 @@ private:
     QSpinBox* mSeLevels = nullptr;
     QSpinBox* mSeSize = nullptr;
     QLabel* mLblRuns = nullptr;
-    QComboBox* mCbMeasureSymbol = nullptr;
-    QComboBox* mCbStatistic = nullptr;
-    QSpinBox* mSeFirstDay = nullptr;
-    QSpinBox* mSeLastDay = nullptr;
-    QListWidget* mLbMeasures = nullptr;
-    QComboBox* mCbSeriesSymbol = nullptr;
-    QListWidget* mLbSeries = nullptr;
+    MeasuresAndSeriesPanel* mOutputs = nullptr;
     QLineEdit* mEdFolder = nullptr;
     QSpinBox* mSeSeed = nullptr;
     QPushButton* mBtnRun = nullptr;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -82,7 +83,7 @@ private:
         box<QSpinBox>("SeFirstDay")->setValue(firstDay);
         if (lastDay)
             box<QSpinBox>("SeLastDay")->setValue(lastDay);
-        dialog().BtnAddMeasureClick();
+        box<QPushButton>("BtnAddMeasure")->click();
     }
 
     // Two parameters, Tas typed as low and high, bIf at 20 % around its value and log-uniform.
@@ -153,7 +154,7 @@ private slots:
         addMeasure("NepT", 0, 60);
         addMeasure("Cf", 1, 31, 60);
         box<QComboBox>("CbSeriesSymbol")->setCurrentText("LAI");
-        dialog().BtnAddSeriesClick();
+        box<QPushButton>("BtnAddSeries")->click();
         box<QLineEdit>("EdFolder")->setText(QString::fromStdString(path("dialog")));
         QVERIFY(dialog().BtnCreateClick());
         mFixture->dialogs.fileNames.push_back(QString::fromStdString(path("saved.txt")));
@@ -262,7 +263,7 @@ private slots:
         chooseMethod(0);
         addMeasure("NepT", 0, 60);
         box<QComboBox>("CbSeriesSymbol")->setCurrentText("Cf");
-        dialog().BtnAddSeriesClick();
+        box<QPushButton>("BtnAddSeries")->click();
         box<QLineEdit>("EdFolder")->setText(QString::fromStdString(path("window")));
         QVERIFY(dialog().BtnCreateClick());
         fs::copy(path("window"), path("cli"), fs::copy_options::recursive);
