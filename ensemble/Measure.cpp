@@ -94,4 +94,14 @@ void checkMeasure(const Measure& measure, double startDay, double stopDay)
         refuse(measure.text, "day outside the run (days " + G15(startDay).str() + " to " + G15(stopDay).str() + ")");
 }
 
+std::vector<Measure> checkedMeasures(const std::vector<std::string>& texts, double startDay, double stopDay)
+{
+    std::vector<Measure> measures;
+    for (const std::string& text : texts) {
+        measures.push_back(parseMeasure(text));
+        checkMeasure(measures.back(), startDay, stopDay);
+    }
+    return measures;
+}
+
 } // namespace kestrin

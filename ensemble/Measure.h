@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrin {
 
@@ -30,5 +31,8 @@ const double* modelVariable(std::string_view symbol);
 // Throws std::invalid_argument when the measure's symbol is unknown, or a day lies outside the
 // run from `startDay` to `stopDay`.
 void checkMeasure(const Measure& measure, double startDay, double stopDay);
+
+// Each text parsed and checked as above, in order.
+std::vector<Measure> checkedMeasures(const std::vector<std::string>& texts, double startDay, double stopDay);
 
 } // namespace kestrin

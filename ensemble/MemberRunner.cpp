@@ -22,6 +22,12 @@ MemberRunner::MemberRunner(std::string paramFile, std::vector<ParameterRange> ra
     mController.sendOutputTo(&mRecorder);
 }
 
+MemberRunner::MemberRunner(const EnsembleFolder& folder)
+    : MemberRunner(folder.paramFile(), folder.ranges(),
+                   checkedMeasures(folder.setup().measures, StartTime, StopTime), folder.setup().series)
+{
+}
+
 MemberResult MemberRunner::run(std::span<const double> values)
 {
     // A run changes its options (a steady state moves the stop time): each member starts afresh.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/RunController.h"
+#include "ensemble/EnsembleFolder.h"
 #include "ensemble/MeasureRecorder.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/ParameterRange.h"
@@ -26,6 +27,9 @@ public:
     // CurrentOptions), which every member then starts from again.
     MemberRunner(std::string paramFile, std::vector<ParameterRange> ranges, std::vector<Measure> measures,
                  const std::vector<std::string>& series);
+    // The members of the folder, whose run options are applied; its measures are checked
+    // against the run (std::invalid_argument).
+    explicit MemberRunner(const EnsembleFolder& folder);
 
     // `values` holds the varied parameters' values, in the ranges' order. A model error ends the
     // member, not the caller: it is the result, with its message and the time it stopped at.

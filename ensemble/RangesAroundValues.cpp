@@ -5,16 +5,25 @@
 #include "model/stypes.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kestrin {
 
 std::string rangesAroundValues(double fraction, bool commentedOut)
 {
+    std::vector<double> values(static_cast<std::size_t>(ModelDef.numparam) + 1);
+    for (int i = 1; i <= ModelDef.numparam; ++i)
+        values[static_cast<std::size_t>(i)] = ParamArray[i].value;
+    return rangesAroundValues(values, fraction, commentedOut);
+}
+
+std::string rangesAroundValues(std::span<const double> values, double fraction, bool commentedOut)
+{
     std::string text = "# symbol lower upper [group] [distribution]; bounds "
                        + G15(fraction * 100).str() + " % either side of each value\n";
     for (int i = 1; i <= ModelDef.numparam; ++i) {
         const Tparamvariable& parameter = ParamArray[i];
-        const double value = parameter.value;
+        const double value = values[static_cast<std::size_t>(i)];
         std::string line = parameter.symbol;
         line.resize(std::max<std::size_t>(line.size() + 1, 14), ' ');
         if (value == 0.0) {

@@ -2,6 +2,7 @@
 // of its value, with its name, units and value beside it.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace kestrin {
@@ -11,5 +12,8 @@ namespace kestrin {
 // says so and is always commented out. With `commentedOut`, every line starts with "# ", so the
 // user uncomments the parameters to vary.
 std::string rangesAroundValues(double fraction, bool commentedOut);
+
+// The same around other values of the parameters: `values[i]` for ParamArray[i], from 1.
+std::string rangesAroundValues(std::span<const double> values, double fraction, bool commentedOut);
 
 } // namespace kestrin

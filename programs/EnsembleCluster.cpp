@@ -1,6 +1,6 @@
 #include "programs/EnsembleCluster.h"
 
-#include "ensemble/MemberResult.h"
+#include "ensemble/EnsembleMembers.h"
 #include "ensemble/MemberSpans.h"
 #include "ensemble/ShellWords.h"
 #include "ensemble/SlurmScripts.h"
@@ -47,15 +47,6 @@ std::string absoluteFolder(const EnsembleFolder& folder)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
-}
-
-std::vector<std::size_t> missingMembers(const EnsembleFolder& folder)
-{
-    std::vector<std::size_t> missing;
-    for (std::size_t m = 1; m <= folder.memberCount(); ++m)
-        if (!hasCompleteResult(folder.path(), m))
-            missing.push_back(m);
-    return missing;
 }
 
 std::vector<std::size_t> everyMember(const EnsembleFolder& folder)

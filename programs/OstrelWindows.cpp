@@ -8,6 +8,7 @@
 #include "ui/editors/TDataForm.h"
 #include "ui/editors/TFmNote.h"
 #include "ui/editors/TFmParameter.h"
+#include "ui/ensemble/TDlgNewEnsemble.h"
 #include "ui/runner/TDlgReload.h"
 #include "ui/runner/TFmOptions.h"
 #include "ui/runner/TFmTrouble.h"
@@ -15,6 +16,8 @@
 #include "ui/shared/DialogService.h"
 #include "ui/shared/TFmAbout.h"
 #include "ui/shared/TFmProgress.h"
+
+#include <QAction>
 
 namespace kestrin {
 
@@ -37,10 +40,12 @@ OstrelWindows::OstrelWindows(DialogService& dialogs)
     mTrouble = new TFmTrouble(mMain.get());
     mProgress = new TFmProgress(mMain.get());
     mParamList = new TFmParamList(*mDisplay, mMain.get());
+    mNewEnsemble = new TDlgNewEnsemble(dialogs, mMain.get());
     mScale->attachDisplay(mDisplay);
     mDisplay->attachChoosers(mScale, mSeries, mParamList);
     mParameters->attachStateGrid(mStateGrid);
     mOptions->setStateGridOpener([this] { mStateGrid->ShowStates(); });
+    QObject::connect(&mMain->newEnsembleItem(), &QAction::triggered, mNewEnsemble, &TDlgNewEnsemble::showDialog);
     mMain->attachPartners({mOptions, mReload, mDisplay, mAbout, mTrouble, mProgress, mParameters, mStateGrid, mNote});
 }
 

@@ -8,6 +8,7 @@ namespace kestrin {
 class DialogService;
 class MessageService;
 class TDataForm;
+class TDlgNewEnsemble;
 class TDlgReload;
 class TDlgScale;
 class TFmDisplayData;
@@ -42,6 +43,7 @@ public:
     TFmProgress& progress() { return *mProgress; }
     TFmSeries& series() { return *mSeries; }
     TFmParamList& paramList() { return *mParamList; }
+    TDlgNewEnsemble& newEnsemble() { return *mNewEnsemble; }
 
 private:
     DialogService& mDialogs;
@@ -59,6 +61,7 @@ private:
     TFmProgress* mProgress;
     TFmSeries* mSeries;
     TFmParamList* mParamList;
+    TDlgNewEnsemble* mNewEnsemble;
 };
 
 } // namespace kestrin

@@ -2,7 +2,9 @@
 // parameters matter.
 #include "engine/ModelStartUp.h"
 #include "ensemble/EnsembleAnalysis.h"
+#include "ensemble/EnsembleCreation.h"
 #include "ensemble/EnsembleFolder.h"
+#include "ensemble/EnsembleMembers.h"
 #include "ensemble/EnsembleNetcdf.h"
 #include "ensemble/EnsembleWorkers.h"
 #include "ensemble/Measure.h"
@@ -44,16 +46,6 @@ std::string unusedOutput(const std::string& folder)
     return (std::filesystem::path(folder) / "no-output.txt").string();
 }
 
-std::vector<Measure> checkedMeasures(const std::vector<std::string>& texts)
-{
-    std::vector<Measure> measures;
-    for (const std::string& text : texts) {
-        measures.push_back(parseMeasure(text));
-        checkMeasure(measures.back(), StartTime, StopTime);
-    }
-    return measures;
-}
-
 int create(const std::vector<std::string>& arguments)
 {
     const EnsembleCreateLine line = parseCreateLine(arguments);
@@ -65,69 +57,30 @@ int create(const std::vector<std::string>& arguments)
     startModel();
     applyCommandLine(run);
 
-    // Everything is checked before anything is written.
-    if (!std::filesystem::exists(run.driverFile))
-        throw std::runtime_error(run.driverFile + ": Cannot read driver file. File does not exist.");
-    double residual = 0;
-    ReadParamFile(run.paramFile, ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
-    const std::string rangesText = line.varyAllPercent > 0 ? rangesAroundValues(line.varyAllPercent / 100, false)
-                                                            : readFileText(line.rangesFile);
-    const std::string rangesName = line.varyAllPercent > 0 ? "--vary-all" : line.rangesFile;
-    const std::vector<ParameterRange> ranges = parseRanges(rangesText, rangesName);
-    if (line.setup.method == EnsembleMethod::Morris)
-        for (const ParameterRange& range : ranges)
-            if (!isBounded(range.distribution))
-                throw std::runtime_error(rangesName + ": " + range.symbol
-                                         + ": Morris screening needs bounded ranges (unif, logunif, triang).");
-    checkedMeasures(line.setup.measures);
-    for (const std::string& symbol : line.setup.series)
-        if (!modelVariable(symbol))
-            throw std::runtime_error("--series: unknown symbol \"" + symbol + "\"; a series takes a state, driver or process.");
-    if (std::filesystem::exists(line.folder) && !std::filesystem::is_empty(line.folder))
-        throw std::runtime_error(line.folder + ": the folder is not empty; an ensemble needs a folder of its own.");
-
-    const Factors factors = factorsOf(ranges);
-    const UnitDesign values = EnsembleFolder::valuesOf(unitDesignOf(line.setup, factors), ranges);
-    EnsembleFolder folder(line.folder);
-    std::filesystem::create_directories(std::filesystem::path(line.folder) / "results");
-    std::filesystem::copy_file(run.paramFile, folder.paramFile());
-    std::filesystem::copy_file(run.driverFile, folder.driverFile());
-    writeFileAtomically(folder.rangesFile(), rangesText);
-    writeFileAtomically(folder.designFile(), EnsembleFolder::formatDesign(values, ranges));
-    EnsembleSetup setup = line.setup;
-    setup.checksums = folder.inputChecksums();
-    writeFileAtomically(folder.setupFile(), formatSetup(setup)); // last: a folder without it is no ensemble
-    std::cout << values.rows() << " members of " << factors.count() << " factors (" << ranges.size()
+    EnsembleRequest request;
+    request.folder = line.folder;
+    request.paramFile = run.paramFile;
+    request.driverFile = run.driverFile;
+    request.startTime = StartTime;
+    request.stopTime = StopTime;
+    if (line.varyAllPercent > 0) {
+        request.varyAllFraction = line.varyAllPercent / 100;
+        request.rangesName = "--vary-all";
+    } else {
+        request.rangesText = readFileText(line.rangesFile);
+        request.rangesName = line.rangesFile;
+    }
+    request.setup = line.setup;
+    const CreatedEnsemble made = createEnsembleFolder(request);
+    std::cout << made.members << " members of " << made.factors << " factors (" << made.parameters
               << " parameters) in " << line.folder << '\n';
     return 0;
-}
-
-// Loads the folder and sets the model up as every member starts.
-EnsembleFolder loadedFolder(const std::string& path)
-{
-    EnsembleFolder folder(path);
-    if (!std::filesystem::exists(folder.setupFile()))
-        throw std::runtime_error(path + ": not an ensemble folder (no ensemble.txt); make one with ostrel-ensemble create.");
-    folder.load();
-    return folder;
-}
-
-// The members asked for (every member when none were) that have no result yet.
-std::vector<std::size_t> missingMembers(const EnsembleFolder& folder, const std::vector<MemberSpan>& asked)
-{
-    std::vector<std::size_t> missing;
-    const std::vector<MemberSpan> spans = asked.empty() ? std::vector<MemberSpan>{{1, folder.memberCount()}} : asked;
-    for (const MemberSpan& span : spans)
-        for (std::size_t m = span.first; m <= span.last; ++m)
-            if (!hasCompleteResult(folder.path(), m))
-                missing.push_back(m);
-    return missing;
 }
 
 int runMembers(const std::vector<std::string>& arguments)
 {
     const EnsembleRunLine line = parseRunLine(arguments);
-    const EnsembleFolder folder = loadedFolder(line.folder);
+    const EnsembleFolder folder = loadEnsembleFolder(line.folder);
     const std::size_t count = folder.memberCount();
     if (!line.members.empty() && line.members.back().last > count)
         throw UsageError("--members: the ensemble has members 1 to " + std::to_string(count) + ".");
@@ -135,8 +88,7 @@ int runMembers(const std::vector<std::string>& arguments)
     startModel();
     applyCommandLine(runCommandLine(folder.setup().runOptions, folder.paramFile(), folder.driverFile(),
                                     unusedOutput(folder.path())));
-    std::vector<Measure> measures = checkedMeasures(folder.setup().measures);
-    MemberRunner runner(folder.paramFile(), folder.ranges(), std::move(measures), folder.setup().series);
+    MemberRunner runner(folder);
 
     const std::vector<std::size_t> members = missingMembers(folder, line.members);
     const int jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -172,7 +124,7 @@ int status(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
         throw UsageError("status takes the ensemble's folder only.");
-    const EnsembleFolder folder = loadedFolder(arguments.front());
+    const EnsembleFolder folder = loadEnsembleFolder(arguments.front());
     std::size_t done = 0;
     std::vector<std::string> failures;
     std::vector<std::size_t> missing;
@@ -243,7 +195,7 @@ int analyse(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
         throw UsageError("analyse takes the ensemble's folder only.");
-    const EnsembleFolder folder = loadedFolder(arguments.front());
+    const EnsembleFolder folder = loadEnsembleFolder(arguments.front());
     try {
         const AnalysisSummary summary = analyseEnsemble(folder);
         if (!folder.setup().series.empty()) {
@@ -286,11 +238,11 @@ int main(int argc, char** argv)
             return analyse(rest);
         if (command == "slurm") {
             const EnsembleSlurmLine line = parseSlurmLine(rest);
-            return runOnSlurm(line, loadedFolder(line.folder));
+            return runOnSlurm(line, loadEnsembleFolder(line.folder));
         }
         if (command == "parallel") {
             const EnsembleParallelLine line = parseParallelLine(rest);
-            return printParallelCommand(line, loadedFolder(line.folder));
+            return printParallelCommand(line, loadEnsembleFolder(line.folder));
         }
         throw UsageError("Unknown command \"" + command + "\".");
     } catch (const UsageError& error) {

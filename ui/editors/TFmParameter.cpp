@@ -15,19 +15,15 @@
 #include "ui/shared/ItemEditing.h"
 #include "ui/shared/NumberText.h"
 #include "ui/shared/OpenerCentring.h"
+#include "ui/shared/ParameterFindBox.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QCompleter>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -106,7 +102,7 @@ TFmParameter::TFmParameter(QWidget* parent) : QDialog(parent), mPageControl(new 
     bottomLayout->addWidget(mBtnClose);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(buildFindBar());
+    layout->addWidget(new ParameterFindBox([this](const QString& text) { return findParameter(text); }, this));
     layout->addWidget(mPageControl, 1);
     layout->addWidget(bottom);
     // Wide enough for seven tabs a row, which puts the 53 pages into eight rows.
@@ -143,65 +139,6 @@ void TFmParameter::buildPages()
         mPageControl->addPage(sheet);
         mPages.push_back({p, sheet, model});
     }
-}
-
-QWidget* TFmParameter::buildFindBar()
-{
-    auto* bar = new QWidget(this);
-    mEdFind = new QLineEdit(bar);
-    mEdFind->setObjectName("EdFind");
-    mEdFind->setPlaceholderText("Symbol or name");
-    mEdFind->setClearButtonEnabled(true);
-    mEdFind->setMaximumWidth(260);
-    mEdFind->installEventFilter(this);
-    QStringList words;
-    for (int i = 1; i <= ModelDef.numparam; ++i)
-        words << qText(ParamArray[i].symbol) << qText(ParamArray[i].name);
-    words.removeDuplicates();
-    auto* completer = new QCompleter(words, mEdFind);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    mEdFind->setCompleter(completer);
-    connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
-            [this](const QString& text) { findParameter(text); });
-    // Return while the suggestions show and none is chosen finds what is typed at once,
-    // instead of only closing the suggestions.
-    completer->popup()->installEventFilter(this);
-    mFindPopup = completer->popup();
-    auto* label = new QLabel("&Find parameter:", bar);
-    label->setBuddy(mEdFind);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label);
-    layout->addWidget(mEdFind);
-    layout->addStretch(1);
-    return bar;
-}
-
-bool TFmParameter::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == mFindPopup && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !mFindPopup->currentIndex().isValid()) {
-            mFindPopup->hide();
-            if (!findParameter(mEdFind->text()))
-                QApplication::beep();
-            return true;
-        }
-    }
-    // Coming into the find box selects its text, so typing replaces the last search.
-    if (watched == mEdFind && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, mEdFind, [this] { mEdFind->selectAll(); });
-    // Enter in the find box finds the next parameter; it must not press the default button.
-    if (watched == mEdFind && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (!findParameter(mEdFind->text()))
-                QApplication::beep();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFmParameter::keyPressEvent(QKeyEvent* event)

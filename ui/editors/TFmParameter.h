@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-class QAbstractItemView;
-class QLineEdit;
 class QPushButton;
 
 namespace kestrin {
@@ -54,7 +52,6 @@ public:
     void reject() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -70,7 +67,6 @@ private:
     };
 
     void buildPages();
-    QWidget* buildFindBar();
     bool updateparams();
     void readParameterFile();
     void hideStateGrid();
@@ -78,8 +74,6 @@ private:
 
     std::vector<Page> mPages;
     TqorPageControl* mPageControl;
-    QLineEdit* mEdFind = nullptr;
-    QAbstractItemView* mFindPopup = nullptr; // the find box's suggestions
     QPushButton* mBtnClose = nullptr;
     TDataForm* mStateGrid = nullptr;
     bool mWarnedFlag = false;

@@ -322,6 +322,12 @@ void TMainForm::buildMenus()
     mMIAutoChart->setStatusTip(mMIAutoChart->toolTip());
     output->setToolTipsVisible(true);
 
+    // Its windows are opened by the program's window set, which knows them.
+    QMenu* analysis = menuBar()->addMenu("&Analysis");
+    analysis->setObjectName("MIAnalysis");
+    mMINewEnsemble = addItem(analysis, "&New Ensemble...", "MINewEnsemble", nullptr);
+    mMINewEnsemble->setStatusTip("Vary parameters of the files in force over many runs: which matter, and how much");
+
     QMenu* help = menuBar()->addMenu("&Help");
     QAction* helpItem = addItem(help, "&Help", "MIHelp", &TMainForm::MIHelpClick);
     helpItem->setShortcut(QKeySequence(Qt::Key_F1));

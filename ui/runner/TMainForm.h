@@ -89,6 +89,8 @@ public:
     // Without interaction (the calibrator's runs), a run shows no window and passes its
     // error on, and choosing the named parameter file reads it again.
     void setInteractive(bool interactive) { mInteractive = interactive; }
+    // Analysis > New Ensemble..., which the program's window set connects to its dialog.
+    QAction& newEnsembleItem() { return *mMINewEnsemble; }
     // The parameter file's residual, which every read of the file sets.
     double& totalResidualStore() { return mTotalResidual; }
 
@@ -150,6 +152,7 @@ private:
     QAction* mMIChart = nullptr;
     QAction* mMITable = nullptr;
     QAction* mMIAutoChart = nullptr;
+    QAction* mMINewEnsemble = nullptr;
 };
 
 } // namespace kestrin

@@ -68,6 +68,10 @@ void prepareDialog(QFileDialog& dialog, const FileDialogSetup& setup, const QStr
     dialog.setDefaultSuffix(setup.defaultSuffix);
     dialog.setAcceptMode(setup.mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(setup.mode == Mode::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (setup.mode == Mode::Folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    }
     if (currentName.isEmpty()) {
         dialog.setDirectory(folder);
     } else {

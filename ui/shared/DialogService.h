@@ -19,6 +19,7 @@ struct FileDialogSetup {
         Open,         // the file must exist
         OpenOrCreate, // a name without a file is taken after the user agrees to create it
         Save,         // asks before replacing an existing file
+        Folder,       // a folder; the dialog can make a new one
     };
     Mode mode = Mode::Open;
     QString title;

@@ -1,0 +1,53 @@
+// Counting a run's finished members from its folder.
+#include "ui/ensemble/EnsembleRunCount.h"
+
+#include "ensemble/MemberResult.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace kestrin {
+
+EnsembleRunCount::EnsembleRunCount(std::string folder, std::vector<std::size_t> pending)
+    : mFolder(std::move(folder)), mPending(std::move(pending)), mTotal(mPending.size())
+{
+}
+
+void EnsembleRunCount::poll()
+{
+    const auto finished = std::remove_if(mPending.begin(), mPending.end(), [this](std::size_t member) {
+        try {
+            const std::optional<MemberResult> result = loadMemberResult(mFolder, member);
+            if (!result)
+                return false;
+            if (result->ok) {
+                ++mDone;
+            } else {
+                ++mFailed;
+                mFailures.push_back(result->message);
+            }
+        } catch (const std::exception& error) {
+            ++mFailed; // whole but unreadable
+            mFailures.push_back(error.what());
+        }
+        return true;
+    });
+    mPending.erase(finished, mPending.end());
+}
+
+std::optional<double> EnsembleRunCount::rate(double seconds) const
+{
+    if (finished() == 0 || seconds <= 0)
+        return std::nullopt;
+    return static_cast<double>(finished()) / seconds;
+}
+
+std::optional<double> EnsembleRunCount::secondsLeft(double seconds) const
+{
+    const std::optional<double> perSecond = rate(seconds);
+    if (!perSecond)
+        return std::nullopt;
+    return static_cast<double>(pending()) / *perSecond;
+}
+
+} // namespace kestrin

@@ -1,0 +1,49 @@
+// The progress window of an ensemble's run: members done and failed, members a second, time
+// left, and Cancel, which stops after the members in progress and keeps every finished one.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace kestrin {
+
+class EnsembleRunner;
+
+class TFmEnsembleRun final : public QDialog {
+    Q_OBJECT
+public:
+    // Shows the runner's progress; the runner must outlive the window's use of it.
+    TFmEnsembleRun(EnsembleRunner& runner, QWidget* parent = nullptr);
+
+    // "&Cancel" while the members run, "&Close" when they ended.
+    void BtnCancelClick();
+
+    QString statusText() const;
+
+    // A duration for the window: "45 s", "12 min 5 s", "3 h 20 min".
+    static QString durationText(double seconds);
+
+protected:
+    void reject() override; // Escape and the title bar cancel as the button does
+
+private:
+    void showProgress();
+    void showEnd(bool completed, const QString& message);
+
+    EnsembleRunner& mRunner;
+    QLabel* mLblDone;
+    QLabel* mLblFailed;
+    QLabel* mLblMissing;
+    QLabel* mLblFailures;
+    QLabel* mLblRate;
+    QLabel* mLblLeft;
+    QLabel* mLblStatus;
+    QProgressBar* mPbMembers;
+    QPushButton* mBtnCancel;
+    bool mEnded = false;
+};
+
+} // namespace kestrin
