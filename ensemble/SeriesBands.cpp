@@ -1,0 +1,64 @@
+// Gathering a series of an ensemble's members and its quantile bands.
+#include "ensemble/SeriesBands.h"
+
+#include "ensemble/EnsembleNetcdf.h"
+#include "ensemble/MemberResult.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrin {
+
+static_assert(std::size(kSeriesQuantiles) == std::tuple_size_v<decltype(SeriesBands::quantiles)>);
+
+SeriesValues::SeriesValues(std::string path, std::size_t series) : mPath(std::move(path)), mSeries(series) {}
+
+bool SeriesValues::add(std::size_t member)
+{
+    const std::optional<MemberSeries> result = loadMemberSeries(mPath, member, mSeries, mMembers.empty());
+    if (!result || !result->ok)
+        return false;
+    if (mMembers.empty())
+        mTimes = result->times;
+    // Every member that ran to its end has the same output lines.
+    if (result->values.size() != mTimes.size())
+        return false;
+    mMembers.push_back(member);
+    mValues.insert(mValues.end(), result->values.begin(), result->values.end());
+    return true;
+}
+
+std::optional<std::vector<double>> SeriesValues::valuesOf(std::size_t member) const
+{
+    const auto found = std::find(mMembers.begin(), mMembers.end(), member);
+    if (found == mMembers.end())
+        return std::nullopt;
+    const auto first = mValues.begin() + static_cast<std::ptrdiff_t>((found - mMembers.begin()) * mTimes.size());
+    return std::vector<double>(first, first + static_cast<std::ptrdiff_t>(mTimes.size()));
+}
+
+SeriesBands SeriesValues::bands() const
+{
+    SeriesBands bands;
+    bands.times = mTimes;
+    bands.members = mMembers.size();
+    for (std::vector<double>& quantile : bands.quantiles)
+        quantile.resize(mTimes.size());
+    std::vector<double> column;
+    column.reserve(mMembers.size());
+    std::array<double, std::size(kSeriesQuantiles)> atTime{};
+    for (std::size_t t = 0; t < mTimes.size(); ++t) {
+        column.clear();
+        for (std::size_t m = 0; m < mMembers.size(); ++m) {
+            const double value = mValues[m * mTimes.size() + t];
+            if (std::isfinite(value))
+                column.push_back(value);
+        }
+        selectedQuantiles(column, kSeriesQuantiles, atTime);
+        for (std::size_t q = 0; q < atTime.size(); ++q)
+            bands.quantiles[q][t] = atTime[q];
+    }
+    return bands;
+}
+
+} // namespace kestrin
