@@ -11,6 +11,18 @@ namespace kestrin {
 
 static_assert(std::size(kSeriesQuantiles) == std::tuple_size_v<decltype(SeriesBands::quantiles)>);
 
+std::string formatBandsTable(const SeriesBands& bands)
+{
+    std::string table = "time,q2.5,q25,q50,q75,q97.5\n";
+    for (std::size_t t = 0; t < bands.times.size(); ++t) {
+        table += shortestText(bands.times[t]);
+        for (const std::vector<double>& quantile : bands.quantiles)
+            table += "," + shortestText(quantile[t]);
+        table += "\n";
+    }
+    return table;
+}
+
 SeriesValues::SeriesValues(std::string path, std::size_t series) : mPath(std::move(path)), mSeries(series) {}
 
 bool SeriesValues::add(std::size_t member)

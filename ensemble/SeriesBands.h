@@ -17,6 +17,9 @@ struct SeriesBands {
     std::size_t members = 0; // how many members they are taken over
 };
 
+// The bands as CSV: time, then each quantile (q2.5, q25, q50, q75, q97.5).
+std::string formatBandsTable(const SeriesBands& bands);
+
 class SeriesValues {
 public:
     // The series numbered `series` (from 0, in the set-up's order) of the folder at `path`.

@@ -1,6 +1,7 @@
 // Creating the runner's windows in order.
 #include "programs/OstrelWindows.h"
 
+#include "programs/EnsembleWindowOpener.h"
 #include "ui/display/TDlgScale.h"
 #include "ui/display/TFmDisplayData.h"
 #include "ui/display/TFmParamList.h"
@@ -41,7 +42,9 @@ OstrelWindows::OstrelWindows(DialogService& dialogs)
     mDisplay->attachChoosers(mScale, mSeries, mParamList);
     mParameters->attachStateGrid(mStateGrid);
     mOptions->setStateGridOpener([this] { mStateGrid->ShowStates(); });
-    mMain->attachPartners({mOptions, mReload, mDisplay, mAbout, mTrouble, mProgress, mParameters, mStateGrid, mNote});
+    mEnsembles = std::make_unique<EnsembleWindowOpener>(dialogs, *mMain);
+    mMain->attachPartners(
+        {mOptions, mReload, mDisplay, mAbout, mTrouble, mProgress, mParameters, mStateGrid, mNote, mEnsembles.get()});
 }
 
 OstrelWindows::~OstrelWindows()

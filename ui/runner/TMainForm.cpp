@@ -8,11 +8,13 @@
 #include "files/FieldFormats.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
+#include "model/calculate.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
 #include "ui/editors/TDataForm.h"
 #include "ui/editors/TFmNote.h"
 #include "ui/editors/TFmParameter.h"
+#include "ui/runner/EnsembleOpener.h"
 #include "ui/runner/FileLabelButton.h"
 #include "ui/runner/GradientPanel.h"
 #include "ui/runner/OutputDisplay.h"
@@ -322,6 +324,10 @@ void TMainForm::buildMenus()
     mMIAutoChart->setStatusTip(mMIAutoChart->toolTip());
     output->setToolTipsVisible(true);
 
+    QMenu* analysis = menuBar()->addMenu("&Analysis");
+    analysis->setObjectName("MIAnalysis");
+    addItem(analysis, "&Open Ensemble...", "MIOpenEnsemble", &TMainForm::MIOpenEnsembleClick);
+
     QMenu* help = menuBar()->addMenu("&Help");
     QAction* helpItem = addItem(help, "&Help", "MIHelp", &TMainForm::MIHelpClick);
     helpItem->setShortcut(QKeySequence(Qt::Key_F1));
@@ -624,6 +630,28 @@ void TMainForm::MIViewOutFileClick()
     mPartners.display->setReloadOnShow(true);
     OutputReady = true;
     UpdateMainForm();
+}
+
+void TMainForm::MIOpenEnsembleClick()
+{
+    if (!mPartners.ensembles)
+        return;
+    if (const auto chosen = mDialogs.chooseFolder("Open Ensemble"))
+        mPartners.ensembles->openEnsemble(*chosen);
+}
+
+void TMainForm::applyParameterValues(const std::vector<std::string>& symbols, const std::vector<double>& values,
+                                     const QString& whose)
+{
+    // Every symbol is looked up before any value is stored.
+    std::vector<int> indices;
+    for (const std::string& symbol : symbols)
+        indices.push_back(GetArrayIndex(TArrayKind::akParameter, symbol));
+    for (std::size_t i = 0; i < indices.size() && i < values.size(); ++i)
+        ParamArray[indices[i]].value = values[i];
+    ParamsChanged = true;
+    UpdateMainForm();
+    statusBar()->showMessage(QString("The parameter values of %1 were put into the model: Run to see its output.").arg(whose));
 }
 
 void TMainForm::MIOpenOptionsClick(QAction* item)
