@@ -16,6 +16,7 @@
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
 #include "programs/EnsembleCommandLine.h"
+#include "programs/EnsemblePlotCommand.h"
 #include "programs/EnsembleProgressBar.h"
 
 #include <algorithm>
@@ -297,6 +298,8 @@ int main(int argc, char** argv)
             return parameters(rest);
         if (command == "analyse" || command == "analyze")
             return analyse(rest);
+        if (command == "plot")
+            return plotEnsembleCommand(rest);
         throw UsageError("Unknown command \"" + command + "\".");
     } catch (const UsageError& error) {
         std::cerr << error.what() << "\nTry ostrel-ensemble --help.\n";

@@ -1,6 +1,8 @@
 // The chart of a series' bands.
 #include "ui/ensemble/BandsChart.h"
 
+#include "ensemble/Measure.h"
+#include "model/stypes.h"
 #include "ui/display/AxisTicker.h"
 #include "ui/ensemble/EnsembleChartLook.h"
 
@@ -86,8 +88,12 @@ void BandsChart::showWaiting(const QString& why)
     replot();
 }
 
-void BandsChart::showBands(const SeriesBands& bands, const QString& name, const QString& units, const QString& timeUnit)
+void BandsChart::showBands(const SeriesBands& bands, const std::string& symbol)
 {
+    const VariableLabel label = variableLabel(symbol);
+    const QString name = QString::fromStdString(label.name == symbol ? symbol : symbol + ", " + label.name);
+    const QString units = QString::fromStdString(label.units);
+    const QString timeUnit = QString::fromStdString(ModelDef.timeunit);
     mWaiting->setVisible(false);
     mTimes = bands.times;
     for (std::size_t q = 0; q < mQuantiles.size(); ++q)

@@ -8,6 +8,7 @@
 #include <qcustomplot.h>
 
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,8 +19,9 @@ class BandsChart final : public QCustomPlot {
 public:
     explicit BandsChart(QWidget* parent = nullptr);
 
-    // `name` and `units` name the series on the left axis, `timeUnit` the bottom one.
-    void showBands(const SeriesBands& bands, const QString& name, const QString& units, const QString& timeUnit);
+    // The bands of the series `symbol`, named on the left axis with its units from the model's
+    // catalogue, over the model's time unit.
+    void showBands(const SeriesBands& bands, const std::string& symbol);
     // The base run's values at its times; empty for none.
     void setBaseRun(const std::vector<double>& times, const std::vector<double>& values);
     // Members picked from the table, each with its values at the bands' times.

@@ -1,11 +1,13 @@
 // The chart of a measure's sensitivity indices.
 #include "ui/ensemble/IndicesChart.h"
 
+#include "ensemble/Measure.h"
 #include "ui/ensemble/EnsembleChartLook.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace kestrin {
 
@@ -55,6 +57,16 @@ QCPRange fromZero(double lowest, double highest)
     const double upper = std::max(highest, lower + 1e-12);
     const double room = (upper - lower) * 0.08;
     return {lower < 0 ? lower - room : 0.0, upper + room};
+}
+
+// The units of the measure's variable; none for a text that is no measure.
+std::string measureUnits(const std::string& measure)
+{
+    try {
+        return variableLabel(parseMeasure(measure).symbol).units;
+    } catch (const std::invalid_argument&) {
+        return {};
+    }
 }
 
 QString axisTitle(const QString& what, const QString& units)
@@ -112,11 +124,12 @@ void IndicesChart::showWaiting(const QString& why)
     replot();
 }
 
-void IndicesChart::showIndices(EnsembleMethod method, const MeasureIndices& indices, const QString& measureName,
-                               const QString& units, bool showAll)
+void IndicesChart::showIndices(EnsembleMethod method, const MeasureIndices& indices, bool showAll)
 {
     clearAll();
     const QString measure = QString::fromStdString(indices.measure);
+    const QString& measureName = measure;
+    const QString units = QString::fromStdString(measureUnits(indices.measure));
     switch (method) {
     case EnsembleMethod::Morris:
         mTitle->setText("Morris screening of " + measure);
@@ -142,7 +155,11 @@ void IndicesChart::showIndices(EnsembleMethod method, const MeasureIndices& indi
         return;
     }
     if (method != EnsembleMethod::Morris)
-        xAxis->setLabel(showAll || mShown.size() < topCount ? "Parameter" : "Parameter (the ten largest)");
+        xAxis->setLabel("Parameter");
+    // A chart of some of the parameters says so.
+    const std::size_t factors = ranked(indices, indices.indices.empty() ? "" : indices.indices.front().index, true).size();
+    if (mShown.size() < factors)
+        mTitle->setText(mTitle->text() + QString(" (the %1 of %2 parameters that matter most)").arg(mShown.size()).arg(factors));
     // Morris's points are named by their labels; bars need a key.
     legend->setVisible(method != EnsembleMethod::Morris);
     replot();

@@ -21,9 +21,8 @@ public:
 
     explicit IndicesChart(QWidget* parent = nullptr);
 
-    // `measureName` and `units` name the measure in the axis titles.
-    void showIndices(EnsembleMethod method, const MeasureIndices& indices, const QString& measureName,
-                     const QString& units, bool showAll);
+    // The axis titles name the measure with its variable's units from the model's catalogue.
+    void showIndices(EnsembleMethod method, const MeasureIndices& indices, bool showAll);
     // An empty chart saying why there are no indices (members still missing, too few blocks).
     void showWaiting(const QString& why);
 

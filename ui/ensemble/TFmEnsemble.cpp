@@ -3,7 +3,6 @@
 
 #include "ensemble/Measure.h"
 #include "files/FileError.h"
-#include "model/stypes.h"
 #include "ui/display/ChartFileCommands.h"
 #include "ui/ensemble/BandsChart.h"
 #include "ui/ensemble/IndicesChart.h"
@@ -53,16 +52,6 @@ EnsembleFolder openedFolder(const QString& path)
                                  + ": not an ensemble folder (no ensemble.txt); make one with ostrel-ensemble create.");
     folder.load();
     return folder;
-}
-
-// What the user reads for a measure: its name (the text it was given as) and its units.
-VariableLabel measureLabel(const std::string& text)
-{
-    try {
-        return {text, variableLabel(parseMeasure(text).symbol).units};
-    } catch (const std::invalid_argument&) {
-        return {text, ""};
-    }
 }
 
 } // namespace
@@ -278,7 +267,7 @@ void TFmEnsemble::showIndices()
     }
     const EnsembleMethod method = setup.method;
     if (method == EnsembleMethod::LatinHypercube || method == EnsembleMethod::MonteCarlo) {
-        mIndicesChart->showIndices(method, {}, {}, {}, mShowAll);
+        mIndicesChart->showIndices(method, {}, mShowAll);
         return;
     }
     QString why;
@@ -287,8 +276,7 @@ void TFmEnsemble::showIndices()
         mIndicesChart->showWaiting(why);
         return;
     }
-    const VariableLabel label = measureLabel(setup.measures[mMeasure]);
-    mIndicesChart->showIndices(method, *indices, qText(label.name), qText(label.units), mShowAll);
+    mIndicesChart->showIndices(method, *indices, mShowAll);
     for (const std::string& note : mNotes)
         if (note.rfind(setup.measures[mMeasure] + ":", 0) == 0)
             statusBar()->showMessage(qText(note).replace('\n', ' '));
@@ -374,10 +362,7 @@ void TFmEnsemble::finishReadingSeries()
 void TFmEnsemble::showBands()
 {
     mBands = mSeriesValues->bands();
-    const std::string& symbol = mFolder.setup().series[mSeries];
-    const VariableLabel label = variableLabel(symbol);
-    mBandsChart->showBands(mBands, qText(label.name == symbol ? symbol : symbol + ", " + label.name), qText(label.units),
-                           qText(ModelDef.timeunit));
+    mBandsChart->showBands(mBands, mFolder.setup().series[mSeries]);
     showBaseAndPicked();
 }
 
