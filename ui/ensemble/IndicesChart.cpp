@@ -105,6 +105,10 @@ void IndicesChart::clearAll()
     mShown.clear();
     xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     xAxis->setTickLabelRotation(0);
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setTickLabels(true);
+        axis->grid()->setVisible(true);
+    }
     yAxis2->setTicks(false);
     yAxis2->setTickLabels(false);
     yAxis2->setLabel({});
@@ -119,8 +123,11 @@ void IndicesChart::showWaiting(const QString& why)
     mWaiting->setText(why);
     mWaiting->setVisible(true);
     legend->setVisible(false);
-    xAxis->setRange(0, 1);
-    yAxis->setRange(0, 1);
+    // Axes without numbers: there is nothing to read off them.
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setTickLabels(false);
+        axis->grid()->setVisible(false);
+    }
     replot();
 }
 
@@ -241,20 +248,31 @@ void IndicesChart::plotBars(const MeasureIndices& indices, const std::string& fi
         bars[b]->setBarsGroup(group);
         bars[b]->setPen(QPen(colours[b].darker(130)));
         bars[b]->setBrush(colours[b]);
-        auto* whiskers = new QCPErrorBars(xAxis, b == 0 ? yAxis : secondAxis);
-        whiskers->setObjectName(QString::fromStdString(symbols[b]) + " interval");
-        whiskers->setDataPlottable(bars[b]);
-        whiskers->setPen(QPen(Qt::black));
-        whiskers->removeFromLegend();
+        std::vector<const SensitivityIndex*> found;
+        bool intervals = false;
+        for (const std::string& factor : mShown) {
+            found.push_back(findIndex(indices, factor, symbols[b]));
+            intervals = intervals || (found.back() && std::isfinite(found.back()->low) && std::isfinite(found.back()->high));
+        }
+        // Indices without intervals (one at a time) get no whiskers.
+        QCPErrorBars* whiskers = nullptr;
+        if (intervals) {
+            whiskers = new QCPErrorBars(xAxis, b == 0 ? yAxis : secondAxis);
+            whiskers->setObjectName(QString::fromStdString(symbols[b]) + " interval");
+            whiskers->setDataPlottable(bars[b]);
+            whiskers->setPen(QPen(Qt::black));
+            whiskers->removeFromLegend();
+        }
         for (std::size_t i = 0; i < mShown.size(); ++i) {
-            const SensitivityIndex* found = findIndex(indices, mShown[i], symbols[b]);
-            const double value = found ? found->value : std::numeric_limits<double>::quiet_NaN();
+            const SensitivityIndex* index = found[i];
+            const double value = index ? index->value : std::numeric_limits<double>::quiet_NaN();
             bars[b]->addData(double(i + 1), value);
-            const bool interval = found && std::isfinite(found->low) && std::isfinite(found->high);
-            whiskers->addData(interval ? value - found->low : 0.0, interval ? found->high - value : 0.0);
+            const bool interval = index && std::isfinite(index->low) && std::isfinite(index->high);
+            if (whiskers)
+                whiskers->addData(interval ? value - index->low : 0.0, interval ? index->high - value : 0.0);
             if (std::isfinite(value)) {
-                lowest[b] = std::min(lowest[b], interval ? found->low : value);
-                highest[b] = std::max(highest[b], interval ? found->high : value);
+                lowest[b] = std::min(lowest[b], interval ? index->low : value);
+                highest[b] = std::max(highest[b], interval ? index->high : value);
             }
         }
     }
@@ -264,8 +282,16 @@ void IndicesChart::plotBars(const MeasureIndices& indices, const std::string& fi
     xAxis->setTickLabelRotation(mShown.size() > topCount ? -45 : 0);
     xAxis->setRange(0.4, double(mShown.size()) + 0.6);
     if (secondOnRight) {
-        yAxis->setRange(fromZero(lowest[0], highest[0]));
-        yAxis2->setRange(fromZero(lowest[1], highest[1]));
+        // Both axes put 0 at the same height, so every bar stands on one line.
+        const QCPRange left = fromZero(lowest[0], highest[0]);
+        const QCPRange right = fromZero(lowest[1], highest[1]);
+        const double below = std::max(-left.lower / left.size(), -right.lower / right.size());
+        const auto aligned = [below](const QCPRange& range) {
+            const double above = std::max(range.upper, 1e-12);
+            return below >= 1 ? range : QCPRange(-above * below / (1 - below), above);
+        };
+        yAxis->setRange(aligned(left));
+        yAxis2->setRange(aligned(right));
         yAxis2->setTicks(true);
         yAxis2->setTickLabels(true);
     } else {

@@ -79,7 +79,12 @@ TFmEnsemble::TFmEnsemble(const QString& folder, DialogService& dialogs, QWidget*
     connect(mSlowRefresh, &QTimer::timeout, this, [this] { refresh(); });
     mWatcher = new QFileSystemWatcher(this);
     mWatcher->addPath(qText(mFolder.file("results")));
-    connect(mWatcher, &QFileSystemWatcher::directoryChanged, mSoonRefresh, qOverload<>(&QTimer::start));
+    // The first notification of a burst starts the wait; later ones must not put it off, or
+    // results arriving faster than the wait would never be shown.
+    connect(mWatcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!mSoonRefresh->isActive())
+            mSoonRefresh->start();
+    });
 
     chooseSeries(0);
     refresh();
@@ -120,6 +125,7 @@ void TFmEnsemble::buildControls()
     seriesLabel->setBuddy(mCbSeries);
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(8, 6, 8, 4);
+    controls->setSpacing(6);
     controls->addWidget(measureLabel);
     controls->addWidget(mCbMeasure);
     controls->addSpacing(12);
