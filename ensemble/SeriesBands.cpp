@@ -30,13 +30,16 @@ bool SeriesValues::add(std::size_t member)
     const std::optional<MemberSeries> result = loadMemberSeries(mPath, member, mSeries, mMembers.empty());
     if (!result || !result->ok)
         return false;
-    if (mMembers.empty())
+    if (mMembers.empty()) {
         mTimes = result->times;
+        mAtTime.assign(mTimes.size(), {});
+    }
     // Every member that ran to its end has the same output lines.
     if (result->values.size() != mTimes.size())
         return false;
     mMembers.push_back(member);
-    mValues.insert(mValues.end(), result->values.begin(), result->values.end());
+    for (std::size_t t = 0; t < mTimes.size(); ++t)
+        mAtTime[t].push_back(result->values[t]);
     return true;
 }
 
@@ -45,8 +48,12 @@ std::optional<std::vector<double>> SeriesValues::valuesOf(std::size_t member) co
     const auto found = std::find(mMembers.begin(), mMembers.end(), member);
     if (found == mMembers.end())
         return std::nullopt;
-    const auto first = mValues.begin() + static_cast<std::ptrdiff_t>((found - mMembers.begin()) * mTimes.size());
-    return std::vector<double>(first, first + static_cast<std::ptrdiff_t>(mTimes.size()));
+    const auto index = static_cast<std::size_t>(found - mMembers.begin());
+    std::vector<double> values;
+    values.reserve(mTimes.size());
+    for (const std::vector<double>& row : mAtTime)
+        values.push_back(row[index]);
+    return values;
 }
 
 SeriesBands SeriesValues::bands() const
@@ -61,11 +68,9 @@ SeriesBands SeriesValues::bands() const
     std::array<double, std::size(kSeriesQuantiles)> atTime{};
     for (std::size_t t = 0; t < mTimes.size(); ++t) {
         column.clear();
-        for (std::size_t m = 0; m < mMembers.size(); ++m) {
-            const double value = mValues[m * mTimes.size() + t];
+        for (double value : mAtTime[t])
             if (std::isfinite(value))
                 column.push_back(value);
-        }
         selectedQuantiles(column, kSeriesQuantiles, atTime);
         for (std::size_t q = 0; q < atTime.size(); ++q)
             bands.quantiles[q][t] = atTime[q];

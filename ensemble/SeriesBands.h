@@ -45,7 +45,9 @@ private:
     std::size_t mSeries;
     std::vector<double> mTimes;
     std::vector<std::size_t> mMembers;
-    std::vector<double> mValues; // a member's values after another's, as many as times
+    // One row per time of the members' values in their order: the quantiles of a time read
+    // its row straight through.
+    std::vector<std::vector<double>> mAtTime;
 };
 
 } // namespace kestrin
