@@ -7,8 +7,8 @@ namespace kestrin {
 
 int plotEnsembleCommand(const std::vector<std::string>&)
 {
-    std::cerr << "ostrel-ensemble was built without the windows (OSTREL_BUILD_GUI off), whose charts plot draws "
-                 "with; build it with them to plot.\n";
+    std::cerr << "plot: this ostrel-ensemble was built without the windows (OSTREL_BUILD_GUI=OFF), whose charts "
+                 "it draws with; build it with them to plot.\n";
     return 2;
 }
 

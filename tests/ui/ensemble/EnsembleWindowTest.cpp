@@ -201,6 +201,25 @@ private slots:
         }
     }
 
+    void theTablesExportAsTheFilesAnalyseWrites()
+    {
+        const ScratchEnsemble ensemble(mFixture->path("export"), EnsembleMethod::Sobol);
+        for (std::size_t m = 1; m <= ensemble.members(); ++m)
+            ensemble.store(m, m != 7);
+        EnsembleFolder folder(ensemble.path);
+        folder.load();
+        analyseEnsemble(folder);
+        auto window = openWindow(ensemble);
+        mFixture->dialogs.fileNames = {QString::fromStdString(mFixture->path("members.csv")),
+                                       QString::fromStdString(mFixture->path("indices.csv"))};
+        window->MIExportMembersClick();
+        window->MIExportIndicesClick();
+        QCOMPARE(readFileText(mFixture->path("members.csv")), readFileText(folder.file("members.csv")));
+        QCOMPARE(readFileText(mFixture->path("indices.csv")), readFileText(folder.file("indices.csv")));
+        QCOMPARE(mFixture->dialogs.dialogTitles,
+                 (std::vector<QString>{"Export Members As CSV", "Export Indices As CSV"}));
+    }
+
     void theBandsAreTheQuantilesOfTheMembersThatRanToTheirEnd()
     {
         const ScratchEnsemble ensemble(mFixture->path("bands"), EnsembleMethod::Sobol);
