@@ -205,11 +205,10 @@ void IndicesChart::plotMorris(const MeasureIndices& indices, const QString& meas
         highestY = std::max(highestY, sigma);
         auto* label = new QCPItemText(this);
         label->setText(QString::fromStdString(factor));
-        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
         label->position->setCoords(muStar->value, sigma);
-        label->setPadding(QMargins(4, 0, 0, 2));
         label->setClipToAxisRect(false);
     }
+    placeLabels(highestX, highestY);
     std::stable_sort(drawn.begin(), drawn.end(), [](const Point& a, const Point& b) { return a.muStar < b.muStar; });
     QVector<double> keys, values, minus, plus;
     for (const Point& point : drawn) {
@@ -224,6 +223,26 @@ void IndicesChart::plotMorris(const MeasureIndices& indices, const QString& meas
     yAxis->setRange(fromZero(0, highestY));
     xAxis->setLabel(axisTitle("μ*, mean absolute effect on " + measureName, units));
     yAxis->setLabel(axisTitle("σ, spread of the effects", units));
+}
+
+void IndicesChart::placeLabels(double width, double height)
+{
+    // A label stands above right of its point; one whose point is close to a point labelled
+    // before it stands left of it, so that the two names do not cover each other.
+    std::vector<QPointF> placed;
+    for (int i = 0; i < itemCount(); ++i) {
+        auto* label = qobject_cast<QCPItemText*>(item(i));
+        if (!label || label == mWaiting)
+            continue;
+        const QPointF at = label->position->coords();
+        const bool crowded = std::any_of(placed.begin(), placed.end(), [&](const QPointF& other) {
+            return std::abs(other.x() - at.x()) < 0.1 * width && std::abs(other.y() - at.y()) < 0.05 * height;
+        });
+        label->setPositionAlignment(crowded ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignBottom);
+        label->setPadding(crowded ? QMargins(0, 0, 8, 0) : QMargins(4, 0, 0, 2));
+        if (!crowded)
+            placed.push_back(at);
+    }
 }
 
 void IndicesChart::plotBars(const MeasureIndices& indices, const std::string& first, const std::string& second,

@@ -35,6 +35,7 @@ public:
 private:
     void clearAll();
     void plotMorris(const MeasureIndices& indices, const QString& measureName, const QString& units);
+    void placeLabels(double width, double height);
     void plotBars(const MeasureIndices& indices, const std::string& first, const std::string& second,
                   const QString& firstCaption, const QString& secondCaption, bool secondOnRight);
 

@@ -38,6 +38,8 @@ constexpr std::size_t kSeriesSlice = 200;
 constexpr int kSoonRefreshMs = 300;
 // Shared file systems (a cluster's) may send no notification at all.
 constexpr int kSlowRefreshMs = 5000;
+// A message in the status line gives the failures' count back after a while.
+constexpr int kMessageMs = 10000;
 
 QString qText(const std::string& text)
 {
@@ -155,6 +157,13 @@ void TFmEnsemble::buildControls()
     mTable->horizontalHeader()->setDefaultSectionSize(90);
     mTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(mTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showMembersMenu(at); });
+    // A double click draws the member over the bands, or takes it away.
+    connect(mTable, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        const std::size_t member = MemberTableModel::memberOfRow(mSorted->mapToSource(index).row());
+        pickMember(member, mPicked.count(member) == 0);
+        if (mPicked.count(member) != 0)
+            mTabs->setCurrentWidget(mBandsChart);
+    });
 
     mTabs = new QTabWidget;
     mTabs->setObjectName("PcEnsemble");
@@ -209,7 +218,7 @@ void TFmEnsemble::refresh()
         arrived = mMembers->refresh();
     } catch (const std::exception& error) {
         // Shown where it is seen without stopping the user at every look.
-        statusBar()->showMessage(qText(error.what()));
+        statusBar()->showMessage(qText(error.what()), kMessageMs);
         mSlowRefresh->start();
         return;
     }
@@ -217,7 +226,7 @@ void TFmEnsemble::refresh()
     if (!arrived.empty()) {
         mModel->membersArrived(arrived);
         mIndices.clear();
-        mNotes.clear();
+        mDropped.clear();
         showIndices();
         startReadingSeries(arrived);
     } else if (mIndices.empty()) {
@@ -236,12 +245,24 @@ void TFmEnsemble::showProgress()
                               .arg(progress.done)
                               .arg(progress.failed)
                               .arg(progress.missing));
-    const std::vector<std::string> failures = mMembers->failureLines();
+    showFailures();
+}
+
+void TFmEnsemble::showFailures()
+{
     QStringList lines;
-    for (const std::string& line : failures)
+    for (const std::string& line : mMembers->failureLines())
         lines << qText(line);
-    mLblFailures->setText(failures.empty() ? QString("No member failed.")
-                                           : QString("%1 failure messages: %2").arg(failures.size()).arg(lines.join("; ")));
+    QString text = lines.empty() ? QString("No member failed.") : "Failed: " + lines.join("; ");
+    // What the chosen measure's indices lost to the failures.
+    if (const auto dropped = mDropped.find(mMeasure); dropped != mDropped.end()) {
+        QString first = dropped->second.section('\n', 0, 0);
+        if (first.endsWith(':'))
+            first.chop(1);
+        text += "  " + first + ".";
+        lines << dropped->second;
+    }
+    mLblFailures->setText(text);
     mLblFailures->setToolTip(lines.join("\n"));
 }
 
@@ -257,7 +278,11 @@ const MeasureIndices* TFmEnsemble::indicesOf(std::size_t measure, QString& why)
         return nullptr;
     }
     try {
-        return &mIndices.emplace(measure, indicesOfMeasure(mFolder, mMembers->heads(), measure, mNotes)).first->second;
+        std::vector<std::string> notes;
+        MeasureIndices indices = indicesOfMeasure(mFolder, mMembers->heads(), measure, notes);
+        if (!notes.empty())
+            mDropped[measure] = qText(notes.front());
+        return &mIndices.emplace(measure, std::move(indices)).first->second;
     } catch (const AnalysisRefused& refusal) {
         why = qText(refusal.what());
         return nullptr;
@@ -283,9 +308,7 @@ void TFmEnsemble::showIndices()
         return;
     }
     mIndicesChart->showIndices(method, *indices, mShowAll);
-    for (const std::string& note : mNotes)
-        if (note.rfind(setup.measures[mMeasure] + ":", 0) == 0)
-            statusBar()->showMessage(qText(note).replace('\n', ' '));
+    showFailures();
 }
 
 void TFmEnsemble::chooseMeasure(int measure)
@@ -293,6 +316,7 @@ void TFmEnsemble::chooseMeasure(int measure)
     mMeasure = static_cast<std::size_t>(measure);
     mCbMeasure->setCurrentIndex(measure);
     showIndices();
+    showFailures();
 }
 
 void TFmEnsemble::setShowAll(bool showAll)
@@ -346,7 +370,7 @@ void TFmEnsemble::readSeriesSlice()
         }
     } catch (const std::exception& error) {
         mSeriesQueue.clear();
-        statusBar()->showMessage(qText(error.what()));
+        statusBar()->showMessage(qText(error.what()), kMessageMs);
     }
     if (!mSeriesQueue.empty()) {
         mBandsChart->showWaiting(QString("Reading the members' series: %1 read, %2 to go.")
@@ -445,7 +469,7 @@ void TFmEnsemble::loadIntoOstrel(std::size_t member)
         values << row[c];
     }
     emit loadIntoOstrelRequested(member, symbols, values);
-    statusBar()->showMessage(QString("Member %1's parameter values were put into the model.").arg(member));
+    statusBar()->showMessage(QString("Member %1's parameter values were put into the model.").arg(member), kMessageMs);
 }
 
 // --- commands

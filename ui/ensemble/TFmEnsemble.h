@@ -83,6 +83,7 @@ private:
     void buildControls();
     void buildMenus();
     void showProgress();
+    void showFailures();
     void showIndices();
     void startReadingSeries(const std::vector<std::size_t>& members);
     void readSeriesSlice();
@@ -97,7 +98,7 @@ private:
     EnsembleFolder mFolder;
     std::unique_ptr<EnsembleMembers> mMembers;
     std::map<std::size_t, MeasureIndices> mIndices;
-    std::vector<std::string> mNotes;
+    std::map<std::size_t, QString> mDropped; // by measure: the blocks its indices dropped, and why
     std::size_t mMeasure = 0;
     std::size_t mSeries = 0;
     bool mShowAll = false;

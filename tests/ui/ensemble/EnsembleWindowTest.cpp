@@ -150,6 +150,8 @@ private slots:
             auto window = openWindow(ensemble);
             for (int measure = 0; measure < 2; ++measure) {
                 window->chooseMeasure(measure);
+                if (c.method == EnsembleMethod::Sobol) // the status line says what the failure cost
+                    QVERIFY(window->findChild<QLabel*>("LblFailures")->text().contains(": 1 of 16 base points dropped"));
                 IndicesChart& chart = window->indicesChart();
                 const std::string measureText = ensemble.setup.measures[static_cast<std::size_t>(measure)];
                 const std::vector<std::string>& shown = chart.shownFactors();
