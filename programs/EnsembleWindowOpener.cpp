@@ -45,14 +45,20 @@ void EnsembleWindowOpener::openEnsemble(const QString& folder)
         new OpenerCentring(*window);
         if (const std::optional<BaseRunSeries> run = lastRun())
             window->setBaseRun(*run);
+        // The member ran with the ensemble's run options, which the user may need to repeat it.
+        QStringList options;
+        for (const std::string& option : window->folder().setup().runOptions)
+            options << QString::fromStdString(option);
         QObject::connect(window, &TFmEnsemble::loadIntoOstrelRequested, &mMain,
-                         [this](std::size_t member, const QStringList& symbols, const QVector<double>& values) {
+                         [this, options](std::size_t member, const QStringList& symbols, const QVector<double>& values) {
                              std::vector<std::string> names;
                              for (const QString& symbol : symbols)
                                  names.push_back(symbol.toStdString());
+                             QString whose = QString("ensemble member %1").arg(member);
+                             if (!options.isEmpty())
+                                 whose += " (run with " + options.join(' ') + ")";
                              runReportingErrors([&] {
-                                 mMain.applyParameterValues(names, {values.begin(), values.end()},
-                                                            QString("ensemble member %1").arg(member));
+                                 mMain.applyParameterValues(names, {values.begin(), values.end()}, whose);
                              });
                          });
         QObject::connect(window, &QObject::destroyed, &mMain, [this, window] {

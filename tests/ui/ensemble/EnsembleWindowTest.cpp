@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 
@@ -51,6 +52,7 @@ struct ScratchEnsemble {
         setup.resamples = 50;
         setup.measures = {"NepT@2", "Cf:mean@1-3"};
         setup.series = {"Cf", "NepT"};
+        setup.runOptions = {"--start", "1", "--stop", "3"};
         const std::string text = "aNf 0.96 1.44\nrm 0.12 0.18\nmF 32 48\n";
         ranges = parseRanges(text, "ranges.txt");
         values = EnsembleFolder::valuesOf(unitDesignOf(setup, factorsOf(ranges)), ranges);
@@ -314,6 +316,7 @@ private slots:
             QCOMPARE(ParamArray[GetArrayIndex(TArrayKind::akParameter, ensemble.ranges[c].symbol)].value, value);
         }
         QVERIFY(ParamsChanged);
+        QVERIFY(mFixture->windows->main().statusBar()->currentMessage().startsWith("The parameter values of ensemble member 5 (run with --start 1 --stop 3)"));
         // The parameter editor shows them as changed from the file, as any edit.
         TFmParameter& editor = mFixture->windows->parameters();
         editor.FormShow();
