@@ -643,6 +643,9 @@ void TMainForm::MIOpenEnsembleClick()
 void TMainForm::applyParameterValues(const std::vector<std::string>& symbols, const std::vector<double>& values,
                                      const QString& whose)
 {
+    // A run takes its parameters as it goes: values changed under it would mix two sets.
+    if (mRunInProgress)
+        throw std::runtime_error("A run is in progress: load the values when it has ended.");
     // Every symbol is looked up before any value is stored.
     std::vector<int> indices;
     for (const std::string& symbol : symbols)

@@ -88,7 +88,8 @@ public:
     void MIOpenEnsembleClick();
     // Puts the values into the parameters named by their symbols as an edit in the parameter
     // editor does: marked changed against the file, and asked about before the program ends.
-    // An unknown symbol is refused before any value is stored (std::runtime_error).
+    // An unknown symbol, or a run in progress, is refused before any value is stored
+    // (std::runtime_error).
     void applyParameterValues(const std::vector<std::string>& symbols, const std::vector<double>& values,
                               const QString& whose);
     // Performs one run; false when an error ended it (and was shown, when interactive).

@@ -20,12 +20,15 @@
 #include "ui/ensemble/IndicesChart.h"
 #include "ui/ensemble/TFmEnsemble.h"
 #include "ui/runner/TMainForm.h"
+#include "ui/shared/TFmProgress.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <charconv>
@@ -330,6 +333,14 @@ private slots:
                 }
         }
         QVERIFY(found);
+        // A run takes its parameters as it goes: a member's values wait until it has ended.
+        WindowsFixture::typeInto(mFixture->windows->main(), "MEStopTime", "30");
+        mFixture->dialogs.messages.clear();
+        QTimer::singleShot(0, &mFixture->windows->progress(), [window] { window->loadIntoOstrel(6); });
+        mFixture->windows->main().findChild<QPushButton*>("BtnRun")->click();
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 std::vector<std::string>{"A run is in progress: load the values when it has ended."});
+        QCOMPARE(ParamArray[GetArrayIndex(TArrayKind::akParameter, "aNf")].value, ensemble.values.row(4)[0]);
         window->close();
         QTRY_VERIFY(!mFixture->windows->ensembles().lastOpened());
     }
