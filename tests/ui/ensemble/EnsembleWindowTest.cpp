@@ -9,6 +9,7 @@
 #include "ensemble/RangesFile.h"
 #include "files/AtomicFile.h"
 #include "files/FileText.h"
+#include "files/OutputCells.h"
 #include "model/ProgramSettings.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
@@ -343,6 +344,33 @@ private slots:
         QCOMPARE(ParamArray[GetArrayIndex(TArrayKind::akParameter, "aNf")].value, ensemble.values.row(4)[0]);
         window->close();
         QTRY_VERIFY(!mFixture->windows->ensembles().lastOpened());
+    }
+
+    void theMainWindowsLastRunIsDrawnOverTheBands()
+    {
+        const ScratchEnsemble ensemble(mFixture->path("base"), EnsembleMethod::Sobol);
+        for (std::size_t m = 1; m <= ensemble.members(); ++m)
+            ensemble.store(m);
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(mFixture->windows->main(), "MEStopTime", "30");
+        QVERIFY(mFixture->windows->main().BtnRunClick());
+        mFixture->dialogs.fileNames = {QString::fromStdString(ensemble.path)};
+        mFixture->windows->main().findChild<QAction*>("MIOpenEnsemble")->trigger();
+        TFmEnsemble* window = mFixture->windows->ensembles().lastOpened();
+        QVERIFY(window);
+        window->finishReadingSeries();
+        OutputCells output;
+        output.load(mFixture->path("forest.out"));
+        const QCPGraph* base = window->bandsChart().graphNamed("base");
+        QCOMPARE(base->dataCount(), int(output.recordCount()));
+        std::size_t cf = 0;
+        while (output.symbol(cf) != "Cf")
+            ++cf;
+        for (int record : {0, 17, int(output.recordCount()) - 1}) {
+            QCOMPARE(base->data()->at(record)->key, output.fileValue(std::size_t(record), 0));
+            QCOMPARE(base->data()->at(record)->value, output.fileValue(std::size_t(record), cf));
+        }
+        window->close();
     }
 
     void aFolderWithoutAnEnsembleIsRefusedWithItsReason()
