@@ -9,7 +9,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <map>
+#include <optional>
 
 namespace kestrin {
 
@@ -35,12 +37,14 @@ std::string csvField(const std::string& text)
     return quoted + "\"";
 }
 
-struct MemberRow {
-    bool ok;
-    std::string message;
-    double stopTime;
-    std::vector<double> measures;
-};
+
+void refuseMissingMembers(const EnsembleFolder& folder, const std::vector<std::optional<MemberHead>>& members)
+{
+    const auto missing = static_cast<std::size_t>(std::count(members.begin(), members.end(), std::nullopt));
+    if (missing > 0 || members.size() != folder.memberCount())
+        throw AnalysisRefused(std::to_string(missing) + " of " + std::to_string(folder.memberCount())
+                              + " members have no result yet; run them first (ostrel-ensemble run " + folder.path() + ").");
+}
 
 } // namespace
 
@@ -55,77 +59,82 @@ std::vector<std::string> groupedFailures(const std::vector<std::string>& message
     return lines;
 }
 
-AnalysisSummary analyseEnsemble(const EnsembleFolder& folder)
+MeasureIndices indicesOfMeasure(const EnsembleFolder& folder, const std::vector<std::optional<MemberHead>>& members,
+                                std::size_t measure, std::vector<std::string>& notes)
 {
     const EnsembleSetup& setup = folder.setup();
-    const std::size_t members = folder.memberCount();
-    std::vector<MemberRow> rows;
-    rows.reserve(members);
-    std::size_t missing = 0;
-    for (std::size_t m = 1; m <= members; ++m) {
-        std::optional<MemberResult> result = loadMemberResult(folder.path(), m);
-        if (!result) {
-            ++missing;
-            continue;
-        }
-        result->measures.resize(setup.measures.size(), NAN);
-        rows.push_back({result->ok, std::move(result->message), result->stopTime, std::move(result->measures)});
-    }
-    if (missing > 0)
-        throw AnalysisRefused(std::to_string(missing) + " of " + std::to_string(members)
-                              + " members have no result yet; run them first (ostrel-ensemble run " + folder.path() + ").");
-
-    AnalysisSummary summary;
+    refuseMissingMembers(folder, members);
     const bool sobol = setup.method == EnsembleMethod::Sobol;
     const bool morris = setup.method == EnsembleMethod::Morris;
     const bool oneAtATime = setup.method == EnsembleMethod::OneAtATime;
-    if (sobol || morris || oneAtATime) {
-        const Factors& factors = folder.factors();
-        const UnitDesign unit = morris ? unitDesignOf(setup, factors) : UnitDesign{};
-        // One-at-a-time runs share their median run, so their failures are counted by run.
-        const std::size_t blockSize = oneAtATime ? 1
-            : rows.size() / std::max<std::size_t>(sobol ? setup.baseSamples : setup.trajectories, 1);
-        for (std::size_t k = 0; k < setup.measures.size(); ++k) {
-            std::vector<double> outputs;
-            for (const MemberRow& row : rows)
-                outputs.push_back(row.ok ? row.measures[k] : NAN);
-            const IndexEstimates estimates = sobol ? sobolIndices(factors, outputs, setup.secondOrder, setup.resamples, setup.seed)
-                : morris ? morrisIndices(factors, unit, outputs, setup.resamples, setup.seed)
-                         : oneAtATimeIndices(factors, folder.ranges(), folder.values(), outputs);
-            const std::size_t blocks = estimates.blocksUsed + estimates.blocksDropped;
-            const std::string blockName = sobol ? "base points" : morris ? "trajectories" : "factors";
-            if (estimates.blocksDropped > 0) {
-                std::vector<std::string> messages;
-                for (std::size_t b = 0; b < (oneAtATime ? rows.size() : blocks); ++b) {
-                    bool counted = false;
-                    for (std::size_t r = b * blockSize; r < (b + 1) * blockSize && !counted; ++r)
-                        if (!std::isfinite(outputs[r])) {
-                            messages.push_back(rows[r].ok ? "no output line in the measure's period" : rows[r].message);
-                            counted = true;
-                        }
+    if (!sobol && !morris && !oneAtATime)
+        return {setup.measures.at(measure), {}}; // an uncertainty ensemble has no indices
+    const Factors& factors = folder.factors();
+    const UnitDesign unit = morris ? unitDesignOf(setup, factors) : UnitDesign{};
+    // One-at-a-time runs share their median run, so their failures are counted by run.
+    const std::size_t blockSize = oneAtATime ? 1
+        : members.size() / std::max<std::size_t>(sobol ? setup.baseSamples : setup.trajectories, 1);
+    const std::size_t k = measure;
+    std::vector<double> outputs;
+    outputs.reserve(members.size());
+    for (const std::optional<MemberHead>& row : members)
+        outputs.push_back(row->ok && k < row->measures.size() ? row->measures[k] : NAN);
+    const IndexEstimates estimates = sobol ? sobolIndices(factors, outputs, setup.secondOrder, setup.resamples, setup.seed)
+        : morris ? morrisIndices(factors, unit, outputs, setup.resamples, setup.seed)
+                 : oneAtATimeIndices(factors, folder.ranges(), folder.values(), outputs);
+    const std::size_t blocks = estimates.blocksUsed + estimates.blocksDropped;
+    const std::string blockName = sobol ? "base points" : morris ? "trajectories" : "factors";
+    std::string note;
+    if (estimates.blocksDropped > 0) {
+        std::vector<std::string> messages;
+        for (std::size_t b = 0; b < (oneAtATime ? members.size() : blocks); ++b) {
+            bool counted = false;
+            for (std::size_t r = b * blockSize; r < (b + 1) * blockSize && !counted; ++r)
+                if (!std::isfinite(outputs[r])) {
+                    messages.push_back(members[r]->ok ? "no output line in the measure's period" : members[r]->message);
+                    counted = true;
                 }
-                std::string note = setup.measures[k] + ": " + std::to_string(estimates.blocksDropped) + " of "
-                                   + std::to_string(blocks) + " " + blockName + " dropped for failed members:";
-                for (const std::string& line : groupedFailures(messages))
-                    note += "\n  " + line;
-                summary.notes.push_back(note);
-            }
-            if (estimates.blocksUsed * 2 < blocks)
-                throw AnalysisRefused(setup.measures[k] + ": only " + std::to_string(estimates.blocksUsed) + " of "
-                                      + std::to_string(blocks) + " " + blockName
-                                      + " are complete, fewer than half; the indices would not be reliable.\n"
-                                      + (summary.notes.empty() ? "" : summary.notes.back()));
-            summary.measures.push_back({setup.measures[k], estimates.indices});
         }
+        note = setup.measures[k] + ": " + std::to_string(estimates.blocksDropped) + " of " + std::to_string(blocks) + " "
+               + blockName + " dropped for failed members:";
+        for (const std::string& line : groupedFailures(messages))
+            note += "\n  " + line;
+        notes.push_back(note);
     }
+    if (estimates.blocksUsed * 2 < blocks)
+        throw AnalysisRefused(setup.measures[k] + ": only " + std::to_string(estimates.blocksUsed) + " of "
+                              + std::to_string(blocks) + " " + blockName
+                              + " are complete, fewer than half; the indices would not be reliable.\n" + note);
+    return {setup.measures[k], estimates.indices};
+}
 
+AnalysisSummary ensembleIndices(const EnsembleFolder& folder, const std::vector<std::optional<MemberHead>>& members)
+{
+    AnalysisSummary summary;
+    const EnsembleMethod method = folder.setup().method;
+    if (method != EnsembleMethod::Sobol && method != EnsembleMethod::Morris && method != EnsembleMethod::OneAtATime) {
+        refuseMissingMembers(folder, members);
+        return summary;
+    }
+    for (std::size_t k = 0; k < folder.setup().measures.size(); ++k)
+        summary.measures.push_back(indicesOfMeasure(folder, members, k, summary.notes));
+    return summary;
+}
+
+std::string formatIndicesTable(const EnsembleSetup& setup, const AnalysisSummary& summary)
+{
     std::string indices = "measure,parameter,method,index,value,low,high\n";
     for (const MeasureIndices& measure : summary.measures)
         for (const SensitivityIndex& index : measure.indices)
             indices += csvField(measure.measure) + "," + csvField(index.factor) + "," + std::string(methodName(setup.method))
                        + "," + index.index + "," + shortestText(index.value) + "," + shortestText(index.low) + ","
                        + shortestText(index.high) + "\n";
+    return indices;
+}
 
+std::string formatMembersTable(const EnsembleFolder& folder, const std::vector<std::optional<MemberHead>>& members)
+{
+    const EnsembleSetup& setup = folder.setup();
     std::string table = "member";
     for (const ParameterRange& range : folder.ranges())
         table += "," + csvField(range.symbol);
@@ -133,27 +142,47 @@ AnalysisSummary analyseEnsemble(const EnsembleFolder& folder)
     for (const std::string& measure : setup.measures)
         table += "," + csvField(measure);
     table += "\n";
-    std::string x;
-    std::string y;
-    for (std::size_t m = 0; m < rows.size(); ++m) {
-        const MemberRow& row = rows[m];
-        const auto values = folder.values().row(m);
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const std::optional<MemberHead>& row = members[m];
         table += std::to_string(m + 1);
-        for (std::size_t c = 0; c < values.size(); ++c) {
-            table += "," + shortestText(values[c]);
-            x += (c == 0 ? "" : " ") + eightDigits(values[c]);
-        }
-        table += std::string(row.ok ? ",ok," : ",failed,") + csvField(row.message) + "," + shortestText(row.stopTime);
-        for (std::size_t k = 0; k < row.measures.size(); ++k) {
-            table += "," + shortestText(row.ok ? row.measures[k] : NAN);
-            y += (k == 0 ? "" : " ") + shortestText(row.ok ? row.measures[k] : NAN);
+        for (double value : folder.values().row(m))
+            table += "," + shortestText(value);
+        if (!row) {
+            table += ",missing,,nan";
+            for (std::size_t k = 0; k < setup.measures.size(); ++k)
+                table += ",nan";
+        } else {
+            table += std::string(row->ok ? ",ok," : ",failed,") + csvField(row->message) + "," + shortestText(row->stopTime);
+            for (std::size_t k = 0; k < setup.measures.size(); ++k)
+                table += "," + shortestText(row->ok && k < row->measures.size() ? row->measures[k] : NAN);
         }
         table += "\n";
+    }
+    return table;
+}
+
+AnalysisSummary analyseEnsemble(const EnsembleFolder& folder)
+{
+    std::vector<std::optional<MemberHead>> members;
+    members.reserve(folder.memberCount());
+    for (std::size_t m = 1; m <= folder.memberCount(); ++m)
+        members.push_back(loadMemberHead(folder.path(), m));
+    const AnalysisSummary summary = ensembleIndices(folder, members);
+
+    std::string x;
+    std::string y;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const auto values = folder.values().row(m);
+        for (std::size_t c = 0; c < values.size(); ++c)
+            x += (c == 0 ? "" : " ") + eightDigits(values[c]);
+        const MemberHead& row = *members[m];
+        for (std::size_t k = 0; k < folder.setup().measures.size(); ++k)
+            y += (k == 0 ? "" : " ") + shortestText(row.ok && k < row.measures.size() ? row.measures[k] : NAN);
         x += "\n";
         y += "\n";
     }
-    writeFileAtomically(folder.file("indices.csv"), indices);
-    writeFileAtomically(folder.file("members.csv"), table);
+    writeFileAtomically(folder.file("indices.csv"), formatIndicesTable(folder.setup(), summary));
+    writeFileAtomically(folder.file("members.csv"), formatMembersTable(folder, members));
     writeFileAtomically(folder.file("X.txt"), x);
     writeFileAtomically(folder.file("Y.txt"), y);
     return summary;

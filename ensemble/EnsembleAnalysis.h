@@ -3,8 +3,10 @@
 #pragma once
 
 #include "ensemble/EnsembleFolder.h"
+#include "ensemble/MemberResult.h"
 #include "ensemble/SensitivityIndex.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +28,23 @@ struct AnalysisSummary {
     std::vector<MeasureIndices> measures;
     std::vector<std::string> notes; // blocks dropped, and for which messages
 };
+
+// The indices of the measure numbered `measure` (from 0) from the members' heads, one per member
+// of the folder in order; a note on the blocks dropped goes to `notes`. Throws AnalysisRefused
+// as analyseEnsemble does.
+MeasureIndices indicesOfMeasure(const EnsembleFolder& folder, const std::vector<std::optional<MemberHead>>& members,
+                                std::size_t measure, std::vector<std::string>& notes);
+
+// The indices of every measure from the members' heads (one per member of the folder, in order),
+// with the notes on blocks dropped; writes nothing. Throws AnalysisRefused as analyseEnsemble.
+AnalysisSummary ensembleIndices(const EnsembleFolder& folder, const std::vector<std::optional<MemberHead>>& members);
+
+// indices.csv's text: measure,parameter,method,index,value,low,high.
+std::string formatIndicesTable(const EnsembleSetup& setup, const AnalysisSummary& summary);
+
+// members.csv's text: member, the varied parameters, status, message, stop time, the measures;
+// a member without a result yet is "missing".
+std::string formatMembersTable(const EnsembleFolder& folder, const std::vector<std::optional<MemberHead>>& members);
 
 // Throws AnalysisRefused when a member has no result yet, or when for a measure fewer than half
 // of the base points (Sobol') or trajectories (Morris) are complete; nothing is written then.

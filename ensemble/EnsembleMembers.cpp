@@ -1,31 +1,39 @@
-// Loading an ensemble's folder for its members' runs.
+// Following an ensemble's members as they finish.
 #include "ensemble/EnsembleMembers.h"
 
-#include "ensemble/MemberResult.h"
-
-#include <filesystem>
-#include <stdexcept>
+#include "ensemble/EnsembleAnalysis.h"
 
 namespace kestrin {
 
-EnsembleFolder loadEnsembleFolder(const std::string& path)
+EnsembleMembers::EnsembleMembers(std::string path, std::size_t count) : mPath(std::move(path)), mHeads(count)
 {
-    EnsembleFolder folder(path);
-    if (!std::filesystem::exists(folder.setupFile()))
-        throw std::runtime_error(path + ": not an ensemble folder (no ensemble.txt); make one with ostrel-ensemble create.");
-    folder.load();
-    return folder;
+    mProgress.missing = count;
 }
 
-std::vector<std::size_t> missingMembers(const EnsembleFolder& folder, const std::vector<MemberSpan>& asked)
+std::vector<std::size_t> EnsembleMembers::refresh()
 {
-    std::vector<std::size_t> missing;
-    const std::vector<MemberSpan> spans = asked.empty() ? std::vector<MemberSpan>{{1, folder.memberCount()}} : asked;
-    for (const MemberSpan& span : spans)
-        for (std::size_t m = span.first; m <= span.last; ++m)
-            if (!hasCompleteResult(folder.path(), m))
-                missing.push_back(m);
-    return missing;
+    std::vector<std::size_t> arrived;
+    for (std::size_t m = 1; m <= mHeads.size(); ++m) {
+        std::optional<MemberHead>& head = mHeads[m - 1];
+        if (head)
+            continue; // a result, once whole, is never rewritten
+        head = loadMemberHead(mPath, m);
+        if (!head)
+            continue;
+        arrived.push_back(m);
+        --mProgress.missing;
+        ++(head->ok ? mProgress.done : mProgress.failed);
+    }
+    return arrived;
+}
+
+std::vector<std::string> EnsembleMembers::failureLines() const
+{
+    std::vector<std::string> messages;
+    for (const std::optional<MemberHead>& head : mHeads)
+        if (head && !head->ok)
+            messages.push_back(head->message);
+    return groupedFailures(messages);
 }
 
 } // namespace kestrin

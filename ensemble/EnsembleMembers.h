@@ -1,21 +1,45 @@
-// What running an ensemble's members starts from: its folder loaded, and the members without a
-// complete result.
+// The members of an ensemble as far as they have finished: each one's result head, read once
+// when its file appears, so a window that follows a running ensemble reads only what is new.
 #pragma once
 
-#include "ensemble/EnsembleFolder.h"
-#include "ensemble/MemberSpans.h"
+#include "ensemble/MemberResult.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kestrin {
 
-// The folder with its set-up, ranges and design read. Throws std::runtime_error for a folder
-// without ensemble.txt, and EFileError as EnsembleFolder::load does.
-EnsembleFolder loadEnsembleFolder(const std::string& path);
+struct EnsembleProgress {
+    std::size_t done = 0; // ran to the end
+    std::size_t failed = 0;
+    std::size_t missing = 0;
+};
 
-// The members of the spans (every member when there are none) without a complete result, in order.
-std::vector<std::size_t> missingMembers(const EnsembleFolder& folder, const std::vector<MemberSpan>& asked = {});
+class EnsembleMembers {
+public:
+    // `count` members in the folder at `path`, none read yet.
+    EnsembleMembers(std::string path, std::size_t count);
+
+    // Reads the heads of the members that had no result at the last look. Returns the members
+    // (numbered from 1) whose results came in, in order. Throws EFileError for a result that
+    // cannot be read.
+    std::vector<std::size_t> refresh();
+
+    std::size_t count() const { return mHeads.size(); }
+    // The member's head (numbered from 1), or nothing while it has no result.
+    const std::optional<MemberHead>& head(std::size_t member) const { return mHeads.at(member - 1); }
+    const std::vector<std::optional<MemberHead>>& heads() const { return mHeads; }
+    const EnsembleProgress& progress() const { return mProgress; }
+
+    // The failed members' messages, grouped and counted: "3 x message".
+    std::vector<std::string> failureLines() const;
+
+private:
+    std::string mPath;
+    std::vector<std::optional<MemberHead>> mHeads;
+    EnsembleProgress mProgress;
+};
 
 } // namespace kestrin

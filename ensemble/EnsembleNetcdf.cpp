@@ -1,6 +1,7 @@
 // Writing an ensemble's series as CF NetCDF.
 #include "ensemble/EnsembleNetcdf.h"
 
+#include "ensemble/Measure.h"
 #include "ensemble/MemberResult.h"
 #include "files/FileError.h"
 #include "model/stypes.h"
@@ -17,25 +18,6 @@ namespace kestrin {
 namespace {
 
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
-
-struct VariableText {
-    std::string name;
-    std::string units;
-};
-
-VariableText describe(const std::string& symbol)
-{
-    for (int i = 1; i <= ModelDef.numstate; ++i)
-        if (StateArray[i].symbol == symbol)
-            return {StateArray[i].name, StateArray[i].units};
-    for (int i = 1; i <= ModelDef.numdrive; ++i)
-        if (DriverArray[i].symbol == symbol)
-            return {DriverArray[i].name, DriverArray[i].units};
-    for (int i = ModelDef.numstate + 1; i <= ModelDef.numprocess; ++i)
-        if (ProcessArray[i].symbol == symbol)
-            return {ProcessArray[i].name, ProcessArray[i].units};
-    return {symbol, ""};
-}
 
 // Turns a NetCDF status into the file error every writer throws.
 class NetcdfFile {
@@ -94,6 +76,29 @@ double sortedQuantile(const std::vector<double>& sorted, double q)
     return sorted[below] + (position - static_cast<double>(below)) * (sorted[above] - sorted[below]);
 }
 
+void selectedQuantiles(std::span<double> values, std::span<const double> qs, std::span<double> quantiles)
+{
+    const std::size_t n = values.size();
+    // The order statistics below each quantile rise with q, so each selection starts where the
+    // last one left the values partitioned.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < qs.size(); ++i) {
+        if (n == 0) {
+            quantiles[i] = kMissing;
+            continue;
+        }
+        const double position = qs[i] * static_cast<double>(n - 1);
+        const auto below = static_cast<std::size_t>(std::floor(position));
+        std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(from), values.begin() + static_cast<std::ptrdiff_t>(below),
+                         values.end());
+        const double lower = values[below];
+        const double upper = below + 1 < n ? *std::min_element(values.begin() + static_cast<std::ptrdiff_t>(below) + 1, values.end())
+                                           : lower;
+        quantiles[i] = lower + (position - static_cast<double>(below)) * (upper - lower);
+        from = below;
+    }
+}
+
 void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileName)
 {
     const EnsembleSetup& setup = folder.setup();
@@ -140,7 +145,7 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
     std::vector<int> seriesVars;
     std::vector<int> quantileVars;
     for (const std::string& symbol : setup.series) {
-        const VariableText text = describe(symbol);
+        const VariableLabel text = variableLabel(symbol);
         const int variable = file.define(symbol.c_str(), NC_DOUBLE, {timeDim, realizationDim});
         file.text(variable, "long_name", text.name);
         file.text(variable, "units", text.units);

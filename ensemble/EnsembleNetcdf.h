@@ -5,7 +5,9 @@
 
 #include "ensemble/EnsembleFolder.h"
 
+#include <span>
 #include <string>
+#include <vector>
 
 namespace kestrin {
 
@@ -21,5 +23,9 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
 // The q-quantile of sorted values, interpolated linearly between order statistics (the usual
 // definition in R's type 7 and numpy's default); NaN for no values.
 double sortedQuantile(const std::vector<double>& sorted, double q);
+
+// The same quantiles (q increasing) of unsorted values, which it reorders: each order statistic
+// found by selection, in time linear in the values, for many quantiles of many values at once.
+void selectedQuantiles(std::span<double> values, std::span<const double> qs, std::span<double> quantiles);
 
 } // namespace kestrin

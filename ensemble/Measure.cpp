@@ -72,6 +72,20 @@ Measure parseMeasure(std::string_view text)
     return measure;
 }
 
+VariableLabel variableLabel(std::string_view symbol)
+{
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        if (StateArray[i].symbol == symbol)
+            return {StateArray[i].name, StateArray[i].units};
+    for (int i = 1; i <= ModelDef.numdrive; ++i)
+        if (DriverArray[i].symbol == symbol)
+            return {DriverArray[i].name, DriverArray[i].units};
+    for (int i = ModelDef.numstate + 1; i <= ModelDef.numprocess; ++i)
+        if (ProcessArray[i].symbol == symbol)
+            return {ProcessArray[i].name, ProcessArray[i].units};
+    return {std::string(symbol), ""};
+}
+
 const double* modelVariable(std::string_view symbol)
 {
     for (int i = 1; i <= ModelDef.numstate; ++i)

@@ -28,6 +28,14 @@ Measure parseMeasure(std::string_view text);
 // process symbol (the model must be started); nullptr for any other text.
 const double* modelVariable(std::string_view symbol);
 
+// A state's, driver's or process's name and units, for files and charts; the symbol itself and
+// no units for any other text. The model must be started.
+struct VariableLabel {
+    std::string name;
+    std::string units;
+};
+VariableLabel variableLabel(std::string_view symbol);
+
 // Throws std::invalid_argument when the measure's symbol is unknown, or a day lies outside the
 // run from `startDay` to `stopDay`.
 void checkMeasure(const Measure& measure, double startDay, double stopDay);

@@ -1,6 +1,6 @@
 #include "programs/EnsembleCluster.h"
 
-#include "ensemble/EnsembleMembers.h"
+#include "ensemble/MembersToRun.h"
 #include "ensemble/MemberSpans.h"
 #include "ensemble/ShellWords.h"
 #include "ensemble/SlurmScripts.h"

@@ -4,6 +4,7 @@
 #include "programs/ArgumentReader.h"
 
 #include <charconv>
+#include <filesystem>
 #include <set>
 
 namespace kestrin {
@@ -211,6 +212,22 @@ EnsembleParametersLine parseParametersLine(const std::vector<std::string>& argum
     return line;
 }
 
+EnsemblePlotLine parsePlotLine(const std::vector<std::string>& arguments)
+{
+    EnsemblePlotLine line;
+    line.folder = takeFolder(arguments, "plot");
+    readArguments(std::vector<std::string>(arguments.begin() + 1, arguments.end()), {},
+                  {{"--out", [&](auto&, auto& v) { line.outFolder = v; }},
+                   {"--format", [&](auto& o, auto& v) {
+                        if (v != "png" && v != "svg" && v != "pdf")
+                            throw UsageError(o + ": \"" + v + "\" is not one of png, svg, pdf.");
+                        line.format = v;
+                    }}});
+    if (line.outFolder.empty())
+        line.outFolder = (std::filesystem::path(line.folder) / "plots").string();
+    return line;
+}
+
 std::string ensembleUsageText()
 {
     return "Usage:\n"
@@ -226,8 +243,11 @@ std::string ensembleUsageText()
            "  ostrel-ensemble parallel DIR [--chunk N]\n"
            "  ostrel-ensemble analyse DIR\n"
            "  ostrel-ensemble parameters --params FILE [--percent P]\n"
+           "  ostrel-ensemble plot DIR [--out FOLDER] [--format png|svg|pdf]\n"
            "The run options are those of ostrel-cli (see ostrel-cli --help), without --output.\n"
-           "STAT is one of mean, min, max, sum, last. Members count from 1.\n";
+           "STAT is one of mean, min, max, sum, last. Members count from 1.\n"
+           "plot draws the ensemble window's charts into FOLDER (DIR/plots by default): one picture of\n"
+           "the indices per measure and one of the bands per series.\n";
 }
 
 } // namespace kestrin

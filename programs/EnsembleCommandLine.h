@@ -63,6 +63,15 @@ struct EnsembleParallelLine {
 };
 EnsembleParallelLine parseParallelLine(const std::vector<std::string>& arguments);
 
+// `plot DIR [--out FOLDER] [--format png|svg|pdf]`: the folder the pictures go to (DIR/plots by
+// default) and their type's suffix. Throws UsageError.
+struct EnsemblePlotLine {
+    std::string folder;
+    std::string outFolder;
+    std::string format = "png";
+};
+EnsemblePlotLine parsePlotLine(const std::vector<std::string>& arguments);
+
 std::string ensembleUsageText();
 
 } // namespace kestrin

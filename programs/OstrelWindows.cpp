@@ -1,6 +1,7 @@
 // Creating the runner's windows in order.
 #include "programs/OstrelWindows.h"
 
+#include "programs/EnsembleWindowOpener.h"
 #include "ui/display/TDlgScale.h"
 #include "ui/display/TFmDisplayData.h"
 #include "ui/display/TFmParamList.h"
@@ -46,7 +47,12 @@ OstrelWindows::OstrelWindows(DialogService& dialogs)
     mParameters->attachStateGrid(mStateGrid);
     mOptions->setStateGridOpener([this] { mStateGrid->ShowStates(); });
     QObject::connect(&mMain->newEnsembleItem(), &QAction::triggered, mNewEnsemble, &TDlgNewEnsemble::showDialog);
-    mMain->attachPartners({mOptions, mReload, mDisplay, mAbout, mTrouble, mProgress, mParameters, mStateGrid, mNote});
+    mEnsembles = std::make_unique<EnsembleWindowOpener>(dialogs, *mMain);
+    // An ensemble run from the dialog is shown as it ends, as Open Ensemble... would show it.
+    QObject::connect(mNewEnsemble, &TDlgNewEnsemble::ensembleReady, mNewEnsemble,
+                     [this](const QString& folder) { mEnsembles->openEnsemble(folder); });
+    mMain->attachPartners({mOptions, mReload, mDisplay, mAbout, mTrouble, mProgress, mParameters, mStateGrid, mNote,
+                           mEnsembles.get()});
 }
 
 OstrelWindows::~OstrelWindows()

@@ -6,6 +6,7 @@
 namespace kestrin {
 
 class DialogService;
+class EnsembleWindowOpener;
 class MessageService;
 class TDataForm;
 class TDlgNewEnsemble;
@@ -44,10 +45,14 @@ public:
     TFmSeries& series() { return *mSeries; }
     TFmParamList& paramList() { return *mParamList; }
     TDlgNewEnsemble& newEnsemble() { return *mNewEnsemble; }
+    EnsembleWindowOpener& ensembles() { return *mEnsembles; }
 
 private:
     DialogService& mDialogs;
     MessageService* mPreviousService;
+    // Outlives the main window, whose children the ensemble windows are and which tell it when
+    // they close.
+    std::unique_ptr<EnsembleWindowOpener> mEnsembles;
     std::unique_ptr<TMainForm> mMain; // owns the others, which are its children
     TFmOptions* mOptions;
     TDlgScale* mScale;

@@ -5,6 +5,7 @@
 #include "ensemble/EnsembleCreation.h"
 #include "ensemble/EnsembleFolder.h"
 #include "ensemble/EnsembleMembers.h"
+#include "ensemble/MembersToRun.h"
 #include "ensemble/EnsembleNetcdf.h"
 #include "ensemble/EnsembleWorkers.h"
 #include "ensemble/Measure.h"
@@ -20,6 +21,7 @@
 #include "model/stypes.h"
 #include "programs/EnsembleCluster.h"
 #include "programs/EnsembleCommandLine.h"
+#include "programs/EnsemblePlotCommand.h"
 #include "programs/EnsembleProgressBar.h"
 
 #include <algorithm>
@@ -244,6 +246,8 @@ int main(int argc, char** argv)
             const EnsembleParallelLine line = parseParallelLine(rest);
             return printParallelCommand(line, loadEnsembleFolder(line.folder));
         }
+        if (command == "plot")
+            return plotEnsembleCommand(rest);
         throw UsageError("Unknown command \"" + command + "\".");
     } catch (const UsageError& error) {
         std::cerr << error.what() << "\nTry ostrel-ensemble --help.\n";

@@ -68,4 +68,13 @@ void saveChartAsked(QCustomPlot& chart, DialogService& dialogs)
     });
 }
 
+void exportTableAsked(DialogService& dialogs, const QString& title, const std::string& csv)
+{
+    const FileDialogSetup setup{FileDialogSetup::Mode::Save, title, "csv", {"CSV Files (*.csv)", "All Files (*)"}};
+    const auto chosen = dialogs.chooseFile(setup, {});
+    if (!chosen)
+        return;
+    runReportingErrors([&] { writeFileAtomically(chosen->toStdString(), csv); });
+}
+
 } // namespace kestrin

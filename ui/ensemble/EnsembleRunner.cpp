@@ -1,7 +1,7 @@
 // Running an ensemble's members through ostrel-ensemble.
 #include "ui/ensemble/EnsembleRunner.h"
 
-#include "ensemble/EnsembleMembers.h"
+#include "ensemble/MembersToRun.h"
 
 #include <QCoreApplication>
 #include <QDir>

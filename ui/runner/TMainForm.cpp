@@ -8,11 +8,13 @@
 #include "files/FieldFormats.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
+#include "model/calculate.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
 #include "ui/editors/TDataForm.h"
 #include "ui/editors/TFmNote.h"
 #include "ui/editors/TFmParameter.h"
+#include "ui/runner/EnsembleOpener.h"
 #include "ui/runner/FileLabelButton.h"
 #include "ui/runner/GradientPanel.h"
 #include "ui/runner/OutputDisplay.h"
@@ -327,6 +329,7 @@ void TMainForm::buildMenus()
     analysis->setObjectName("MIAnalysis");
     mMINewEnsemble = addItem(analysis, "&New Ensemble...", "MINewEnsemble", nullptr);
     mMINewEnsemble->setStatusTip("Vary parameters of the files in force over many runs: which matter, and how much");
+    addItem(analysis, "&Open Ensemble...", "MIOpenEnsemble", &TMainForm::MIOpenEnsembleClick);
 
     QMenu* help = menuBar()->addMenu("&Help");
     QAction* helpItem = addItem(help, "&Help", "MIHelp", &TMainForm::MIHelpClick);
@@ -630,6 +633,31 @@ void TMainForm::MIViewOutFileClick()
     mPartners.display->setReloadOnShow(true);
     OutputReady = true;
     UpdateMainForm();
+}
+
+void TMainForm::MIOpenEnsembleClick()
+{
+    if (!mPartners.ensembles)
+        return;
+    if (const auto chosen = mDialogs.chooseFolder("Open Ensemble"))
+        mPartners.ensembles->openEnsemble(*chosen);
+}
+
+void TMainForm::applyParameterValues(const std::vector<std::string>& symbols, const std::vector<double>& values,
+                                     const QString& whose)
+{
+    // A run takes its parameters as it goes: values changed under it would mix two sets.
+    if (mRunInProgress)
+        throw std::runtime_error("A run is in progress: load the values when it has ended.");
+    // Every symbol is looked up before any value is stored.
+    std::vector<int> indices;
+    for (const std::string& symbol : symbols)
+        indices.push_back(GetArrayIndex(TArrayKind::akParameter, symbol));
+    for (std::size_t i = 0; i < indices.size() && i < values.size(); ++i)
+        ParamArray[indices[i]].value = values[i];
+    ParamsChanged = true;
+    UpdateMainForm();
+    statusBar()->showMessage(QString("The parameter values of %1 were put into the model: Run to see its output.").arg(whose));
 }
 
 void TMainForm::MIOpenOptionsClick(QAction* item)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -21,6 +22,7 @@ class QPushButton;
 namespace kestrin {
 
 class DialogService;
+class EnsembleOpener;
 struct RunOutcome;
 struct RunSetting;
 class StateSource;
@@ -46,6 +48,7 @@ struct MainFormPartners {
     TFmParameter* parameters = nullptr;
     TDataForm* stateGrid = nullptr;
     TFmNote* note = nullptr;
+    EnsembleOpener* ensembles = nullptr;
 };
 
 class TMainForm final : public QMainWindow {
@@ -82,6 +85,13 @@ public:
     void MIAboutClick();
     void MIHelpClick();
     void BtnReloadClick();
+    void MIOpenEnsembleClick();
+    // Puts the values into the parameters named by their symbols as an edit in the parameter
+    // editor does: marked changed against the file, and asked about before the program ends.
+    // An unknown symbol, or a run in progress, is refused before any value is stored
+    // (std::runtime_error).
+    void applyParameterValues(const std::vector<std::string>& symbols, const std::vector<double>& values,
+                              const QString& whose);
     // Performs one run; false when an error ended it (and was shown, when interactive).
     bool BtnRunClick();
     void UpdateMainForm();

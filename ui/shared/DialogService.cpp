@@ -111,6 +111,23 @@ std::optional<QString> DialogService::chooseFile(const FileDialogSetup& setup, c
     return chosen;
 }
 
+std::optional<QString> DialogService::chooseFolder(const QString& title)
+{
+    const QString folder = mLastFolder.isEmpty() ? QDir::currentPath() : mLastFolder;
+    const std::optional<QString> chosen = askForFolder(title, folder);
+    if (chosen)
+        mLastFolder = *chosen;
+    return chosen;
+}
+
+std::optional<QString> DialogService::askForFolder(const QString& title, const QString& folder)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(owner(), title, folder);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
 std::optional<QString> DialogService::askForFile(const FileDialogSetup& setup, const QString& currentName,
                                                  const QString& folder)
 {

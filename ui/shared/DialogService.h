@@ -44,7 +44,14 @@ public:
     // in the folder of the last choice.
     std::optional<QString> chooseFile(const FileDialogSetup& setup, const QString& currentName);
 
+    // A modal dialog choosing an existing folder, opening in the folder of the last choice; the
+    // chosen folder (a full path), or nothing when cancelled.
+    std::optional<QString> chooseFolder(const QString& title);
+
 protected:
+    // Shows the folder dialog itself, opening in `folder`.
+    virtual std::optional<QString> askForFolder(const QString& title, const QString& folder);
+
     // Shows the dialog itself, opening in `folder` when `currentName` is empty.
     virtual std::optional<QString> askForFile(const FileDialogSetup& setup, const QString& currentName,
                                               const QString& folder);

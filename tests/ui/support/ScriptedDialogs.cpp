@@ -47,6 +47,21 @@ std::optional<QString> ScriptedDialogs::askForFile(const FileDialogSetup& setup,
     return name;
 }
 
+std::optional<QString> ScriptedDialogs::askForFolder(const QString& title, const QString& folder)
+{
+    dialogTitles.push_back(title);
+    dialogNames.push_back({});
+    dialogFilters.push_back({});
+    dialogFolders.push_back(folder);
+    if (fileNames.empty())
+        return std::nullopt;
+    const QString name = fileNames.front();
+    fileNames.pop_front();
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
 std::vector<std::string> ScriptedDialogs::messageTexts() const
 {
     std::vector<std::string> texts;

@@ -43,6 +43,8 @@ public:
 protected:
     std::optional<QString> askForFile(const FileDialogSetup& setup, const QString& currentName,
                                       const QString& folder) override;
+    // Takes its answer from `fileNames` too, and records its title.
+    std::optional<QString> askForFolder(const QString& title, const QString& folder) override;
 };
 
 } // namespace kestrin::testing

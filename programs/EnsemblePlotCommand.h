@@ -1,0 +1,14 @@
+// ostrel-ensemble plot: the ensemble window's charts drawn into files, without a display. A
+// build without the windows has the command but says that it cannot draw.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+// `plot DIR [--out FOLDER] [--format png|svg|pdf]`, after the command's name; prints the files
+// written and returns the exit status. Throws UsageError, and EFileError for unreadable files.
+int plotEnsembleCommand(const std::vector<std::string>& arguments);
+
+} // namespace kestrin

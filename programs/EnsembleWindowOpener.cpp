@@ -1,0 +1,73 @@
+// Opening ensemble windows from Ostrel's main window.
+#include "programs/EnsembleWindowOpener.h"
+
+#include "files/OutputCells.h"
+#include "model/ProgramSettings.h"
+#include "ui/ensemble/TFmEnsemble.h"
+#include "ui/runner/TMainForm.h"
+#include "ui/shared/DialogService.h"
+#include "ui/shared/HandlerErrors.h"
+#include "ui/shared/OpenerCentring.h"
+
+#include <QPointer>
+
+#include <filesystem>
+
+namespace kestrin {
+
+std::optional<BaseRunSeries> EnsembleWindowOpener::lastRun()
+{
+    if (!OutputReady || OutputFileName.empty() || !std::filesystem::exists(OutputFileName))
+        return std::nullopt;
+    OutputCells cells;
+    try {
+        cells.load(OutputFileName);
+    } catch (const std::exception&) {
+        return std::nullopt; // an output the display cannot read is no base run either
+    }
+    BaseRunSeries run;
+    for (std::size_t record = 0; record < cells.recordCount(); ++record)
+        run.times.push_back(cells.fileValue(record, 0));
+    for (std::size_t column = 1; column < cells.columnCount(); ++column) {
+        run.symbols.push_back(cells.symbol(column));
+        run.columns.emplace_back();
+        for (std::size_t record = 0; record < cells.recordCount(); ++record)
+            run.columns.back().push_back(cells.fileValue(record, column));
+    }
+    return run;
+}
+
+void EnsembleWindowOpener::openEnsemble(const QString& folder)
+{
+    runReportingErrors([&] {
+        auto* window = new TFmEnsemble(folder, mDialogs, &mMain);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        new OpenerCentring(*window);
+        if (const std::optional<BaseRunSeries> run = lastRun())
+            window->setBaseRun(*run);
+        // The member ran with the ensemble's run options, which the user may need to repeat it.
+        QStringList options;
+        for (const std::string& option : window->folder().setup().runOptions)
+            options << QString::fromStdString(option);
+        QObject::connect(window, &TFmEnsemble::loadIntoOstrelRequested, &mMain,
+                         [this, options](std::size_t member, const QStringList& symbols, const QVector<double>& values) {
+                             std::vector<std::string> names;
+                             for (const QString& symbol : symbols)
+                                 names.push_back(symbol.toStdString());
+                             QString whose = QString("ensemble member %1").arg(member);
+                             if (!options.isEmpty())
+                                 whose += " (run with " + options.join(' ') + ")";
+                             runReportingErrors([&] {
+                                 mMain.applyParameterValues(names, {values.begin(), values.end()}, whose);
+                             });
+                         });
+        QObject::connect(window, &QObject::destroyed, &mMain, [this, window] {
+            if (mLastOpened == window)
+                mLastOpened = nullptr;
+        });
+        mLastOpened = window;
+        window->show();
+    });
+}
+
+} // namespace kestrin

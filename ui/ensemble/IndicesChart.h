@@ -1,0 +1,47 @@
+// The sensitivity indices of one measure as the method shows them best: Morris's mu* against
+// sigma with each parameter labelled, Sobol' first-order and total indices as bars with their
+// 95 % intervals, one at a time elasticity and partial variance as bars; the parameters that
+// matter most first, the top ten unless all are asked for.
+#pragma once
+
+#include "ensemble/EnsembleAnalysis.h"
+#include "ensemble/EnsembleSetup.h"
+
+#include <qcustomplot.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+class IndicesChart final : public QCustomPlot {
+    Q_OBJECT
+public:
+    static constexpr std::size_t topCount = 10;
+
+    explicit IndicesChart(QWidget* parent = nullptr);
+
+    // The axis titles name the measure with its variable's units from the model's catalogue.
+    void showIndices(EnsembleMethod method, const MeasureIndices& indices, bool showAll);
+    // An empty chart saying why there are no indices (members still missing, too few blocks).
+    void showWaiting(const QString& why);
+
+    // The factors drawn, in their order: by total index (Sobol'), mu* (Morris) or partial
+    // variance (one at a time), largest first.
+    const std::vector<std::string>& shownFactors() const { return mShown; }
+    // The plottable of that name ("S1", "ST", "mu_star", "elasticity", "partial_variance"), or null.
+    QCPAbstractPlottable* plottableNamed(const QString& name);
+
+private:
+    void clearAll();
+    void plotMorris(const MeasureIndices& indices, const QString& measureName, const QString& units);
+    void placeLabels(double width, double height);
+    void plotBars(const MeasureIndices& indices, const std::string& first, const std::string& second,
+                  const QString& firstCaption, const QString& secondCaption, bool secondOnRight);
+
+    QCPTextElement* mTitle = nullptr;
+    QCPItemText* mWaiting = nullptr;
+    std::vector<std::string> mShown;
+};
+
+} // namespace kestrin
