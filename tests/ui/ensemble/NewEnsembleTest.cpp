@@ -174,6 +174,24 @@ private slots:
         QVERIFY(mFixture->dialogs.messages.empty());
     }
 
+    void editsNotSavedAreAskedAboutAsMembersStartFromTheFile()
+    {
+        useExample(60);
+        tick("mF");
+        box<QComboBox>("CbSeriesSymbol")->setCurrentText("LAI");
+        box<QPushButton>("BtnAddSeries")->click();
+        box<QLineEdit>("EdFolder")->setText(QString::fromStdString(path("edited")));
+        ParamsChanged = true;
+        mFixture->dialogs.answers = {MessageAnswer::No, MessageAnswer::Yes};
+        QVERIFY(!dialog().BtnCreateClick());
+        QVERIFY(!fs::exists(path("edited")));
+        QVERIFY(dialog().BtnCreateClick());
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t(2));
+        QVERIFY(mFixture->dialogs.messages.front().text.find("The members start from the file as saved")
+                != std::string::npos);
+        QVERIFY(fileText(path("edited/params.par")) == fileText(path("forest.par")));
+    }
+
     void theRunsShownFollowTheMethodAndItsSize()
     {
         useExample(60);
