@@ -8,7 +8,9 @@
 #include "model/stypes.h"
 #include "ui/ensemble/EnsembleParameterModel.h"
 #include "ui/ensemble/EnsembleRunner.h"
+#include "programs/EnsembleWindowOpener.h"
 #include "ui/ensemble/TDlgNewEnsemble.h"
+#include "ui/ensemble/TFmEnsemble.h"
 #include "ui/ensemble/TFmEnsembleRun.h"
 #include "ui/runner/TFmOptions.h"
 #include "ui/runner/TMainForm.h"
@@ -293,6 +295,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 120000);
         QCOMPARE(ready.front().front().toString(), QString::fromStdString(path("window")));
         QCOMPARE(dialog().runWindow()->statusText(), QString("Finished: 13 of 13 members finished, 0 failed."));
+        // The ensemble window opens on what ran, as Open Ensemble... would open it.
+        TFmEnsemble* window = mFixture->windows->ensembles().lastOpened();
+        QVERIFY(window);
+        QTRY_COMPARE(window->progressLabel().text(), QString("13 members: 13 done, 0 failed, 0 missing"));
 
         QCOMPARE(ensemble({"run", QString::fromStdString(path("cli")), "--jobs", "1", "--quiet"}), 0);
         const std::vector<std::string> names = resultFiles("window");
