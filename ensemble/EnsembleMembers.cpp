@@ -2,6 +2,7 @@
 #include "ensemble/EnsembleMembers.h"
 
 #include "ensemble/EnsembleAnalysis.h"
+#include "files/FileError.h"
 
 namespace kestrin {
 
@@ -17,7 +18,13 @@ std::vector<std::size_t> EnsembleMembers::refresh()
         std::optional<MemberHead>& head = mHeads[m - 1];
         if (head)
             continue; // a result, once whole, is never rewritten
-        head = loadMemberHead(mPath, m);
+        try {
+            head = loadMemberHead(mPath, m);
+            mUnreadable.erase(m);
+        } catch (const EFileError& error) {
+            // One bad file must not hide the results after it.
+            mUnreadable[m] = error.what();
+        }
         if (!head)
             continue;
         arrived.push_back(m);

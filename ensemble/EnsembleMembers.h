@@ -5,6 +5,7 @@
 #include "ensemble/MemberResult.h"
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +24,8 @@ public:
     EnsembleMembers(std::string path, std::size_t count);
 
     // Reads the heads of the members that had no result at the last look. Returns the members
-    // (numbered from 1) whose results came in, in order. Throws EFileError for a result that
-    // cannot be read.
+    // (numbered from 1) whose results came in, in order. A result that cannot be read counts as
+    // missing, and its reason stands in unreadable() until it reads.
     std::vector<std::size_t> refresh();
 
     std::size_t count() const { return mHeads.size(); }
@@ -36,10 +37,14 @@ public:
     // The failed members' messages, grouped and counted: "3 x message".
     std::vector<std::string> failureLines() const;
 
+    // Why each result found at the last look could not be read, by member.
+    const std::map<std::size_t, std::string>& unreadable() const { return mUnreadable; }
+
 private:
     std::string mPath;
     std::vector<std::optional<MemberHead>> mHeads;
     EnsembleProgress mProgress;
+    std::map<std::size_t, std::string> mUnreadable;
 };
 
 } // namespace kestrin

@@ -95,6 +95,22 @@ TEST_F(EnsembleMembersTest, ARefreshReadsOnlyTheMembersThatCameIn)
     EXPECT_EQ(members.progress().failed, 2u);
     EXPECT_EQ(members.progress().missing, 1u);
     EXPECT_EQ(members.failureLines(), std::vector<std::string>{"2 x Step size too small"});
+    EXPECT_TRUE(members.unreadable().empty());
+}
+
+TEST_F(EnsembleMembersTest, AResultThatCannotBeReadHidesNoneAfterIt)
+{
+    store(1);
+    std::ofstream(memberResultPath(mPath.string(), 2)) << "status ok\nstop four\nend\n";
+    store(3);
+    EnsembleMembers members(mPath.string(), 3);
+    EXPECT_EQ(members.refresh(), (std::vector<std::size_t>{1, 3}));
+    EXPECT_EQ(members.progress().missing, 1u);
+    ASSERT_EQ(members.unreadable().size(), 1u);
+    EXPECT_NE(members.unreadable().at(2).find("four"), std::string::npos) << members.unreadable().at(2);
+    store(2); // written again, whole
+    EXPECT_EQ(members.refresh(), std::vector<std::size_t>{2});
+    EXPECT_TRUE(members.unreadable().empty());
 }
 
 TEST(SelectedQuantiles, EqualThoseOfTheSortedValues)

@@ -58,6 +58,8 @@ PlotFiles writeEnsemblePlots(const EnsembleFolder& folder, const std::string& ou
     const EnsembleSetup& setup = folder.setup();
     EnsembleMembers members(folder.path(), folder.memberCount());
     members.refresh();
+    for (const auto& [member, why] : members.unreadable())
+        files.notes.push_back("Member " + std::to_string(member) + " counts as missing: " + why);
 
     const bool indexed = setup.method == EnsembleMethod::Sobol || setup.method == EnsembleMethod::Morris
                          || setup.method == EnsembleMethod::OneAtATime;

@@ -213,16 +213,14 @@ void TFmEnsemble::buildMenus()
 
 void TFmEnsemble::refresh()
 {
-    std::vector<std::size_t> arrived;
-    try {
-        arrived = mMembers->refresh();
-    } catch (const std::exception& error) {
-        // Shown where it is seen without stopping the user at every look.
-        statusBar()->showMessage(qText(error.what()), kMessageMs);
-        mSlowRefresh->start();
-        return;
-    }
+    const std::vector<std::size_t> arrived = mMembers->refresh();
     mSlowRefresh->start();
+    // Shown where it is seen without stopping the user at every look.
+    if (const auto& unreadable = mMembers->unreadable(); !unreadable.empty())
+        statusBar()->showMessage(QString("%1 results cannot be read (counted as missing): %2")
+                                     .arg(unreadable.size())
+                                     .arg(qText(unreadable.begin()->second)),
+                                 kMessageMs);
     if (!arrived.empty()) {
         mModel->membersArrived(arrived);
         mIndices.clear();

@@ -53,6 +53,7 @@ struct ScratchEnsemble {
         setup.method = method;
         setup.baseSamples = 16;
         setup.trajectories = 8;
+        setup.size = 20;
         setup.resamples = 50;
         setup.measures = {"NepT@2", "Cf:mean@1-3"};
         setup.series = {"Cf", "NepT"};
@@ -263,6 +264,17 @@ private slots:
         QCOMPARE(chart.graphNamed("base")->data()->at(2)->value, 9.0);
         window->pickMember(3, false);
         QVERIFY(!chart.graphNamed("member 3"));
+    }
+
+    void anUncertaintyEnsembleHasBandsButNoIndices()
+    {
+        const ScratchEnsemble ensemble(mFixture->path("mc"), EnsembleMethod::MonteCarlo);
+        for (std::size_t m = 1; m <= ensemble.members(); ++m)
+            ensemble.store(m);
+        auto window = openWindow(ensemble);
+        window->finishReadingSeries();
+        QCOMPARE(window->indicesChart().plottableCount(), 0);
+        QCOMPARE(window->bandsChart().graphNamed("median")->dataCount(), 3);
     }
 
     void theWindowFollowsMembersWrittenIntoTheFolder()
