@@ -1,5 +1,5 @@
-// ostrel-ensemble plot: the ensemble window's charts drawn into files, without a display. A
-// build without the windows has the command but says that it cannot draw.
+// ostrel-ensemble plot: the ensemble window's charts drawn into files, without a display, by the
+// program ostrel-ensemble-plot.
 #pragma once
 
 #include <string>

@@ -21,7 +21,6 @@
 #include "model/stypes.h"
 #include "programs/EnsembleCluster.h"
 #include "programs/EnsembleCommandLine.h"
-#include "programs/EnsemblePlotCommand.h"
 #include "programs/EnsembleProgressBar.h"
 
 #include <algorithm>
@@ -216,6 +215,21 @@ int analyse(const std::vector<std::string>& arguments)
     return 0;
 }
 
+// `plot` is ostrel-ensemble-plot beside this program, which draws with Qt: this one runs on a
+// cluster's nodes without it. Returns only when there is no such program.
+int handOverToPlotter(char** argv)
+{
+    const std::filesystem::path plotter = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ostrel-ensemble-plot";
+    if (access(plotter.c_str(), X_OK) == 0) {
+        std::cout.flush();
+        argv[1] = const_cast<char*>(plotter.c_str());
+        execv(plotter.c_str(), argv + 1);
+    }
+    std::cerr << "plot: there is no " << plotter.string()
+              << "; it is built with the windows (OSTREL_BUILD_GUI), whose charts it draws with.\n";
+    return kExitRefused;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -247,7 +261,7 @@ int main(int argc, char** argv)
             return printParallelCommand(line, loadEnsembleFolder(line.folder));
         }
         if (command == "plot")
-            return plotEnsembleCommand(rest);
+            return handOverToPlotter(argv);
         throw UsageError("Unknown command \"" + command + "\".");
     } catch (const UsageError& error) {
         std::cerr << error.what() << "\nTry ostrel-ensemble --help.\n";
