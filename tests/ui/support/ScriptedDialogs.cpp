@@ -38,6 +38,11 @@ std::optional<QString> ScriptedDialogs::askForFile(const FileDialogSetup& setup,
     dialogNames.push_back(currentName);
     dialogFilters.push_back(setup.filters);
     dialogFolders.push_back(folder);
+    return nextName();
+}
+
+std::optional<QString> ScriptedDialogs::nextName()
+{
     if (fileNames.empty())
         return std::nullopt;
     const QString name = fileNames.front();
@@ -53,13 +58,7 @@ std::optional<QString> ScriptedDialogs::askForFolder(const QString& title, const
     dialogNames.push_back({});
     dialogFilters.push_back({});
     dialogFolders.push_back(folder);
-    if (fileNames.empty())
-        return std::nullopt;
-    const QString name = fileNames.front();
-    fileNames.pop_front();
-    if (name.isEmpty())
-        return std::nullopt;
-    return name;
+    return nextName();
 }
 
 std::vector<std::string> ScriptedDialogs::messageTexts() const

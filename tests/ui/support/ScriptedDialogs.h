@@ -45,6 +45,10 @@ protected:
                                       const QString& folder) override;
     // Takes its answer from `fileNames` too, and records its title.
     std::optional<QString> askForFolder(const QString& title, const QString& folder) override;
+
+private:
+    // The next scripted name, or nothing for an empty one or none left.
+    std::optional<QString> nextName();
 };
 
 } // namespace kestrin::testing
