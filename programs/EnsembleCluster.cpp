@@ -57,15 +57,18 @@ std::vector<std::size_t> everyMember(const EnsembleFolder& folder)
     return members;
 }
 
-// Runs one member here and returns the seconds it took; its result is kept like any other.
-double timedMember(const std::string& program, const std::string& folder, std::size_t member)
+// Tasks of about kTaskSeconds each for `toRun` members, from the time `member` takes when it is
+// run here; its result is kept like any other.
+std::size_t timedTaskCount(const std::string& program, const std::string& folder, std::size_t member,
+                           std::size_t toRun, std::size_t cpusPerTask)
 {
     const auto start = std::chrono::steady_clock::now();
     const ChildOutcome run = runChild({program, "run", folder, "--members", std::to_string(member), "--jobs", "1", "--quiet"});
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!run.started || run.exitStatus != 0)
         throw std::runtime_error("Timing member " + std::to_string(member) + " failed: " + run.errors);
-    return took.count();
+    std::cout << "Member " << member << " took " << std::setprecision(3) << took.count() << " s here.\n";
+    return taskCountFor(toRun, took.count(), cpusPerTask, kTaskSeconds);
 }
 
 std::vector<std::string> sliceTexts(const std::vector<std::size_t>& members, std::size_t count)
@@ -127,7 +130,8 @@ int runOnSlurm(const EnsembleSlurmLine& line, const EnsembleFolder& folder)
     }
     const std::string program = thisProgram();
     const std::string path = absoluteFolder(folder);
-    if (missingMembers(folder).empty()) {
+    std::vector<std::size_t> missing = missingMembers(folder);
+    if (missing.empty()) {
         std::cout << "All " << folder.memberCount() << " members have results; nothing to run. Gather them with: "
                   << "ostrel-ensemble analyse " << shellQuoted(path) << '\n';
         return 0;
@@ -135,13 +139,11 @@ int runOnSlurm(const EnsembleSlurmLine& line, const EnsembleFolder& folder)
 
     SlurmJobOptions job = line.job;
     if (job.tasks == 0) {
-        const std::size_t first = missingMembers(folder).front();
-        const double seconds = timedMember(program, path, first);
-        std::cout << "Member " << first << " took " << std::setprecision(3) << seconds << " s here.\n";
-        const std::size_t toRun = line.missing ? missingMembers(folder).size() : folder.memberCount();
-        job.tasks = taskCountFor(std::max<std::size_t>(toRun, 1), seconds, job.cpusPerTask, kTaskSeconds);
+        const std::size_t toRun = line.missing ? missing.size() : folder.memberCount();
+        job.tasks = timedTaskCount(program, path, missing.front(), toRun, job.cpusPerTask);
+        missing.erase(missing.begin()); // the timed member has its result now
     }
-    const std::vector<std::size_t> members = line.missing ? missingMembers(folder) : everyMember(folder);
+    const std::vector<std::size_t> members = line.missing ? missing : everyMember(folder);
     if (members.empty()) {
         std::cout << "All " << folder.memberCount() << " members have results; nothing to run.\n";
         return 0;
