@@ -1,6 +1,7 @@
 // The set-up file of an ensemble folder and the design it draws.
 #include "ensemble/EnsembleSetup.h"
 
+#include "ensemble/BlankWords.h"
 #include "ensemble/MorrisDesign.h"
 #include "ensemble/OneAtATimeDesign.h"
 #include "ensemble/RandomDesign.h"
@@ -28,15 +29,7 @@ constexpr std::array<std::pair<std::string_view, EnsembleMethod>, 5> kMethods{{
 std::vector<std::string> splitBlanks(std::string_view text)
 {
     std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = text.find_first_not_of(' ', pos);
-        if (start == std::string_view::npos)
-            break;
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        words.emplace_back(text.substr(start, end - start));
-        pos = end;
-    }
+    forEachWord(text, [&](std::string_view word, std::size_t) { words.emplace_back(word); });
     return words;
 }
 

@@ -1,6 +1,7 @@
 // The file of one member's result.
 #include "ensemble/MemberResult.h"
 
+#include "ensemble/BlankWords.h"
 #include "files/FileError.h"
 #include "files/TextReader.h"
 #include "files/FileText.h"
@@ -30,13 +31,7 @@ void appendNumbers(std::string& text, std::string_view key, const std::vector<do
 std::vector<double> parseNumbers(std::string_view text, std::string_view fileName, int line)
 {
     std::vector<double> values;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = text.find_first_not_of(' ', pos);
-        if (start == std::string_view::npos)
-            break;
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        const std::string_view word = text.substr(start, end - start);
+    forEachWord(text, [&](std::string_view word, std::size_t start) {
         double value = 0;
         if (word == "nan") {
             value = std::numeric_limits<double>::quiet_NaN();
@@ -46,8 +41,7 @@ std::vector<double> parseNumbers(std::string_view text, std::string_view fileNam
                 throw EFileError(kInvalidNumber, fileName, line, static_cast<int>(start) + 1, word);
         }
         values.push_back(value);
-        pos = end;
-    }
+    });
     return values;
 }
 

@@ -126,21 +126,18 @@ int status(const std::vector<std::string>& arguments)
     if (arguments.size() != 1)
         throw UsageError("status takes the ensemble's folder only.");
     const EnsembleFolder folder = loadEnsembleFolder(arguments.front());
-    std::size_t done = 0;
-    std::vector<std::string> failures;
+    EnsembleMembers members(folder.path(), folder.memberCount());
+    members.refresh();
+    if (!members.unreadable().empty())
+        throw std::runtime_error(members.unreadable().begin()->second);
     std::vector<std::size_t> missing;
-    for (std::size_t m = 1; m <= folder.memberCount(); ++m) {
-        const std::optional<MemberResult> result = loadMemberResult(folder.path(), m);
-        if (!result)
+    for (std::size_t m = 1; m <= members.count(); ++m)
+        if (!members.head(m))
             missing.push_back(m);
-        else if (result->ok)
-            ++done;
-        else
-            failures.push_back(result->message);
-    }
-    std::cout << folder.memberCount() << " members: " << done << " done, " << failures.size() << " failed, "
-              << missing.size() << " missing\n";
-    for (const std::string& line : groupedFailures(failures))
+    const EnsembleProgress& progress = members.progress();
+    std::cout << folder.memberCount() << " members: " << progress.done << " done, " << progress.failed << " failed, "
+              << progress.missing << " missing\n";
+    for (const std::string& line : members.failureLines())
         std::cout << "  failed: " << line << '\n';
     if (!missing.empty())
         std::cout << "Missing members (--members): " << formatSpans(spansOf(missing)) << '\n';
