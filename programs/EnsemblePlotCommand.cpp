@@ -2,24 +2,20 @@
 #include "programs/EnsemblePlotCommand.h"
 
 #include "engine/ModelStartUp.h"
+#include "ensemble/MembersToRun.h"
 #include "programs/EnsembleCommandLine.h"
 #include "ui/ensemble/EnsemblePlotFiles.h"
 
 #include <QApplication>
 
-#include <filesystem>
 #include <iostream>
-#include <stdexcept>
 
 namespace kestrin {
 
 int plotEnsembleCommand(const std::vector<std::string>& arguments)
 {
     const EnsemblePlotLine line = parsePlotLine(arguments);
-    EnsembleFolder folder(line.folder);
-    if (!std::filesystem::exists(folder.setupFile()))
-        throw std::runtime_error(line.folder + ": not an ensemble folder (no ensemble.txt); make one with ostrel-ensemble create.");
-    folder.load();
+    const EnsembleFolder folder = loadEnsembleFolder(line.folder);
     // No display is needed, nor looked for: a cluster node has none.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;

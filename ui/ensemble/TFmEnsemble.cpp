@@ -2,6 +2,7 @@
 #include "ui/ensemble/TFmEnsemble.h"
 
 #include "ensemble/Measure.h"
+#include "ensemble/MembersToRun.h"
 #include "files/FileError.h"
 #include "ui/display/ChartFileCommands.h"
 #include "ui/ensemble/BandsChart.h"
@@ -25,7 +26,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace kestrin {
@@ -46,20 +46,10 @@ QString qText(const std::string& text)
     return QString::fromStdString(text);
 }
 
-EnsembleFolder openedFolder(const QString& path)
-{
-    EnsembleFolder folder(path.toStdString());
-    if (!std::filesystem::exists(folder.setupFile()))
-        throw std::runtime_error(path.toStdString()
-                                 + ": not an ensemble folder (no ensemble.txt); make one with ostrel-ensemble create.");
-    folder.load();
-    return folder;
-}
-
 } // namespace
 
 TFmEnsemble::TFmEnsemble(const QString& folder, DialogService& dialogs, QWidget* parent)
-    : QMainWindow(parent), mDialogs(dialogs), mFolder(openedFolder(folder))
+    : QMainWindow(parent), mDialogs(dialogs), mFolder(loadEnsembleFolder(folder.toStdString()))
 {
     setObjectName("TFmEnsemble");
     setWindowFlag(Qt::Window); // a window of its own over the one that opened it
