@@ -17,7 +17,7 @@ void EnsembleRunCount::poll()
 {
     const auto finished = std::remove_if(mPending.begin(), mPending.end(), [this](std::size_t member) {
         try {
-            const std::optional<MemberResult> result = loadMemberResult(mFolder, member);
+            const std::optional<MemberHead> result = loadMemberHead(mFolder, member);
             if (!result)
                 return false;
             if (result->ok) {

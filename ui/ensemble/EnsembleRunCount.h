@@ -14,8 +14,8 @@ public:
     // `pending` are the members without a complete result as the run starts.
     EnsembleRunCount(std::string folder, std::vector<std::size_t> pending);
 
-    // Looks for the results of the members still pending; a finished one is read once, for
-    // whether it failed.
+    // Looks for the results of the members still pending; a finished one's head is read once,
+    // for whether it failed.
     void poll();
 
     std::size_t total() const { return mTotal; }
