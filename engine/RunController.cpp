@@ -1,6 +1,7 @@
 // One model run from the start to the stop time, without any window.
 #include "engine/RunController.h"
 
+#include "engine/ModelIntegration.h"
 #include "engine/ModelSystem.h"
 #include "engine/OutputSpace.h"
 #include "files/DriverFile.h"
@@ -158,8 +159,8 @@ void RunController::takeStep(RunFeedback& feedback)
     ModelSystem system(DriverArray, ParamArray, GetDrivers);
     int stepsOk = 0;
     int stepsShrunk = 0;
-    ODEIntegrator(system, y, numstate, mStep, CurrentTime, CurrentTime + dt, mDriverTime, kRelativeTolerance,
-                  dt * kMinimumStepFraction, stepsOk, stepsShrunk, mSummary.integrator);
+    integrateModel(system, y, numstate, mStep, CurrentTime, CurrentTime + dt, mDriverTime, kRelativeTolerance,
+                   dt * kMinimumStepFraction, stepsOk, stepsShrunk, mSummary.integrator);
     for (int i = 1; i <= numstate; ++i)
         StateArray[i].value = y[i];
 

@@ -1,6 +1,8 @@
-// The model's process equations, its discrete daily step and the derivative routine.
+// The model's process equations, its discrete daily step and the derivative routine. Built once
+// per instruction set (see InstructionSetVersion.h); EquationVersions.cpp calls the version in use.
 #include "model/equations.h"
 
+#include "model/EquationVersions.h"
 #include "model/FloatingPointFaults.h"
 #include "model/ModelMath.h"
 #include "model/ModelSymbols.h"
@@ -13,7 +15,10 @@
 #include <string>
 #include <string_view>
 
-namespace kestrin {
+// Last: the rest of this file is built with the instructions of the version being built.
+#include "model/InstructionSetVersion.h"
+
+namespace kestrin::KESTRIN_VERSION_NAMESPACE {
 
 namespace {
 
@@ -813,8 +818,8 @@ void evaluateOrThrow(const EvaluationInputs& in, bool calcDiscrete, statearray* 
 
 } // namespace
 
-void ProcessEquations(const drivearray& drivers, const paramarray& params, statearray& states,
-                      double /*time*/, double /*time2*/, processarray& processes, bool CalcDiscrete)
+void processEquations(const drivearray& drivers, const paramarray& params, statearray& states,
+                      processarray& processes, bool CalcDiscrete)
 {
     EvaluationInputs in;
     for (int i = 1; i <= kStates; ++i) {
@@ -835,35 +840,16 @@ void ProcessEquations(const drivearray& drivers, const paramarray& params, state
         processes[i].value = pv[i];
 }
 
-void Derivs(const drivearray& drivers, const paramarray& params, const StateVector& y,
-            double /*time*/, double /*time2*/, StateVector& dydt)
-{
-    DerivativeEvaluator evaluator;
-    evaluator.prepare(drivers, params);
-    evaluator.derivatives(y, dydt);
-}
-
-void DerivativeEvaluator::prepare(const drivearray& drivers, const paramarray& params)
-{
-    for (int i = 1; i <= kStates; ++i)
-        mInputs.hold[i] = StateArray[i].holdconstant;
-    gatherDriversAndParams(drivers, params, mInputs);
-    if (!allFinite(mInputs.drivers, kDrivers) || !allFinite(mInputs.params, kParams)) {
-        raiseIfAnyNotFinite(mInputs.drivers, kDrivers, drivers, "the driver ");
-        raiseIfAnyNotFinite(mInputs.params, kParams, params, "the parameter ");
-    }
-    prepareStepTerms();
-}
+namespace {
 
 // The terms are kept only when computing them raised no fault: a fault must come from the
 // evaluation itself, in the order of its equations, so such a step computes them in place.
-void DerivativeEvaluator::prepareStepTerms()
+void prepareStepTerms(const EvaluationInputs& inputs, StepTerms& step)
 {
-    const auto& d = mInputs.drivers;
-    const auto& p = mInputs.params;
+    const auto& d = inputs.drivers;
+    const auto& p = inputs.params;
     const double Ta = (d[driver::Tamax] + d[driver::Tamin]) / 2.0;
     const double Ts = d[driver::Ts];
-    StepTerms& step = mStep;
     step.jday = StateArray[state::Jday].value;
     clearFloatingPointFaults();
     step.climate = climateTerms(d[driver::Tamax], d[driver::Tamin]);
@@ -875,18 +861,35 @@ void DerivativeEvaluator::prepareStepTerms()
     step.valid = raisedFaultFlags(&step) == 0;
 }
 
-void DerivativeEvaluator::derivatives(const StateVector& y, StateVector& dydt)
+} // namespace
+
+void prepareDerivatives(EvaluationInputs& inputs, StepTerms& step, const drivearray& drivers,
+                        const paramarray& params)
 {
     for (int i = 1; i <= kStates; ++i)
-        mInputs.states[i] = y[i];
-    raiseIfAnyStateNotFinite(mInputs);
+        inputs.hold[i] = StateArray[i].holdconstant;
+    gatherDriversAndParams(drivers, params, inputs);
+    if (!allFinite(inputs.drivers, kDrivers) || !allFinite(inputs.params, kParams)) {
+        raiseIfAnyNotFinite(inputs.drivers, kDrivers, drivers, "the driver ");
+        raiseIfAnyNotFinite(inputs.params, kParams, params, "the parameter ");
+    }
+    prepareStepTerms(inputs, step);
+}
+
+void derivatives(EvaluationInputs& inputs, const StepTerms& step, const StateVector& y, StateVector& dydt)
+{
+    for (int i = 1; i <= kStates; ++i)
+        inputs.states[i] = y[i];
+    raiseIfAnyStateNotFinite(inputs);
     // The day number comes from the states; it does not move within a step, but a caller may
     // pass any states.
-    const bool stepTermsApply = mStep.valid && y[state::Jday] == mStep.jday;
+    const bool stepTermsApply = step.valid && y[state::Jday] == step.jday;
     ProcessValues pv;
-    evaluateOrThrow(mInputs, false, nullptr, stepTermsApply ? &mStep : nullptr, pv);
+    evaluateOrThrow(inputs, false, nullptr, stepTermsApply ? &step : nullptr, pv);
     for (int i = 1; i <= kStates; ++i)
         dydt[i] = pv[i];
 }
 
-} // namespace kestrin
+const EquationVersion equations{processEquations, prepareDerivatives, derivatives};
+
+} // namespace kestrin::KESTRIN_VERSION_NAMESPACE

@@ -60,8 +60,6 @@ public:
     void derivatives(const StateVector& y, StateVector& dydt);
 
 private:
-    void prepareStepTerms();
-
     EvaluationInputs mInputs;
     StepTerms mStep;
 };
