@@ -1,8 +1,13 @@
-// Cost of one evaluation of the model's equations, as the run and the integrator call it.
+// Cost of one evaluation of the model's equations, as the run and the integrator call it, and
+// of the derivatives in each version built for an instruction set this processor runs.
+#include "model/InstructionSet.h"
 #include "model/equations.h"
 #include "tests/support/ForestSite.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
 
 namespace kestrin {
 namespace {
@@ -31,6 +36,21 @@ void BM_Derivs(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Derivs);
+
+void BM_DerivsWithInstructionSet(benchmark::State& state)
+{
+    const auto set = static_cast<InstructionSet>(state.range(0));
+    const auto runnable = runnableInstructionSets();
+    if (std::find(runnable.begin(), runnable.end(), set) == runnable.end()) {
+        state.SkipWithError("not run by this processor");
+        return;
+    }
+    state.SetLabel(std::string(instructionSetName(set)));
+    useInstructionSet(set);
+    BM_Derivs(state);
+    useInstructionSet(runnable.back());
+}
+BENCHMARK(BM_DerivsWithInstructionSet)->DenseRange(0, 2);
 
 } // namespace
 } // namespace kestrin
