@@ -6,6 +6,7 @@
 #include "ensemble/RangesFile.h"
 #include "model/stypes.h"
 #include "tests/support/ForestSite.h"
+#include "tests/support/UdunitsReader.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
@@ -165,11 +166,45 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     ASSERT_EQ(nc_inq_dimid(nc, "time", &dimension), NC_NOERR);
     nc_inq_dimlen(nc, dimension, &length);
     EXPECT_EQ(length, 61u);
+    // Each member a row (realization before time), as a stored result holds it.
     int variable = 0;
-    ASSERT_EQ(nc_inq_varid(nc, "LAI_quantile", &variable), NC_NOERR);
-    char units[64] = {};
-    ASSERT_EQ(nc_get_att_text(nc, variable, "units", units), NC_NOERR);
-    EXPECT_STREQ(units, "m2 leaf m-2 ground");
+    ASSERT_EQ(nc_inq_varid(nc, "LAI", &variable), NC_NOERR);
+    int dimensions[2] = {};
+    ASSERT_EQ(nc_inq_vardimid(nc, variable, dimensions), NC_NOERR);
+    char name[NC_MAX_NAME + 1] = {};
+    nc_inq_dimname(nc, dimensions[0], name);
+    EXPECT_STREQ(name, "realization");
+    const std::optional<MemberSeries> member = loadMemberSeries(path("one"), 5, 0);
+    ASSERT_TRUE(member && member->values.size() == 61);
+    std::vector<double> row(61);
+    const std::size_t start[] = {4, 0};
+    const std::size_t count[] = {1, 61};
+    ASSERT_EQ(nc_get_vara_double(nc, variable, start, count, row.data()), NC_NOERR);
+    EXPECT_EQ(row, member->values);
+    // Every variable's units as a CF reader takes them, the model's own text beside them.
+    const testing::UdunitsReader udunits;
+    int variables = 0;
+    nc_inq_nvars(nc, &variables);
+    for (int v = 0; v < variables; ++v) {
+        nc_inq_varname(nc, v, name);
+        std::size_t size = 0;
+        if (nc_inq_attlen(nc, v, "units", &size) != NC_NOERR) {
+            EXPECT_STREQ(name, "realization"); // a number, no quantity
+            continue;
+        }
+        std::string units(size, ' ');
+        nc_get_att_text(nc, v, "units", units.data());
+        EXPECT_TRUE(udunits.parses(units)) << name << ": " << units;
+    }
+    for (const char* series : {"LAI", "LAI_quantile"}) {
+        ASSERT_EQ(nc_inq_varid(nc, series, &variable), NC_NOERR);
+        char units[64] = {};
+        ASSERT_EQ(nc_get_att_text(nc, variable, "units", units), NC_NOERR);
+        EXPECT_EQ(udunits.convert(1.0, units, "1"), 1.0) << units; // square metres of leaf per square metre
+        char modelUnits[64] = {};
+        ASSERT_EQ(nc_get_att_text(nc, variable, "model_units", modelUnits), NC_NOERR);
+        EXPECT_STREQ(modelUnits, "m2 leaf m-2 ground");
+    }
     nc_close(nc);
 }
 
