@@ -13,9 +13,10 @@ struct UnitText {
     CfUnit unit;
 };
 
-// The model's years are the 365-day years of its calendar, UDUNITS's common_year; its "yr"
-// would be the tropical year. A temperature difference or a degree day counts kelvin, since
-// degree_Celsius is a scale with an offset.
+// Every "yr-1" text belongs to a cumulative state, which sums a flux since the states were last
+// reset: an amount, a year's total with yearly resets, and no rate a CF reader could convert.
+// A temperature difference or a degree day counts kelvin, since degree_Celsius is a scale with
+// an offset.
 constexpr std::array kUnitTexts{
     UnitText{"Julian Day", {"1", "day of the year"}},
     UnitText{"Julian day", {"1", "day of the year"}},
@@ -34,13 +35,13 @@ constexpr std::array kUnitTexts{
     UnitText{"g C m-2 day-1", {"g m-2 day-1", "grams of carbon per square metre per day"}},
     UnitText{"g C m-2 ground", {"g m-2", "grams of carbon per square metre of ground"}},
     UnitText{"g C m-2 leaf", {"g m-2", "grams of carbon per square metre of leaf"}},
-    UnitText{"g C m-2 yr-1", {"g m-2 common_year-1", "grams of carbon per square metre per year"}},
+    UnitText{"g C m-2 yr-1", {"g m-2", "grams of carbon per square metre, summed since the last reset"}},
     UnitText{"g N g-1 Cr day-1", {"g g-1 day-1", "grams of nitrogen per gram of root carbon per day"}},
     UnitText{"g N g-1 dry soil", {"g g-1", "grams of nitrogen per gram of dry soil"}},
     UnitText{"g N m-2", {"g m-2", "grams of nitrogen per square metre"}},
     UnitText{"g N m-2 day-1", {"g m-2 day-1", "grams of nitrogen per square metre per day"}},
     UnitText{"g N m-2 ground", {"g m-2", "grams of nitrogen per square metre of ground"}},
-    UnitText{"g N m-2 yr-1", {"g m-2 common_year-1", "grams of nitrogen per square metre per year"}},
+    UnitText{"g N m-2 yr-1", {"g m-2", "grams of nitrogen per square metre, summed since the last reset"}},
     UnitText{"g m-3", {"g m-3", "grams per cubic metre"}},
     UnitText{"gC g-1 N MJ-1", {"g g-1 MJ-1", "grams of carbon per gram of nitrogen per megajoule"}},
     UnitText{"gC m3air ml-1 m-2 day-1",
@@ -58,7 +59,7 @@ constexpr std::array kUnitTexts{
     UnitText{"mm H2O", {"mm", "millimetres of water"}},
     UnitText{"mm H2O day-1", {"mm day-1", "millimetres of water per day"}},
     UnitText{"mm H2O m2 g-1 C day-1", {"mm m2 g-1 day-1", "millimetres of water times square metres per gram of carbon per day"}},
-    UnitText{"mm H2O yr-1", {"mm common_year-1", "millimetres of water per year"}},
+    UnitText{"mm H2O yr-1", {"mm", "millimetres of water, summed since the last reset"}},
     UnitText{"mmH2O m2 gnd m-2 leaf day-1",
              {"mm m2 m-2 day-1", "millimetres of water times square metres of ground per square metre of leaf per day"}},
     UnitText{"o/oo", {"1e-3", "per mil"}},

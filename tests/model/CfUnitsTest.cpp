@@ -13,7 +13,6 @@ namespace kestrin {
 namespace {
 
 constexpr double kDay = 86400.0;
-constexpr double kYear = 365.0 * kDay; // the model's calendar has no leap days
 
 struct UnitMeaning {
     const char* catalogue;
@@ -40,13 +39,13 @@ const UnitMeaning kMeanings[] = {
     {"g C m-2 day-1", "kg m-2 s-1", 1e-3 / kDay},
     {"g C m-2 ground", "kg m-2", 1e-3},
     {"g C m-2 leaf", "kg m-2", 1e-3},
-    {"g C m-2 yr-1", "kg m-2 s-1", 1e-3 / kYear},
+    {"g C m-2 yr-1", "kg m-2", 1e-3}, // the sum since the last reset, a year's with yearly resets
     {"g N g-1 Cr day-1", "s-1", 1 / kDay},
     {"g N g-1 dry soil", "1", 1},
     {"g N m-2", "kg m-2", 1e-3},
     {"g N m-2 day-1", "kg m-2 s-1", 1e-3 / kDay},
     {"g N m-2 ground", "kg m-2", 1e-3},
-    {"g N m-2 yr-1", "kg m-2 s-1", 1e-3 / kYear},
+    {"g N m-2 yr-1", "kg m-2", 1e-3},
     {"g m-3", "kg m-3", 1e-3},
     {"gC g-1 N MJ-1", "J-1", 1e-6},
     {"gC m3air ml-1 m-2 day-1", "kg m-2 s-1", 1e-3 * 1e6 / kDay},
@@ -62,7 +61,7 @@ const UnitMeaning kMeanings[] = {
     {"mm H2O", "m", 1e-3},
     {"mm H2O day-1", "m s-1", 1e-3 / kDay},
     {"mm H2O m2 g-1 C day-1", "m3 kg-1 s-1", 1e-3 * 1e3 / kDay},
-    {"mm H2O yr-1", "m s-1", 1e-3 / kYear},
+    {"mm H2O yr-1", "m", 1e-3},
     {"mmH2O m2 gnd m-2 leaf day-1", "m s-1", 1e-3 / kDay},
     {"o/oo", "1", 1e-3},
     {"oC-1", "K-1", 1},
@@ -108,6 +107,20 @@ TEST(CfUnitsTest, EveryUnitOfTheCatalogueHasOne)
     for (const char* text : texts)
         EXPECT_TRUE(cfUnitOf(text)) << '"' << text << '"';
     EXPECT_FALSE(cfUnitOf("g C m-2 ground ")); // matched to the character, as the catalogue binds
+}
+
+TEST(CfUnitsTest, EveryYearlyUnitBelongsToACumulativeState)
+{
+    for (const CatalogueEntry& entry : kStateCatalogue)
+        if (std::string(entry.units).ends_with("yr-1"))
+            EXPECT_TRUE(std::string(entry.name).starts_with("Cum. ")) << entry.symbol;
+    const auto isYearly = [](const char* units) { return std::string(units).ends_with("yr-1"); };
+    for (const CatalogueEntry& entry : kDriverCatalogue)
+        EXPECT_FALSE(isYearly(entry.units)) << entry.symbol;
+    for (const ProcessCatalogueEntry& entry : kProcessCatalogue)
+        EXPECT_FALSE(isYearly(entry.units)) << entry.symbol;
+    for (const CatalogueEntry& entry : kParameterCatalogue)
+        EXPECT_FALSE(isYearly(entry.units)) << entry.symbol;
 }
 
 } // namespace
