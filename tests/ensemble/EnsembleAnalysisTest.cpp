@@ -162,10 +162,11 @@ TEST_F(EnsembleAnalysisTest, TheSeriesFileHoldsEveryMembersRowAndTheQuantilesOfT
         for (std::size_t m = 1; m <= kMembers; ++m)
             for (std::size_t t = 0; t < kTimes; ++t) {
                 const double value = rows[(m - 1) * kTimes + t];
-                if (m == kFailed && t >= kFailedTimes)
+                if (m == kFailed && t >= kFailedTimes) {
                     EXPECT_TRUE(std::isnan(value)) << t;
-                else if (value != double(m) * 1000 + double(t))
+                } else if (value != double(m) * 1000 + double(t)) {
                     FAIL() << "member " << m << " time " << t << ": " << value;
+                }
             }
         std::vector<double> written(std::size(kSeriesQuantiles) * kTimes);
         ASSERT_EQ(nc_get_var_double(nc, quantiles, written.data()), NC_NOERR);

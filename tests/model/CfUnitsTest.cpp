@@ -112,8 +112,9 @@ TEST(CfUnitsTest, EveryUnitOfTheCatalogueHasOne)
 TEST(CfUnitsTest, EveryYearlyUnitBelongsToACumulativeState)
 {
     for (const CatalogueEntry& entry : kStateCatalogue)
-        if (std::string(entry.units).ends_with("yr-1"))
+        if (std::string(entry.units).ends_with("yr-1")) {
             EXPECT_TRUE(std::string(entry.name).starts_with("Cum. ")) << entry.symbol;
+        }
     const auto isYearly = [](const char* units) { return std::string(units).ends_with("yr-1"); };
     for (const CatalogueEntry& entry : kDriverCatalogue)
         EXPECT_FALSE(isYearly(entry.units)) << entry.symbol;
