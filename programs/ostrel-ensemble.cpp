@@ -184,7 +184,11 @@ void printIndices(const AnalysisSummary& summary, EnsembleMethod method)
         for (const SensitivityIndex& index : measure.indices)
             if (index.index == ranked)
                 rows.push_back(&index);
-        const auto size = [uncertainty](const SensitivityIndex* index) { return uncertainty ? std::abs(index->value) : index->value; };
+        // Those without a number last.
+        const auto size = [uncertainty](const SensitivityIndex* index) {
+            const double value = uncertainty ? std::abs(index->value) : index->value;
+            return std::isnan(value) ? -HUGE_VAL : value;
+        };
         std::stable_sort(rows.begin(), rows.end(), [&](auto* a, auto* b) { return size(a) > size(b); });
         if (uncertainty)
             columns = {"PRCC", "low", "high"};
