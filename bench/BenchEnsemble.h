@@ -1,5 +1,6 @@
-// An ensemble of 10,000 members with 10 measures and 3 series of 730 days (a Sobol' design of 12
-// parameters), written once for the ensemble window's benchmarks and removed at the end.
+// An ensemble of 10,000 members (or 14 per base sample) with 10 measures and 3 series of 730 days
+// (a Sobol' design of 12 parameters), written once for the ensemble's benchmarks and removed at
+// the end.
 #pragma once
 
 #include "engine/ModelStartUp.h"
@@ -24,12 +25,13 @@ inline constexpr std::size_t kSeries = 3;
 // The ensemble's folder, written once for all the benchmarks and removed at the end.
 class BenchEnsemble {
 public:
-    BenchEnsemble() : mPath(fs::temp_directory_path() / ("ensemble-window-bench-" + std::to_string(::getpid())))
+    explicit BenchEnsemble(std::size_t baseSamples = 714) // 714 * (12 + 2) = 9,996 members
+        : mPath(fs::temp_directory_path() / ("ensemble-bench-" + std::to_string(baseSamples) + "-" + std::to_string(::getpid())))
     {
         startModel();
         fs::create_directories(mPath / "results");
         EnsembleSetup setup;
-        setup.baseSamples = 714; // 714 * (12 + 2) = 9,996 members
+        setup.baseSamples = baseSamples;
         for (std::size_t k = 0; k < kMeasures; ++k)
             setup.measures.push_back("NepT@" + std::to_string(365 + k));
         setup.series = {"Cf", "NepT", "LAI"};

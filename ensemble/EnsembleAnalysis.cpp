@@ -1,9 +1,11 @@
 // Writing an ensemble's results and indices.
 #include "ensemble/EnsembleAnalysis.h"
 
+#include "ensemble/EnsembleNetcdf.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/MorrisIndices.h"
 #include "ensemble/OneAtATimeIndices.h"
+#include "ensemble/PartialRankCorrelations.h"
 #include "ensemble/SobolIndices.h"
 #include "files/AtomicFile.h"
 
@@ -46,6 +48,18 @@ void refuseMissingMembers(const EnsembleFolder& folder, const std::vector<std::o
                               + " members have no result yet; run them first (ostrel-ensemble run " + folder.path() + ").");
 }
 
+// An uncertainty ensemble's rows of a measure: its spread, then its indices.
+std::vector<SensitivityIndex> withSpread(const MeasureIndices& measure)
+{
+    const MeasureSpread& spread = measure.spread;
+    std::vector<SensitivityIndex> rows{{"", "mean", spread.mean, spread.meanLow, spread.meanHigh},
+                                       {"", "sd", spread.deviation, NAN, NAN}};
+    for (std::size_t q = 0; q < spread.quantiles.size(); ++q)
+        rows.push_back({"", "q" + shortestText(kSeriesQuantiles[q]), spread.quantiles[q], NAN, NAN});
+    rows.insert(rows.end(), measure.indices.begin(), measure.indices.end());
+    return rows;
+}
+
 } // namespace
 
 std::vector<std::string> groupedFailures(const std::vector<std::string>& messages)
@@ -67,27 +81,32 @@ MeasureIndices indicesOfMeasure(const EnsembleFolder& folder, const std::vector<
     const bool sobol = setup.method == EnsembleMethod::Sobol;
     const bool morris = setup.method == EnsembleMethod::Morris;
     const bool oneAtATime = setup.method == EnsembleMethod::OneAtATime;
-    if (!sobol && !morris && !oneAtATime)
-        return {setup.measures.at(measure), {}}; // an uncertainty ensemble has no indices
+    const bool uncertainty = !sobol && !morris && !oneAtATime;
     const Factors& factors = folder.factors();
     const UnitDesign unit = morris ? unitDesignOf(setup, factors) : UnitDesign{};
-    // One-at-a-time runs share their median run, so their failures are counted by run.
-    const std::size_t blockSize = oneAtATime ? 1
+    // One-at-a-time runs share their median run, so their failures are counted by run; an
+    // uncertainty ensemble's members stand alone.
+    const std::size_t blockSize = oneAtATime || uncertainty ? 1
         : members.size() / std::max<std::size_t>(sobol ? setup.baseSamples : setup.trajectories, 1);
     const std::size_t k = measure;
     std::vector<double> outputs;
     outputs.reserve(members.size());
     for (const std::optional<MemberHead>& row : members)
         outputs.push_back(row->ok && k < row->measures.size() ? row->measures[k] : NAN);
+    // Latin hypercube and Monte Carlo columns are drawn one per parameter, groups or not.
+    std::vector<std::string> parameters;
+    for (const ParameterRange& range : folder.ranges())
+        parameters.push_back(range.symbol);
     const IndexEstimates estimates = sobol ? sobolIndices(factors, outputs, setup.secondOrder, setup.resamples, setup.seed)
-        : morris ? morrisIndices(factors, unit, outputs, setup.resamples, setup.seed)
-                 : oneAtATimeIndices(factors, folder.ranges(), folder.values(), outputs);
+        : morris     ? morrisIndices(factors, unit, outputs, setup.resamples, setup.seed)
+        : oneAtATime ? oneAtATimeIndices(factors, folder.ranges(), folder.values(), outputs)
+                     : partialRankCorrelations(folder.values(), parameters, outputs);
     const std::size_t blocks = estimates.blocksUsed + estimates.blocksDropped;
-    const std::string blockName = sobol ? "base points" : morris ? "trajectories" : "factors";
+    const std::string blockName = sobol ? "base points" : morris ? "trajectories" : oneAtATime ? "factors" : "members";
     std::string note;
     if (estimates.blocksDropped > 0) {
         std::vector<std::string> messages;
-        for (std::size_t b = 0; b < (oneAtATime ? members.size() : blocks); ++b) {
+        for (std::size_t b = 0; b < (oneAtATime || uncertainty ? members.size() : blocks); ++b) {
             bool counted = false;
             for (std::size_t r = b * blockSize; r < (b + 1) * blockSize && !counted; ++r)
                 if (!std::isfinite(outputs[r])) {
@@ -101,21 +120,21 @@ MeasureIndices indicesOfMeasure(const EnsembleFolder& folder, const std::vector<
             note += "\n  " + line;
         notes.push_back(note);
     }
+    if (uncertainty && estimates.blocksUsed < parameters.size() + 3)
+        notes.push_back(setup.measures[k] + ": partial rank correlations of " + std::to_string(parameters.size())
+                        + " parameters need at least " + std::to_string(parameters.size() + 3) + " members with a value, not "
+                        + std::to_string(estimates.blocksUsed) + ".");
     if (estimates.blocksUsed * 2 < blocks)
         throw AnalysisRefused(setup.measures[k] + ": only " + std::to_string(estimates.blocksUsed) + " of "
                               + std::to_string(blocks) + " " + blockName
                               + " are complete, fewer than half; the indices would not be reliable.\n" + note);
-    return {setup.measures[k], estimates.indices};
+    return {setup.measures[k], estimates.indices, measureSpread(outputs)};
 }
 
 AnalysisSummary ensembleIndices(const EnsembleFolder& folder, const std::vector<std::optional<MemberHead>>& members)
 {
     AnalysisSummary summary;
-    const EnsembleMethod method = folder.setup().method;
-    if (method != EnsembleMethod::Sobol && method != EnsembleMethod::Morris && method != EnsembleMethod::OneAtATime) {
-        refuseMissingMembers(folder, members);
-        return summary;
-    }
+    refuseMissingMembers(folder, members);
     for (std::size_t k = 0; k < folder.setup().measures.size(); ++k)
         summary.measures.push_back(indicesOfMeasure(folder, members, k, summary.notes));
     return summary;
@@ -123,9 +142,10 @@ AnalysisSummary ensembleIndices(const EnsembleFolder& folder, const std::vector<
 
 std::string formatIndicesTable(const EnsembleSetup& setup, const AnalysisSummary& summary)
 {
+    const bool uncertainty = setup.method == EnsembleMethod::LatinHypercube || setup.method == EnsembleMethod::MonteCarlo;
     std::string indices = "measure,parameter,method,index,value,low,high\n";
     for (const MeasureIndices& measure : summary.measures)
-        for (const SensitivityIndex& index : measure.indices)
+        for (const SensitivityIndex& index : uncertainty ? withSpread(measure) : measure.indices)
             indices += csvField(measure.measure) + "," + csvField(index.factor) + "," + std::string(methodName(setup.method))
                        + "," + index.index + "," + shortestText(index.value) + "," + shortestText(index.low) + ","
                        + shortestText(index.high) + "\n";

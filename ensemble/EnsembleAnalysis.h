@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ensemble/EnsembleFolder.h"
+#include "ensemble/MeasureSpread.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/SensitivityIndex.h"
 
@@ -21,7 +22,8 @@ public:
 
 struct MeasureIndices {
     std::string measure;
-    std::vector<SensitivityIndex> indices;
+    std::vector<SensitivityIndex> indices; // PRCC for an uncertainty ensemble
+    MeasureSpread spread;                  // over the members with a value
 };
 
 struct AnalysisSummary {
@@ -39,7 +41,9 @@ MeasureIndices indicesOfMeasure(const EnsembleFolder& folder, const std::vector<
 // with the notes on blocks dropped; writes nothing. Throws AnalysisRefused as analyseEnsemble.
 AnalysisSummary ensembleIndices(const EnsembleFolder& folder, const std::vector<std::optional<MemberHead>>& members);
 
-// indices.csv's text: measure,parameter,method,index,value,low,high.
+// indices.csv's text: measure,parameter,method,index,value,low,high. An uncertainty ensemble's
+// measure first gets its mean (with its interval), sd and quantiles q0.025 ... q0.975, whose
+// parameter is empty, then each parameter's PRCC.
 std::string formatIndicesTable(const EnsembleSetup& setup, const AnalysisSummary& summary);
 
 // members.csv's text: member, the varied parameters, status, message, stop time, the measures;

@@ -4,6 +4,7 @@
 #include "ensemble/Measure.h"
 #include "ensemble/MemberResult.h"
 #include "files/FileError.h"
+#include "model/CfUnits.h"
 #include "model/stypes.h"
 
 #include <algorithm>
@@ -19,13 +20,20 @@ namespace {
 
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
+// Chunks of 1,024 members by 64 times (512 KiB).
+constexpr std::size_t kMembersPerChunk = 1024;
+constexpr std::size_t kTimesPerChunk = 64;
+
 // Turns a NetCDF status into the file error every writer throws.
 class NetcdfFile {
 public:
     explicit NetcdfFile(std::string name) : mName(std::move(name))
     {
-        check(nc_create(mName.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &mId));
+        // NetCDF-4 for chunked variables, in the classic data model that every reader takes.
+        check(nc_create(mName.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &mId));
         mOpen = true;
+        int previousFill = 0;
+        check(nc_set_fill(mId, NC_NOFILL, &previousFill)); // every value is written
     }
     ~NetcdfFile()
     {
@@ -63,6 +71,16 @@ private:
     int mId = 0;
     bool mOpen = false;
 };
+
+// `units` as UDUNITS reads the model's unit text, which is kept beside it with what it counts.
+void writeUnits(const NetcdfFile& file, int variable, const std::string& modelUnits)
+{
+    if (const std::optional<CfUnit> unit = cfUnitOf(modelUnits)) {
+        file.text(variable, "units", std::string(unit->units));
+        file.text(variable, "units_description", std::string(unit->meaning));
+    }
+    file.text(variable, "model_units", modelUnits);
+}
 
 } // namespace
 
@@ -107,11 +125,11 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
     std::vector<double> times;
     std::vector<bool> completed(members, false);
     for (std::size_t m = 1; m <= members; ++m) {
-        const std::optional<MemberResult> result = loadMemberResult(folder.path(), m);
-        if (result && result->ok) {
+        const std::optional<MemberHead> head = loadMemberHead(folder.path(), m);
+        if (head && head->ok) {
             completed[m - 1] = true;
-            if (times.empty())
-                times = result->times;
+            if (const std::optional<MemberSeries> first = times.empty() ? loadMemberSeries(folder.path(), m, 0) : std::nullopt)
+                times = first->times;
         }
     }
 
@@ -142,19 +160,25 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
     file.text(quantileVar, "long_name", "quantile over the members that ran to the end");
     file.text(quantileVar, "units", "1");
 
+    // A member's series is one row, so the members are written in blocks of whole rows, and
+    // the quantiles read back strips of times across all members, a column of chunks each.
+    const std::size_t blockMembers = std::clamp<std::size_t>(members, 1, kMembersPerChunk);
+    const std::size_t stripTimes = std::clamp<std::size_t>(times.size(), 1, kTimesPerChunk);
+    const std::size_t seriesChunk[] = {blockMembers, stripTimes};
     std::vector<int> seriesVars;
     std::vector<int> quantileVars;
     for (const std::string& symbol : setup.series) {
         const VariableLabel text = variableLabel(symbol);
-        const int variable = file.define(symbol.c_str(), NC_DOUBLE, {timeDim, realizationDim});
+        const int variable = file.define(symbol.c_str(), NC_DOUBLE, {realizationDim, timeDim});
+        file.check(nc_def_var_chunking(nc, variable, NC_CHUNKED, seriesChunk));
         file.text(variable, "long_name", text.name);
-        file.text(variable, "units", text.units);
+        writeUnits(file, variable, text.units);
         file.check(nc_put_att_double(nc, variable, "_FillValue", NC_DOUBLE, 1, &kMissing));
         seriesVars.push_back(variable);
         const std::string quantileName = symbol + "_quantile";
         const int quantiles = file.define(quantileName.c_str(), NC_DOUBLE, {quantileDim, timeDim});
         file.text(quantiles, "long_name", text.name + ", quantiles over the completed members");
-        file.text(quantiles, "units", text.units);
+        writeUnits(file, quantiles, text.units);
         file.check(nc_put_att_double(nc, quantiles, "_FillValue", NC_DOUBLE, 1, &kMissing));
         quantileVars.push_back(quantiles);
     }
@@ -167,37 +191,47 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
     file.check(nc_put_var_int(nc, realizationVar, numbers.data()));
     file.check(nc_put_var_double(nc, quantileVar, kSeriesQuantiles));
 
-    // One member at a time, so memory does not grow with the ensemble.
-    std::vector<double> column(times.size());
-    for (std::size_t m = 1; m <= members; ++m) {
-        const std::optional<MemberResult> result = loadMemberResult(folder.path(), m);
-        for (std::size_t s = 0; s < seriesVars.size(); ++s) {
-            std::fill(column.begin(), column.end(), kMissing);
-            if (result && s < result->series.size())
-                std::copy_n(result->series[s].begin(), std::min(column.size(), result->series[s].size()), column.begin());
-            const std::size_t start[] = {0, m - 1};
-            const std::size_t count[] = {times.size(), 1};
-            file.check(nc_put_vara_double(nc, seriesVars[s], start, count, column.data()));
+    // A block of members at a time, so memory does not grow with the ensemble.
+    const std::size_t length = times.size();
+    std::vector<std::vector<double>> block(seriesVars.size(), std::vector<double>(blockMembers * length));
+    for (std::size_t first = 0; first < members; first += blockMembers) {
+        const std::size_t count = std::min(blockMembers, members - first);
+        for (std::vector<double>& values : block)
+            std::fill(values.begin(), values.end(), kMissing);
+        for (std::size_t row = 0; row < count; ++row) {
+            const std::optional<MemberResult> result = loadMemberResult(folder.path(), first + row + 1);
+            for (std::size_t s = 0; result && s < seriesVars.size() && s < result->series.size(); ++s)
+                std::copy_n(result->series[s].begin(), std::min(length, result->series[s].size()), block[s].begin() + row * length);
         }
+        const std::size_t start[] = {first, 0};
+        const std::size_t counts[] = {count, length};
+        for (std::size_t s = 0; s < seriesVars.size(); ++s)
+            file.check(nc_put_vara_double(nc, seriesVars[s], start, counts, block[s].data()));
     }
-    // The quantiles, a time at a time, from the values just written.
-    std::vector<double> row(members);
-    std::vector<double> sorted;
-    std::vector<double> quantiles(std::size(kSeriesQuantiles));
+    block.clear();
+    // The quantiles, a strip of times at a time, from the values just written.
+    std::vector<double> strip(members * stripTimes);
+    std::vector<double> atTime;
+    std::vector<double> quantiles(std::size(kSeriesQuantiles) * stripTimes);
+    std::vector<double> oneTime(std::size(kSeriesQuantiles));
     for (std::size_t s = 0; s < seriesVars.size(); ++s)
-        for (std::size_t t = 0; t < times.size(); ++t) {
-            const std::size_t start[] = {t, 0};
-            const std::size_t count[] = {1, members};
-            file.check(nc_get_vara_double(nc, seriesVars[s], start, count, row.data()));
-            sorted.clear();
-            for (std::size_t m = 0; m < members; ++m)
-                if (completed[m])
-                    sorted.push_back(row[m]);
-            std::sort(sorted.begin(), sorted.end());
-            for (std::size_t q = 0; q < quantiles.size(); ++q)
-                quantiles[q] = sortedQuantile(sorted, kSeriesQuantiles[q]);
-            const std::size_t qStart[] = {0, t};
-            const std::size_t qCount[] = {quantiles.size(), 1};
+        for (std::size_t from = 0; from < length; from += stripTimes) {
+            const std::size_t width = std::min(stripTimes, length - from);
+            const std::size_t start[] = {0, from};
+            const std::size_t count[] = {members, width};
+            if (members > 0)
+                file.check(nc_get_vara_double(nc, seriesVars[s], start, count, strip.data()));
+            for (std::size_t t = 0; t < width; ++t) {
+                atTime.clear();
+                for (std::size_t m = 0; m < members; ++m)
+                    if (completed[m])
+                        atTime.push_back(strip[m * width + t]);
+                selectedQuantiles(atTime, kSeriesQuantiles, oneTime);
+                for (std::size_t q = 0; q < oneTime.size(); ++q)
+                    quantiles[q * width + t] = oneTime[q];
+            }
+            const std::size_t qStart[] = {0, from};
+            const std::size_t qCount[] = {oneTime.size(), width};
             file.check(nc_put_vara_double(nc, quantileVars[s], qStart, qCount, quantiles.data()));
         }
     file.close();

@@ -24,6 +24,7 @@
 #include "programs/EnsembleProgressBar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -144,34 +145,67 @@ int status(const std::vector<std::string>& arguments)
     return 0;
 }
 
-// Per measure, a row per factor (largest total index or mu_star first) and a column per index.
-void printIndices(const AnalysisSummary& summary)
+// A measure's spread over the members; true when it varies enough for its indices to be shown.
+bool printSpread(const MeasureIndices& measure, bool withQuantiles)
 {
+    const MeasureSpread& spread = measure.spread;
+    std::cout << '\n' << measure.measure << std::setprecision(5) << ": mean " << spread.mean << ", sd " << spread.deviation
+              << " over " << spread.members << " members\n";
+    if (spread.hardlyVaries()) {
+        std::cout << "  It hardly varies (coefficient of variation " << std::setprecision(2) << spread.variation()
+                  << ", below " << kHardlyVaries << "): indices of it would rank noise, not parameters; none shown.\n";
+        return false;
+    }
+    if (withQuantiles) {
+        std::cout << "  quantiles";
+        for (std::size_t q = 0; q < spread.quantiles.size(); ++q)
+            std::cout << "  " << kSeriesQuantiles[q] * 100 << " %: " << std::setprecision(5) << spread.quantiles[q];
+        std::cout << '\n';
+    }
+    return true;
+}
+
+// Per measure, its spread, then a row per factor (largest total index, mu_star or |PRCC| first)
+// and a column per index; PRCC with its 95 % interval.
+void printIndices(const AnalysisSummary& summary, EnsembleMethod method)
+{
+    const bool uncertainty = method == EnsembleMethod::LatinHypercube || method == EnsembleMethod::MonteCarlo;
     for (const MeasureIndices& measure : summary.measures) {
-        if (measure.indices.empty())
+        const bool anyNumber = std::any_of(measure.indices.begin(), measure.indices.end(),
+                                           [](const SensitivityIndex& index) { return std::isfinite(index.value); });
+        if (!printSpread(measure, uncertainty) || !anyNumber)
             continue;
         std::vector<std::string> columns;
         for (const SensitivityIndex& index : measure.indices)
             if (index.factor == measure.indices.front().factor)
                 columns.push_back(index.index);
-        const std::string ranked = columns.front() == "S1" ? "ST" : columns.front() == "mu" ? "mu_star" : "partial_variance";
+        const std::string ranked = columns.front() == "S1" ? "ST" : columns.front() == "mu" ? "mu_star" : columns.front();
         std::vector<const SensitivityIndex*> rows;
         for (const SensitivityIndex& index : measure.indices)
             if (index.index == ranked)
                 rows.push_back(&index);
-        std::stable_sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->value > b->value; });
-        std::cout << '\n' << std::left << std::setw(18) << measure.measure << std::right;
+        // Those without a number last.
+        const auto size = [uncertainty](const SensitivityIndex* index) {
+            const double value = uncertainty ? std::abs(index->value) : index->value;
+            return std::isnan(value) ? -HUGE_VAL : value;
+        };
+        std::stable_sort(rows.begin(), rows.end(), [&](auto* a, auto* b) { return size(a) > size(b); });
+        if (uncertainty)
+            columns = {"PRCC", "low", "high"};
         int width = 11;
         for (const std::string& column : columns)
             width = std::max(width, static_cast<int>(column.size()) + 2);
+        std::cout << std::string(18, ' ');
         for (const std::string& column : columns)
             std::cout << std::setw(width) << column;
         std::cout << '\n';
         for (const SensitivityIndex* row : rows) {
-            std::cout << "  " << std::left << std::setw(16) << row->factor << std::right;
+            std::cout << "  " << std::left << std::setw(16) << row->factor << std::right << std::setprecision(4);
+            if (uncertainty)
+                std::cout << std::setw(width) << row->value << std::setw(width) << row->low << std::setw(width) << row->high;
             for (const SensitivityIndex& index : measure.indices)
-                if (index.factor == row->factor && index.index != "S2")
-                    std::cout << std::setw(width) << std::setprecision(4) << index.value;
+                if (!uncertainty && index.factor == row->factor && index.index != "S2")
+                    std::cout << std::setw(width) << index.value;
             std::cout << '\n';
         }
     }
@@ -202,7 +236,7 @@ int analyse(const std::vector<std::string>& arguments)
         }
         for (const std::string& note : summary.notes)
             std::cout << note << '\n';
-        printIndices(summary);
+        printIndices(summary, folder.setup().method);
         std::cout << "\nWritten to " << folder.path() << ": indices.csv, members.csv, X.txt, Y.txt"
                   << (folder.setup().series.empty() ? "" : ", ensemble.nc") << '\n';
     } catch (const AnalysisRefused& refusal) {

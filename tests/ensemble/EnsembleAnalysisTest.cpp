@@ -1,6 +1,8 @@
 // Analysing a folder of stored results: failed members kept with their messages, blocks with a
 // failed member dropped and said so, and a refusal when fewer than half remain or members miss.
+#include "engine/ModelStartUp.h"
 #include "ensemble/EnsembleAnalysis.h"
+#include "ensemble/EnsembleNetcdf.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/RangesFile.h"
 #include "files/AtomicFile.h"
@@ -8,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <netcdf.h>
 #include <set>
 #include <unistd.h>
 
@@ -99,6 +103,83 @@ TEST_F(EnsembleAnalysisTest, RefusesWithFewerThanHalfTheBasePointsOrAMissingMemb
               std::string::npos);
     fs::remove(memberResultPath(mPath.string(), 16));
     EXPECT_THROW(analyseEnsemble(loaded()), AnalysisRefused);
+}
+
+// The series file: each member one row (a failed one missing after its stop) and the quantiles
+// over the members that ran to their end, across the blocks of 1,024 members and the strips of
+// 64 times it is written and read in; with no member that ran to its end, a file without times.
+TEST_F(EnsembleAnalysisTest, TheSeriesFileHoldsEveryMembersRowAndTheQuantilesOfTheCompletedOnes)
+{
+    startModel(); // the series' names and units
+    constexpr std::size_t kMembers = 1030;
+    constexpr std::size_t kTimes = 70;
+    constexpr std::size_t kFailed = 1025;
+    constexpr std::size_t kFailedTimes = 40;
+    EnsembleSetup setup;
+    setup.method = EnsembleMethod::MonteCarlo;
+    setup.size = kMembers;
+    setup.measures = {"NepT@1"};
+    setup.series = {"LAI"};
+    const std::vector<ParameterRange> ranges = parseRanges("Tas -2 2\n", "ranges.txt");
+    const UnitDesign values = EnsembleFolder::valuesOf(unitDesignOf(setup, factorsOf(ranges)), ranges);
+    writeFileAtomically((mPath / "ranges.txt").string(), "Tas -2 2\n");
+    writeFileAtomically((mPath / "design.txt").string(), EnsembleFolder::formatDesign(values, ranges));
+    writeFileAtomically((mPath / "ensemble.txt").string(), formatSetup(setup));
+    const EnsembleFolder folder = loaded();
+    const std::string file = (mPath / "ensemble.nc").string();
+    for (const bool allFailed : {false, true}) {
+        SCOPED_TRACE(allFailed ? "all failed" : "one failed");
+        for (std::size_t m = 1; m <= kMembers; ++m) {
+            MemberResult result;
+            result.ok = !allFailed && m != kFailed;
+            result.measures = {1.0};
+            for (std::size_t t = 0; t < (result.ok ? kTimes : kFailedTimes); ++t)
+                result.times.push_back(double(t));
+            result.series.emplace_back();
+            for (double t : result.times)
+                result.series[0].push_back(double(m) * 1000 + t);
+            storeMemberResult(mPath.string(), m, result);
+        }
+        writeEnsembleNetcdf(folder, file);
+        int nc = 0;
+        ASSERT_EQ(nc_open(file.c_str(), NC_NOWRITE, &nc), NC_NOERR);
+        int dimension = 0;
+        std::size_t times = 0;
+        nc_inq_dimid(nc, "time", &dimension);
+        nc_inq_dimlen(nc, dimension, &times);
+        int series = 0;
+        int quantiles = 0;
+        ASSERT_EQ(nc_inq_varid(nc, "LAI", &series), NC_NOERR);
+        ASSERT_EQ(nc_inq_varid(nc, "LAI_quantile", &quantiles), NC_NOERR);
+        if (allFailed) {
+            EXPECT_EQ(times, 0u);
+            nc_close(nc);
+            continue;
+        }
+        ASSERT_EQ(times, kTimes);
+        std::vector<double> rows(kMembers * kTimes);
+        ASSERT_EQ(nc_get_var_double(nc, series, rows.data()), NC_NOERR);
+        for (std::size_t m = 1; m <= kMembers; ++m)
+            for (std::size_t t = 0; t < kTimes; ++t) {
+                const double value = rows[(m - 1) * kTimes + t];
+                if (m == kFailed && t >= kFailedTimes) {
+                    EXPECT_TRUE(std::isnan(value)) << t;
+                } else if (value != double(m) * 1000 + double(t)) {
+                    FAIL() << "member " << m << " time " << t << ": " << value;
+                }
+            }
+        std::vector<double> written(std::size(kSeriesQuantiles) * kTimes);
+        ASSERT_EQ(nc_get_var_double(nc, quantiles, written.data()), NC_NOERR);
+        for (const std::size_t t : {std::size_t{0}, std::size_t{63}, std::size_t{64}, kTimes - 1}) {
+            std::vector<double> completed;
+            for (std::size_t m = 1; m <= kMembers; ++m)
+                if (m != kFailed)
+                    completed.push_back(double(m) * 1000 + double(t));
+            for (std::size_t q = 0; q < std::size(kSeriesQuantiles); ++q)
+                EXPECT_EQ(written[q * kTimes + t], sortedQuantile(completed, kSeriesQuantiles[q])) << t << " " << q;
+        }
+        nc_close(nc);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ensemble/RangesFile.h"
 #include "model/stypes.h"
 #include "tests/support/ForestSite.h"
+#include "tests/support/UdunitsReader.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
@@ -165,12 +166,74 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     ASSERT_EQ(nc_inq_dimid(nc, "time", &dimension), NC_NOERR);
     nc_inq_dimlen(nc, dimension, &length);
     EXPECT_EQ(length, 61u);
+    // Each member a row (realization before time), as a stored result holds it.
     int variable = 0;
-    ASSERT_EQ(nc_inq_varid(nc, "LAI_quantile", &variable), NC_NOERR);
-    char units[64] = {};
-    ASSERT_EQ(nc_get_att_text(nc, variable, "units", units), NC_NOERR);
-    EXPECT_STREQ(units, "m2 leaf m-2 ground");
+    ASSERT_EQ(nc_inq_varid(nc, "LAI", &variable), NC_NOERR);
+    int dimensions[2] = {};
+    ASSERT_EQ(nc_inq_vardimid(nc, variable, dimensions), NC_NOERR);
+    char name[NC_MAX_NAME + 1] = {};
+    nc_inq_dimname(nc, dimensions[0], name);
+    EXPECT_STREQ(name, "realization");
+    const std::optional<MemberSeries> member = loadMemberSeries(path("one"), 5, 0);
+    ASSERT_TRUE(member && member->values.size() == 61);
+    std::vector<double> row(61);
+    const std::size_t start[] = {4, 0};
+    const std::size_t count[] = {1, 61};
+    ASSERT_EQ(nc_get_vara_double(nc, variable, start, count, row.data()), NC_NOERR);
+    EXPECT_EQ(row, member->values);
+    // Every variable's units as a CF reader takes them, the model's own text beside them.
+    const testing::UdunitsReader udunits;
+    int variables = 0;
+    nc_inq_nvars(nc, &variables);
+    for (int v = 0; v < variables; ++v) {
+        nc_inq_varname(nc, v, name);
+        std::size_t size = 0;
+        if (nc_inq_attlen(nc, v, "units", &size) != NC_NOERR) {
+            EXPECT_STREQ(name, "realization"); // a number, no quantity
+            continue;
+        }
+        std::string units(size, ' ');
+        nc_get_att_text(nc, v, "units", units.data());
+        EXPECT_TRUE(udunits.parses(units)) << name << ": " << units;
+    }
+    for (const char* series : {"LAI", "LAI_quantile"}) {
+        ASSERT_EQ(nc_inq_varid(nc, series, &variable), NC_NOERR);
+        char units[64] = {};
+        ASSERT_EQ(nc_get_att_text(nc, variable, "units", units), NC_NOERR);
+        EXPECT_EQ(udunits.convert(1.0, units, "1"), 1.0) << units; // square metres of leaf per square metre
+        char modelUnits[64] = {};
+        ASSERT_EQ(nc_get_att_text(nc, variable, "model_units", modelUnits), NC_NOERR);
+        EXPECT_STREQ(modelUnits, "m2 leaf m-2 ground");
+    }
     nc_close(nc);
+}
+
+TEST_F(EnsembleProgramTest, AnUncertaintyEnsembleGetsItsSpreadAndRankCorrelationsAndAConstantMeasureNoIndices)
+{
+    const std::string folder = path("lhs");
+    ASSERT_EQ(ensemble("create " + folder + " --params " + testing::sourcePath("examples/forest.par") + " --drivers "
+                       + testing::sourcePath("examples/forest.drr") + " --start 1 --stop 60 --ranges " + path("ranges.txt")
+                       + " --method lhs --size 40 --seed 3 --measure NepT@60 --measure Tamax@60"),
+              0)
+        << mErrors;
+    ASSERT_EQ(ensemble("run " + folder + " --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("analyse " + folder), 0) << mErrors;
+    const std::string printed = read(path("out.txt"));
+    EXPECT_NE(printed.find("NepT@60: mean "), std::string::npos) << printed;
+    EXPECT_NE(printed.find(" over 40 members\n  quantiles  2.5 %: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("PRCC        low       high\n  Tas "), std::string::npos) << printed; // Tas matters most
+    // A driver: the same in every member, so there is nothing for indices to say.
+    const std::size_t constant = printed.find("Tamax@60: mean ");
+    ASSERT_NE(constant, std::string::npos) << printed;
+    EXPECT_NE(printed.find("sd 0 over 40 members\n  It hardly varies (coefficient of variation 0, below 1e-06)", constant),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("PRCC", constant), std::string::npos) << printed;
+
+    const std::string indices = read(folder + "/indices.csv");
+    for (const char* row : {"\nNepT@60,,lhs,mean,", "\nNepT@60,,lhs,sd,", "\nNepT@60,,lhs,q0.025,", "\nNepT@60,,lhs,q0.975,",
+                            "\nNepT@60,Tas,lhs,PRCC,", "\nNepT@60,bIf,lhs,PRCC,", "\nTamax@60,,lhs,sd,0,nan,nan\n"})
+        EXPECT_NE(indices.find(row), std::string::npos) << row << '\n' << indices;
 }
 
 TEST_F(EnsembleProgramTest, WithoutSlurmTheScriptsAreWrittenButNothingIsSubmitted)
@@ -227,7 +290,14 @@ TEST_F(EnsembleProgramTest, ParametersPrintARangesFileToUncommentAndVaryAllUsesT
     EXPECT_EQ(parseRanges(read(path("all/ranges.txt")), "all").size(), ranges.size());
     EXPECT_EQ(ensemble("run " + path("all") + " --quiet"), 0) << mErrors;
     EXPECT_EQ(ensemble("analyse " + path("all")), 0) << mErrors;
-    EXPECT_EQ(read(path("all/indices.csv")), "measure,parameter,method,index,value,low,high\n");
+    // Three members say something of the spread, but nothing of the parameters' correlations.
+    const std::string indices = read(path("all/indices.csv"));
+    EXPECT_EQ(indices.rfind("measure,parameter,method,index,value,low,high\nNepT@30,,mc,mean,", 0), 0u) << indices;
+    EXPECT_NE(indices.find("\nNepT@30,aNf,mc,PRCC,nan,nan,nan\n"), std::string::npos) << indices;
+    const std::string note = "NepT@30: partial rank correlations of " + std::to_string(ranges.size()) + " parameters need at least "
+                             + std::to_string(ranges.size() + 3) + " members with a value, not 3.";
+    EXPECT_NE(read(path("out.txt")).find(note), std::string::npos) << read(path("out.txt"));
+    EXPECT_EQ(read(path("out.txt")).find("PRCC"), std::string::npos) << read(path("out.txt"));
 }
 
 // Every column of a run's output file, as series symbols: the states, drivers and processes.

@@ -1,10 +1,13 @@
 // The estimators on functions whose indices are known exactly, through the same design and
 // analysis code the model's ensembles use.
 #include "ensemble/Factors.h"
+#include "ensemble/MeasureSpread.h"
 #include "ensemble/MorrisDesign.h"
 #include "ensemble/MorrisIndices.h"
 #include "ensemble/OneAtATimeDesign.h"
 #include "ensemble/OneAtATimeIndices.h"
+#include "ensemble/PartialRankCorrelations.h"
+#include "ensemble/RandomDesign.h"
 #include "ensemble/SaltelliDesign.h"
 #include "ensemble/SobolIndices.h"
 
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -233,6 +237,128 @@ TEST(EstimatorOracleTest, TheSameSeedGivesTheSameIntervals)
         EXPECT_EQ(once.indices[i].value, other.indices[i].value);
     }
     EXPECT_NE(once.indices[0].low, other.indices[0].low);
+}
+
+// A linear model of uniform factors with normal noise: y = x1 + 2 x2 + 0 x3 + 0.3 e. The
+// partial correlation of x_j given the others is b_j sd_j / sqrt(b_j^2 var_j + 0.3^2); ranks
+// move it by about 0.01 at this size.
+struct LinearModel {
+    UnitDesign design = latinHypercubeDesign(3, 4000, 11);
+    std::vector<double> outputs;
+    LinearModel()
+    {
+        std::mt19937_64 random(5);
+        std::normal_distribution<double> noise;
+        for (std::size_t r = 0; r < design.rows(); ++r)
+            outputs.push_back(design.row(r)[0] + 2 * design.row(r)[1] + 0.3 * noise(random));
+    }
+    static double partialCorrelation(double b) { return b / std::sqrt(12.0) / std::sqrt(b * b / 12.0 + 0.09); }
+};
+
+const std::vector<std::string> kThree{"x1", "x2", "x3"};
+
+TEST(EstimatorOracleTest, PartialRankCorrelationsOfKnownModels)
+{
+    const LinearModel linear;
+    const IndexEstimates estimates = partialRankCorrelations(linear.design, kThree, linear.outputs);
+    ASSERT_EQ(estimates.indices.size(), 3u);
+    const double expected[] = {LinearModel::partialCorrelation(1), LinearModel::partialCorrelation(2), 0.0};
+    for (std::size_t j = 0; j < 3; ++j) {
+        const SensitivityIndex& index = estimates.indices[j];
+        SCOPED_TRACE(index.factor);
+        EXPECT_EQ(index.index, "PRCC");
+        EXPECT_NEAR(index.value, expected[j], 0.03);
+        EXPECT_LT(index.low, index.value);
+        EXPECT_GT(index.high, index.value);
+        EXPECT_NEAR(index.high - index.low, 2 * 1.96 / std::sqrt(4000.0 - 5) * (1 - expected[j] * expected[j]), 0.01);
+    }
+    EXPECT_LT(estimates.indices[2].low, 0.0); // the factor the output ignores
+    EXPECT_GT(estimates.indices[2].high, 0.0);
+
+    // Ranks only: monotone changes of the output and of the parameters' values change nothing.
+    std::vector<double> transformed;
+    for (double y : linear.outputs)
+        transformed.push_back(std::exp(y));
+    UnitDesign values = linear.design;
+    for (double& x : values.values)
+        x = std::log(x);
+    const IndexEstimates same = partialRankCorrelations(values, kThree, transformed);
+    for (std::size_t j = 0; j < 3; ++j)
+        EXPECT_NEAR(same.indices[j].value, estimates.indices[j].value, 1e-12);
+
+    // An output that is a monotone function of one parameter alone: PRCC 1 (or -1).
+    const UnitDesign design = latinHypercubeDesign(3, 200, 3);
+    const std::pair<TestFunction, double> monotone[] = {
+        {[](std::span<const double> x) { return std::exp(3 * x[0]); }, 1.0},
+        {[](std::span<const double> x) { return -std::pow(x[0], 3); }, -1.0},
+    };
+    for (const auto& [function, sign] : monotone) {
+        const SensitivityIndex first = partialRankCorrelations(design, kThree, evaluate(design, function)).indices[0];
+        EXPECT_NEAR(first.value, sign, 1e-9);
+    }
+}
+
+TEST(EstimatorOracleTest, PartialRankCorrelationsLeaveOutFailedMembersAndSayWhenUndefined)
+{
+    const UnitDesign design = latinHypercubeDesign(2, 50, 9);
+    std::vector<double> outputs = evaluate(design, [](std::span<const double> x) { return x[0] - x[1] * x[1]; });
+    UnitDesign kept{2, {}};
+    std::vector<double> keptOutputs;
+    for (std::size_t r = 0; r < design.rows(); ++r) {
+        if (r % 7 == 3) {
+            outputs[r] = NAN;
+            continue;
+        }
+        kept.values.insert(kept.values.end(), design.row(r).begin(), design.row(r).end());
+        keptOutputs.push_back(outputs[r]);
+    }
+    const IndexEstimates withFailures = partialRankCorrelations(design, {"a", "b"}, outputs);
+    const IndexEstimates without = partialRankCorrelations(kept, {"a", "b"}, keptOutputs);
+    EXPECT_EQ(withFailures.blocksDropped, 7u);
+    EXPECT_EQ(withFailures.blocksUsed, 43u);
+    for (std::size_t j = 0; j < 2; ++j) {
+        EXPECT_EQ(withFailures.indices[j].value, without.indices[j].value);
+        EXPECT_EQ(withFailures.indices[j].low, without.indices[j].low);
+    }
+
+    const std::vector<double> constant(50, 4.0);
+    for (const SensitivityIndex& index : partialRankCorrelations(design, {"a", "b"}, constant).indices)
+        EXPECT_TRUE(std::isnan(index.value));
+    // Four members and two parameters: a coefficient, but too few for an interval.
+    const UnitDesign four = latinHypercubeDesign(2, 4, 1);
+    const SensitivityIndex small = partialRankCorrelations(four, {"a", "b"}, evaluate(four, [](auto x) { return x[0]; })).indices[0];
+    EXPECT_NEAR(small.value, 1.0, 1e-12);
+    EXPECT_TRUE(std::isnan(small.low));
+
+    EXPECT_EQ(ranksOf(std::vector<double>{3, 1, 3, 2, 3}), (std::vector<double>{4, 1, 4, 2, 4}));
+}
+
+TEST(EstimatorOracleTest, AMeasuresSpreadAndWhetherItHardlyVaries)
+{
+    const MeasureSpread spread = measureSpread(std::vector<double>{5, NAN, 1, 4, 2, 3, INFINITY});
+    EXPECT_EQ(spread.members, 5u);
+    EXPECT_EQ(spread.mean, 3.0);
+    EXPECT_DOUBLE_EQ(spread.deviation, std::sqrt(2.5));
+    EXPECT_DOUBLE_EQ(spread.meanHigh - spread.mean, 1.959963984540054 * std::sqrt(2.5 / 5));
+    const double quantiles[] = {1.1, 2, 3, 4, 4.9}; // type 7 at 2.5, 25, 50, 75, 97.5 %
+    for (std::size_t q = 0; q < 5; ++q)
+        EXPECT_DOUBLE_EQ(spread.quantiles[q], quantiles[q]);
+    EXPECT_FALSE(spread.hardlyVaries());
+
+    struct Case {
+        std::vector<double> values;
+        bool hardlyVaries;
+    };
+    const Case cases[] = {
+        {{1e3, 1e3 * (1 + 3e-8), 1e3 * (1 - 3e-8)}, true}, // integrator noise
+        {{7, 7, 7}, true},
+        {{0, 0}, true},
+        {{1, 1 + 1e-5}, false},
+        {{-1, 1}, false}, // a mean of 0 with a spread
+        {{5}, false},     // one member says nothing of a spread
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(measureSpread(c.values).hardlyVaries(), c.hardlyVaries) << c.values.front();
 }
 
 } // namespace

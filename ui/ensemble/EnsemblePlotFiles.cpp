@@ -61,9 +61,7 @@ PlotFiles writeEnsemblePlots(const EnsembleFolder& folder, const std::string& ou
     for (const auto& [member, why] : members.unreadable())
         files.notes.push_back("Member " + std::to_string(member) + " counts as missing: " + why);
 
-    const bool indexed = setup.method == EnsembleMethod::Sobol || setup.method == EnsembleMethod::Morris
-                         || setup.method == EnsembleMethod::OneAtATime;
-    for (std::size_t k = 0; indexed && k < setup.measures.size(); ++k) {
+    for (std::size_t k = 0; k < setup.measures.size(); ++k) {
         MeasureIndices indices;
         try {
             indices = indicesOfMeasure(folder, members.heads(), k, files.notes);

@@ -69,6 +69,35 @@ std::string measureUnits(const std::string& measure)
     }
 }
 
+// PRCC's factors by its size, strongest first whichever its sign, those without a number last.
+std::vector<std::string> rankedBySize(const MeasureIndices& indices, bool showAll)
+{
+    std::vector<std::string> factors;
+    for (const SensitivityIndex& found : indices.indices)
+        factors.push_back(found.factor);
+    std::stable_sort(factors.begin(), factors.end(), [&](const std::string& a, const std::string& b) {
+        const double x = std::abs(valueOf(indices, a, "PRCC"));
+        const double y = std::abs(valueOf(indices, b, "PRCC"));
+        return std::isnan(y) ? !std::isnan(x) : x > y;
+    });
+    if (!showAll && factors.size() > IndicesChart::topCount)
+        factors.resize(IndicesChart::topCount);
+    return factors;
+}
+
+// The measure over the members: its mean and sd, and for an uncertainty ensemble its quantiles.
+QString spreadText(const MeasureSpread& spread, bool meanOnly)
+{
+    const auto number = [](double value) { return QString::number(value, 'g', 5); };
+    QString text = QString("mean %1, sd %2 over %3 members").arg(number(spread.mean), number(spread.deviation)).arg(spread.members);
+    if (meanOnly)
+        return text;
+    const char* names[] = {"2.5 %", "25 %", "median", "75 %", "97.5 %"};
+    for (std::size_t q = 0; q < spread.quantiles.size(); ++q)
+        text += QString(q == 0 ? "; %1 %2" : ", %1 %2").arg(names[q], number(spread.quantiles[q]));
+    return text;
+}
+
 QString axisTitle(const QString& what, const QString& units)
 {
     return units.isEmpty() ? what : what + " (" + units + ")";
@@ -80,6 +109,11 @@ IndicesChart::IndicesChart(QWidget* parent) : QCustomPlot(parent)
 {
     setObjectName("ChIndices");
     mTitle = applyEnsembleChartLook(*this, "Sensitivity");
+    // The measure's spread, under the title in the plain font.
+    plotLayout()->insertRow(1);
+    mSpread = new QCPTextElement(this, QString(), font());
+    mSpread->setObjectName("Spread");
+    plotLayout()->addElement(1, 0, mSpread);
     mWaiting = new QCPItemText(this);
     mWaiting->position->setType(QCPItemPosition::ptAxisRectRatio);
     mWaiting->position->setCoords(0.5, 0.5);
@@ -102,6 +136,7 @@ void IndicesChart::clearAll()
         if (item(i) != mWaiting)
             removeItem(i);
     mWaiting->setVisible(false);
+    mSpread->setText({});
     mShown.clear();
     xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     xAxis->setTickLabelRotation(0);
@@ -135,6 +170,15 @@ void IndicesChart::showIndices(EnsembleMethod method, const MeasureIndices& indi
 {
     clearAll();
     const QString measure = QString::fromStdString(indices.measure);
+    const MeasureSpread& spread = indices.spread;
+    if (spread.hardlyVaries()) {
+        showWaiting(QString("%1 hardly varies (mean %2, coefficient of variation %3, below %4):\nits indices would rank noise, not parameters.")
+                        .arg(measure)
+                        .arg(spread.mean, 0, 'g', 6)
+                        .arg(spread.variation(), 0, 'g', 2)
+                        .arg(kHardlyVaries, 0, 'g', 2));
+        return;
+    }
     const QString& measureName = measure;
     const QString units = QString::fromStdString(measureUnits(indices.measure));
     switch (method) {
@@ -158,8 +202,11 @@ void IndicesChart::showIndices(EnsembleMethod method, const MeasureIndices& indi
         break;
     case EnsembleMethod::LatinHypercube:
     case EnsembleMethod::MonteCarlo:
-        showWaiting("An uncertainty ensemble has no sensitivity indices: see its bands.");
-        return;
+        mTitle->setText("Partial rank correlations of " + measure);
+        mShown = rankedBySize(indices, showAll);
+        plotCorrelations(indices);
+        yAxis->setLabel("PRCC with " + measureName);
+        break;
     }
     if (method != EnsembleMethod::Morris)
         xAxis->setLabel("Parameter");
@@ -167,8 +214,10 @@ void IndicesChart::showIndices(EnsembleMethod method, const MeasureIndices& indi
     const std::size_t factors = ranked(indices, indices.indices.empty() ? "" : indices.indices.front().index, true).size();
     if (mShown.size() < factors)
         mTitle->setText(mTitle->text() + QString(" (the %1 of %2 parameters that matter most)").arg(mShown.size()).arg(factors));
-    // Morris's points are named by their labels; bars need a key.
-    legend->setVisible(method != EnsembleMethod::Morris);
+    const bool uncertainty = method == EnsembleMethod::LatinHypercube || method == EnsembleMethod::MonteCarlo;
+    mSpread->setText(spreadText(spread, !uncertainty));
+    // Morris's points are named by their labels; bars need a key, but for one kind of bar.
+    legend->setVisible(method != EnsembleMethod::Morris && !uncertainty);
     replot();
 }
 
@@ -316,6 +365,34 @@ void IndicesChart::plotBars(const MeasureIndices& indices, const std::string& fi
     } else {
         yAxis->setRange(fromZero(std::min(lowest[0], lowest[1]), std::max(highest[0], highest[1])));
     }
+}
+
+void IndicesChart::plotCorrelations(const MeasureIndices& indices)
+{
+    QSharedPointer<QCPAxisTickerText> names(new QCPAxisTickerText);
+    auto* bars = new QCPBars(xAxis, yAxis);
+    bars->setObjectName("PRCC");
+    bars->setName("PRCC");
+    bars->setWidth(0.6);
+    bars->setPen(QPen(kFirstColour.darker(130)));
+    bars->setBrush(kFirstColour);
+    auto* whiskers = new QCPErrorBars(xAxis, yAxis);
+    whiskers->setObjectName("PRCC interval");
+    whiskers->setDataPlottable(bars);
+    whiskers->setPen(QPen(Qt::black));
+    whiskers->removeFromLegend();
+    for (std::size_t i = 0; i < mShown.size(); ++i) {
+        const SensitivityIndex* index = findIndex(indices, mShown[i], "PRCC");
+        const double value = index ? index->value : std::numeric_limits<double>::quiet_NaN();
+        const bool interval = index && std::isfinite(index->low) && std::isfinite(index->high);
+        bars->addData(double(i + 1), value);
+        whiskers->addData(interval ? value - index->low : 0.0, interval ? index->high - value : 0.0);
+        names->addTick(double(i + 1), QString::fromStdString(mShown[i]));
+    }
+    xAxis->setTicker(names);
+    xAxis->setTickLabelRotation(mShown.size() > topCount ? -45 : 0);
+    xAxis->setRange(0.4, double(mShown.size()) + 0.6);
+    yAxis->setRange(-1.08, 1.08); // a correlation, whatever its sign
 }
 
 } // namespace kestrin

@@ -1,7 +1,10 @@
 // The sensitivity indices of one measure as the method shows them best: Morris's mu* against
 // sigma with each parameter labelled, Sobol' first-order and total indices as bars with their
-// 95 % intervals, one at a time elasticity and partial variance as bars; the parameters that
-// matter most first, the top ten unless all are asked for.
+// 95 % intervals, one at a time elasticity and partial variance as bars, an uncertainty
+// ensemble's partial rank correlations as bars with their 95 % intervals; the parameters that
+// matter most first, the top ten unless all are asked for. Under the title, the measure's mean
+// and sd over the members (and an uncertainty ensemble's quantiles); a measure that hardly
+// varies gets no indices but says so.
 #pragma once
 
 #include "ensemble/EnsembleAnalysis.h"
@@ -26,10 +29,11 @@ public:
     // An empty chart saying why there are no indices (members still missing, too few blocks).
     void showWaiting(const QString& why);
 
-    // The factors drawn, in their order: by total index (Sobol'), mu* (Morris) or partial
-    // variance (one at a time), largest first.
+    // The factors drawn, in their order: by total index (Sobol'), mu* (Morris), partial
+    // variance (one at a time) or |PRCC| (Latin hypercube, Monte Carlo), largest first.
     const std::vector<std::string>& shownFactors() const { return mShown; }
-    // The plottable of that name ("S1", "ST", "mu_star", "elasticity", "partial_variance"), or null.
+    // The plottable of that name ("S1", "ST", "mu_star", "elasticity", "partial_variance",
+    // "PRCC", each with " interval" for its whiskers), or null.
     QCPAbstractPlottable* plottableNamed(const QString& name);
 
 private:
@@ -38,8 +42,10 @@ private:
     void placeLabels(double width, double height);
     void plotBars(const MeasureIndices& indices, const std::string& first, const std::string& second,
                   const QString& firstCaption, const QString& secondCaption, bool secondOnRight);
+    void plotCorrelations(const MeasureIndices& indices);
 
     QCPTextElement* mTitle = nullptr;
+    QCPTextElement* mSpread = nullptr;
     QCPItemText* mWaiting = nullptr;
     std::vector<std::string> mShown;
 };

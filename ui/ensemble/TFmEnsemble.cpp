@@ -285,10 +285,6 @@ void TFmEnsemble::showIndices()
         return;
     }
     const EnsembleMethod method = setup.method;
-    if (method == EnsembleMethod::LatinHypercube || method == EnsembleMethod::MonteCarlo) {
-        mIndicesChart->showIndices(method, {}, mShowAll);
-        return;
-    }
     QString why;
     const MeasureIndices* indices = indicesOf(mMeasure, why);
     if (!indices) {

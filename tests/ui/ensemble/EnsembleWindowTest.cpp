@@ -266,15 +266,49 @@ private slots:
         QVERIFY(!chart.graphNamed("member 3"));
     }
 
-    void anUncertaintyEnsembleHasBandsButNoIndices()
+    void anUncertaintyEnsembleHasBandsAndRankCorrelations()
     {
         const ScratchEnsemble ensemble(mFixture->path("mc"), EnsembleMethod::MonteCarlo);
         for (std::size_t m = 1; m <= ensemble.members(); ++m)
             ensemble.store(m);
+        EnsembleFolder folder(ensemble.path);
+        folder.load();
+        analyseEnsemble(folder);
+        const auto written = readIndices(folder.file("indices.csv"));
         auto window = openWindow(ensemble);
         window->finishReadingSeries();
-        QCOMPARE(window->indicesChart().plottableCount(), 0);
         QCOMPARE(window->bandsChart().graphNamed("median")->dataCount(), 3);
+
+        IndicesChart& chart = window->indicesChart();
+        const std::vector<std::string>& shown = chart.shownFactors();
+        QCOMPARE(shown.size(), std::size_t(3));
+        auto* bars = static_cast<QCPBars*>(chart.plottableNamed("PRCC"));
+        auto* whiskers = static_cast<QCPErrorBars*>(chart.plottableNamed("PRCC interval"));
+        QVERIFY(bars && whiskers);
+        for (int i = 0; i < 3; ++i) {
+            const auto& [value, low, high] = written.at({"NepT@2", shown[static_cast<std::size_t>(i)], "PRCC"});
+            QCOMPARE(bars->data()->at(i)->value, value);
+            QCOMPARE(value - whiskers->data()->at(i).errorMinus, low);
+            QCOMPARE(value + whiskers->data()->at(i).errorPlus, high);
+            if (i > 0) // strongest first, whichever its sign
+                QVERIFY(std::abs(value) <= std::abs(bars->data()->at(i - 1)->value));
+        }
+        // The measure's spread over the members above the bars.
+        auto* spread = chart.findChild<QCPTextElement*>("Spread");
+        QVERIFY(spread);
+        const double median = written.at({"NepT@2", "", "q0.5"})[0];
+        QVERIFY2(spread->text().contains(", median " + QString::number(median, 'g', 5)), qPrintable(spread->text()));
+        QVERIFY(spread->text().contains("over 20 members"));
+
+        // A measure the same in every member: no bars, whatever the method.
+        for (std::size_t m = 1; m <= ensemble.members(); ++m) {
+            MemberResult constant;
+            constant.stopTime = 4;
+            constant.measures = {5.0, 7.0};
+            storeMemberResult(ensemble.path, m, constant);
+        }
+        auto same = openWindow(ensemble);
+        QCOMPARE(same->indicesChart().plottableCount(), 0);
     }
 
     void theWindowFollowsMembersWrittenIntoTheFolder()
