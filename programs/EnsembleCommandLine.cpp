@@ -244,6 +244,7 @@ std::string ensembleUsageText()
            "  ostrel-ensemble analyse DIR\n"
            "  ostrel-ensemble parameters --params FILE [--percent P]\n"
            "  ostrel-ensemble plot DIR [--out FOLDER] [--format png|svg|pdf]\n"
+           "  ostrel-ensemble --help | --version\n"
            "The run options are those of ostrel-cli (see ostrel-cli --help), without --output.\n"
            "STAT is one of mean, min, max, sum, last. Members count from 1.\n"
            "plot draws the ensemble window's charts into FOLDER (DIR/plots by default): one picture of\n"

@@ -1,6 +1,7 @@
 // Dravik: the calibrator of the model's parameters against measured data.
 #include "programs/DravikStartFiles.h"
 #include "programs/DravikWindows.h"
+#include "programs/ProgramInformation.h"
 #include "ui/calibrator/TFmCalMain.h"
 #include "ui/shared/DialogService.h"
 
@@ -14,6 +15,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const auto answered = kestrin::answerInformationOption(argc, argv, "dravik", kestrin::dravikUsageText()))
+        return *answered;
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quillon");
     // The toolkit has taken its own arguments; the rest name files.
@@ -27,18 +30,13 @@ int main(int argc, char** argv)
         std::cerr << error.what() << '\n' << kestrin::dravikUsageText();
         return 2;
     }
-    if (start.help) {
-        std::cout << kestrin::dravikUsageText();
-        return 0;
-    }
-
     kestrin::DialogService dialogs;
     kestrin::DravikWindows windows(dialogs);
     kestrin::TFmCalMain& calMain = windows.calMain();
     calMain.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, calMain.size(),
                                             QApplication::primaryScreen()->availableGeometry()));
     calMain.show();
-    if (!start.batchFile.empty())
+    if (start.anyNamed())
         calMain.nameFiles(start.batchFile, start.measuredFile, start.logFile);
     if (!start.calSetFile.empty())
         calMain.openCalSetFile(start.calSetFile);
