@@ -47,7 +47,7 @@ DravikStartFiles parseDravikArguments(const std::vector<std::string>& arguments)
 std::string dravikUsageText()
 {
     return "Usage: dravik [BATCH MEASURED LOG] [--calset SET]\n"
-           "       dravik [FILE.bch] [FILE.dat] [FILE.cal] [FILE.cst]\n"
+           "  or:  dravik [FILE.bch] [FILE.dat] [FILE.cal] [FILE.cst]\n"
            "\n"
            "Opens the calibrator of the Kestrin Tovara model with the batch file, the measured data\n"
            "and the calibration log (the output file) named, and the calibration set file opened\n"

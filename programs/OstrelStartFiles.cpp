@@ -27,7 +27,7 @@ OstrelStartFiles parseOstrelArguments(const std::vector<std::string>& arguments)
 std::string ostrelUsageText()
 {
     return "Usage: ostrel [FILE.par FILE.drr [OUTPUT]]\n"
-           "       ostrel [FILE.par] [FILE.drr] [FILE.out]\n"
+           "  or:  ostrel [FILE.par] [FILE.drr] [FILE.out]\n"
            "\n"
            "Opens the interactive runner of the Kestrin Tovara model with the parameter file read,\n"
            "and the driver and output files named. With a driver file the stop time is set to its\n"
