@@ -6,6 +6,7 @@
 #include "ui/shared/DialogService.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QStyle>
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
         return *answered;
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quillon");
+    // The installed menu entry and icon: the desktop's task bar shows them for the windows.
+    QGuiApplication::setDesktopFileName("org.ostrel.Dravik");
+    QApplication::setWindowIcon(QIcon::fromTheme("org.ostrel.Dravik"));
     // The toolkit has taken its own arguments; the rest name files.
     std::vector<std::string> arguments;
     for (const QString& argument : QApplication::arguments().mid(1))

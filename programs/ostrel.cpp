@@ -6,6 +6,7 @@
 #include "ui/shared/DialogService.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <iostream>
 #include <string>
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
         return *answered;
     QApplication application(argc, argv);
     QApplication::setApplicationName("Corbenna");
+    // The installed menu entry and icon: the desktop's task bar shows them for the windows.
+    QGuiApplication::setDesktopFileName("org.ostrel.Ostrel");
+    QApplication::setWindowIcon(QIcon::fromTheme("org.ostrel.Ostrel"));
     // What is left once Qt has taken its own options: none, or the files to open.
     std::vector<std::string> arguments;
     for (const QString& argument : QApplication::arguments().mid(1))
