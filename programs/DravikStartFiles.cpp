@@ -11,9 +11,7 @@ DravikStartFiles parseDravikArguments(const std::vector<std::string>& arguments)
     std::vector<std::string> named;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            files.help = true;
-        } else if (argument == "--calset") {
+        if (argument == "--calset") {
             if (i + 1 == arguments.size())
                 throw UsageError("--calset needs the calibration set file.");
             files.calSetFile = arguments[++i];
@@ -23,8 +21,6 @@ DravikStartFiles parseDravikArguments(const std::vector<std::string>& arguments)
             named.push_back(argument);
         }
     }
-    if (files.help)
-        return files;
     // A file manager passes the files opened in any order: their extensions say which is which.
     std::string namedSet;
     std::string* const roles[] = {&files.batchFile, &files.measuredFile, &files.logFile, &namedSet};

@@ -14,15 +14,14 @@ struct DravikStartFiles {
     std::string measuredFile;
     std::string logFile;
     std::string calSetFile; // empty: none
-    bool help = false;
 
     bool any() const { return anyNamed() || !calSetFile.empty(); }
     bool anyNamed() const { return !batchFile.empty() || !measuredFile.empty() || !logFile.empty(); }
 };
 
-// Reads the arguments (without the program name and the toolkit's own): none, the three files
-// in this order with the set anywhere among them, or files ending in .bch, .dat, .cal and .cst
-// in any order, one of each at most. Throws UsageError.
+// Reads the arguments (without the program name, the toolkit's own, --help and --version):
+// none, the three files in this order with the set anywhere among them, or files ending in
+// .bch, .dat, .cal and .cst in any order, one of each at most. Throws UsageError.
 DravikStartFiles parseDravikArguments(const std::vector<std::string>& arguments);
 
 std::string dravikUsageText();
