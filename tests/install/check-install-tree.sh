@@ -94,9 +94,12 @@ if [ "$windows" = 1 ]; then
 
     # The file types: shared-mime-info builds its database from the package without a
     # complaint, and a desktop then knows the model's files by their names and contents.
-    mkdir -p "$work/share/mime"
+    # The database holds the system's common types and this package's, nothing installed here.
+    mkdir -p "$work/share/mime" "$work/home"
     cp -r "$usr/share/mime/packages" "$work/share/mime/"
-    errors=$(XDG_DATA_DIRS=$work/share:/usr/share update-mime-database "$work/share/mime" 2>&1)
+    cp /usr/share/mime/packages/freedesktop.org.xml "$work/share/mime/packages/"
+    export XDG_DATA_DIRS="$work/share" XDG_DATA_HOME="$work/home"
+    errors=$(update-mime-database "$work/share/mime" 2>&1)
     [ -z "$errors" ] || fail "update-mime-database: $errors"
 fi
 
@@ -132,7 +135,7 @@ if [ -n "$probe" ]; then
     printf 'x y\n1 2\n' >other.dat
     cp forest.par parameters-without-extension
     cp years.out years-without-extension
-    types=$(XDG_DATA_DIRS=$work/share:/usr/share "$probe" forest.par parameters-without-extension forest.drr \
+    types=$("$probe" forest.par parameters-without-extension forest.drr \
         years.out years-without-extension other.out calibration/calibration.bch calibration/measured.dat other.dat \
         calibration/calibration.cst calibration/calibration.cal | tr '\n' ' ')
     want="application/x-kestrin-parameters application/x-kestrin-parameters application/x-kestrin-drivers \
