@@ -44,7 +44,8 @@ done
 for file in $expected; do
     [ -f "$usr/$file" ] || fail "$file is not installed"
 done
-for program in $(ls "$usr/bin"); do
+for program in "$usr"/bin/*; do
+    program=$(basename "$program")
     [ -f "$usr/share/man/man1/$program.1.gz" ] || fail "$program has no manual page"
 done
 
