@@ -1,5 +1,5 @@
 // The files Dravik can be started with, as desktop programs take them on the command line:
-// dravik BATCH MEASURED LOG [--calset SET].
+// dravik BATCH MEASURED LOG [--calset SET], or the files known by their extensions.
 #pragma once
 
 #include "programs/UsageError.h"
@@ -14,13 +14,14 @@ struct DravikStartFiles {
     std::string measuredFile;
     std::string logFile;
     std::string calSetFile; // empty: none
-    bool help = false;
 
-    bool any() const { return !batchFile.empty() || !calSetFile.empty(); }
+    bool any() const { return anyNamed() || !calSetFile.empty(); }
+    bool anyNamed() const { return !batchFile.empty() || !measuredFile.empty() || !logFile.empty(); }
 };
 
-// Reads the arguments (without the program name and the toolkit's own): none, or the three
-// files with the set anywhere among them. Throws UsageError.
+// Reads the arguments (without the program name, the toolkit's own, --help and --version):
+// none, the three files in this order with the set anywhere among them, or files ending in
+// .bch, .dat, .cal and .cst in any order, one of each at most. Throws UsageError.
 DravikStartFiles parseDravikArguments(const std::vector<std::string>& arguments);
 
 std::string dravikUsageText();

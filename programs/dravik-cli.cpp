@@ -10,6 +10,7 @@
 #include "files/ParamFile.h"
 #include "model/stypes.h"
 #include "programs/CalibrationCommandLine.h"
+#include "programs/ProgramInformation.h"
 #include "programs/TerminalFeedback.h"
 
 #include <filesystem>
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (line.version) {
-        std::cout << "dravik-cli " OSTREL_VERSION " (Kestrin Tovara model 6.4.4.3)\n";
+        std::cout << versionText("dravik-cli");
         return 0;
     }
     return calibrate(line);

@@ -9,6 +9,7 @@
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
 #include "programs/CommandLine.h"
+#include "programs/ProgramInformation.h"
 #include "programs/TerminalFeedback.h"
 
 #include <iostream>
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (line.version) {
-            std::cout << "ostrel-cli " OSTREL_VERSION " (Kestrin Tovara model 6.4.4.3)\n";
+            std::cout << versionText("ostrel-cli");
             return 0;
         }
         startModel(); // the checks read the model's catalogue and counts

@@ -22,6 +22,7 @@
 #include "programs/EnsembleCluster.h"
 #include "programs/EnsembleCommandLine.h"
 #include "programs/EnsembleProgressBar.h"
+#include "programs/ProgramInformation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,6 +270,10 @@ int main(int argc, char** argv)
     if (arguments.empty() || arguments.front() == "--help") {
         std::cout << ensembleUsageText();
         return arguments.empty() ? kExitRefused : 0;
+    }
+    if (arguments.front() == "--version") {
+        std::cout << versionText("ostrel-ensemble");
+        return 0;
     }
     const std::string command = arguments.front();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());

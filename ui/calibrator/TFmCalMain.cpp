@@ -385,12 +385,19 @@ void TFmCalMain::ChooseOutputFile(NameSource source)
 
 void TFmCalMain::nameFiles(const std::string& batchFile, const std::string& measuredFile, const std::string& logFile)
 {
-    mEdBatchFilec->setText(qText(batchFile));
-    EdBatchFilecExit(NameSource::Box);
-    mEdMeasFile->setText(qText(measuredFile));
-    ChooseMeasFile(NameSource::Box);
-    mEdOutputFile->setText(qText(logFile));
-    ChooseOutputFile(NameSource::Box);
+    // A file left empty keeps its row as it is: the desktop may pass only some of them.
+    if (!batchFile.empty()) {
+        mEdBatchFilec->setText(qText(batchFile));
+        EdBatchFilecExit(NameSource::Box);
+    }
+    if (!measuredFile.empty()) {
+        mEdMeasFile->setText(qText(measuredFile));
+        ChooseMeasFile(NameSource::Box);
+    }
+    if (!logFile.empty()) {
+        mEdOutputFile->setText(qText(logFile));
+        ChooseOutputFile(NameSource::Box);
+    }
 }
 
 // --- buttons and menus

@@ -63,7 +63,7 @@ public:
     // Opens the set into the grid, as the File menu does with the file chosen; a set that is
     // refused leaves the grid as it was.
     void openCalSetFile(const std::string& fileName);
-    // Names the three files as typing them into their rows does.
+    // Names the three files as typing them into their rows does; an empty name leaves its row alone.
     void nameFiles(const std::string& batchFile, const std::string& measuredFile, const std::string& logFile);
     void SaveCalSetFile();
     void About1Click();

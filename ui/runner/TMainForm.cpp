@@ -473,14 +473,21 @@ void TMainForm::openFiles(const std::string& paramFile, const std::string& drive
 {
     // As if typed into the boxes; the run then covers the drivers, whose end is the stop time.
     const auto name = [](QLineEdit* box, const std::string& text) { box->setText(qText(text)); };
-    name(mParamBox, paramFile);
-    ChooseParamFile(NameSource::Box);
-    name(mDriverBox, driverFile);
-    ChooseDriver(NameSource::Box);
+    // A file left empty keeps its box as it is: the desktop may pass only some of them.
+    if (!paramFile.empty()) {
+        name(mParamBox, paramFile);
+        ChooseParamFile(NameSource::Box);
+    }
+    if (!driverFile.empty()) {
+        name(mDriverBox, driverFile);
+        ChooseDriver(NameSource::Box);
+    }
     if (!outputFile.empty()) {
         name(mOutputBox, outputFile);
         ChooseOutputFile(NameSource::Box);
     }
+    if (driverFile.empty())
+        return;
     if (const auto last = lastDriverTime(DriverFileName); last && *last > StartTime) {
         mMEStopTime->setText(QString::number(static_cast<long long>(*last)));
         mMEStopTime->setModified(true);

@@ -66,8 +66,8 @@ public:
     void ChooseParamFile(NameSource source);
     void ChooseDriver(NameSource source);
     void ChooseOutputFile(NameSource source);
-    // The files named on the command line, taken as if typed into their boxes; the stop time
-    // becomes the time of the driver file's last record.
+    // The files named on the command line, taken as if typed into their boxes (an empty name
+    // leaves its box alone); the stop time becomes the time of the driver file's last record.
     void openFiles(const std::string& paramFile, const std::string& driverFile, const std::string& outputFile);
     void MISaveParamClick();
     void MISaveAsParamClick();

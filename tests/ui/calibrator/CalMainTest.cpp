@@ -357,7 +357,7 @@ private slots:
         QVERIFY(!parseDravikArguments({}).any());
         QCOMPARE(parseDravikArguments({"--calset", "s.cst"}).calSetFile, std::string("s.cst"));
         for (const std::vector<std::string>& refused :
-             {std::vector<std::string>{"b.bch", "m.dat"}, {"b.bch", "m.dat", "l.cal", "x"}, {"--calset"}, {"--full"}})
+             {std::vector<std::string>{"b.bch", "m.txt"}, {"b.bch", "m.dat", "l.cal", "x"}, {"--calset"}, {"--full"}})
             QVERIFY_THROWS_EXCEPTION(UsageError, parseDravikArguments(refused));
 
         const auto example = [this](const char* name) { return mFixture->path(std::string("calibration/") + name); };
