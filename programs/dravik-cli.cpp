@@ -3,6 +3,8 @@
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
 #include "calibrator/CalibrationSummary.h"
+#include "calibrator/EveryMeasurementFit.h"
+#include "calibrator/MeasuredData.h"
 #include "engine/ModelStartUp.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
@@ -75,6 +77,31 @@ std::string saveParameters(const std::string& fileName, const CalibrationRun& ru
     return holds;
 }
 
+// Says how many measured values the calibration will not compare. A file it cannot read is
+// left to the run to report.
+void printUncomparedMeasurements(const std::string& measuredFile)
+{
+    try {
+        MeasurementStores stores;
+        GetAllMeasurements(measuredFile, stores);
+        if (const std::string notice = uncomparedMeasurementsNotice(uncomparedMeasurements(stores)); !notice.empty())
+            std::cerr << notice << '\n';
+    } catch (const std::exception&) {
+    }
+}
+
+// The fit statistics of every measurement at the parameters reached, after the summary.
+void printFitOverEveryMeasurement(const CalibrationCommandLine& line, const CalibrationRun& run)
+{
+    try {
+        const auto rows = fitOverEveryMeasurement(line.batchFile, line.measuredFile, run.startStates());
+        std::cerr << "Fit of the parameters reached to every measurement (one more run of each treatment):\n"
+                  << fitStatisticsText(rows);
+    } catch (const std::exception& error) {
+        std::cerr << "The fit to every measurement could not be computed: " << error.what() << '\n';
+    }
+}
+
 // Refuses missing input files and output files in folders that do not exist, before anything
 // is written.
 bool filesUsable(const CalibrationCommandLine& line)
@@ -122,6 +149,7 @@ int calibrate(const CalibrationCommandLine& line)
     } catch (const std::exception&) {
         // The run reports a batch file it cannot read.
     }
+    printUncomparedMeasurements(line.measuredFile);
 
     installInterruptHandler();
     TerminalFeedback feedback(!line.quiet && isatty(STDERR_FILENO));
@@ -161,14 +189,18 @@ int calibrate(const CalibrationCommandLine& line)
     // The loop ended by --max-passes while parameters still moved as much as the criterion:
     // said in a line of its own when quiet, so that it is not taken for a calibration that converged.
     if (CalibrationSummary::endingOf(line.options(), result) == CalibrationSummary::Ending::CriterionNotMet) {
-        if (line.quiet)
+        if (line.quiet) {
             std::cerr << summary.criterionNotMetText() << "; the log is " << line.logFile << '\n';
-        else
+        } else {
             std::cerr << summary.text(CalibrationSummary::Ending::CriterionNotMet, written) << '\n';
+            printFitOverEveryMeasurement(line, run);
+        }
         return kExitCriterionNotMet;
     }
-    if (!line.quiet)
+    if (!line.quiet) {
         std::cerr << summary.text(CalibrationSummary::Ending::Done, written) << '\n';
+        printFitOverEveryMeasurement(line, run);
+    }
     return 0;
 }
 
