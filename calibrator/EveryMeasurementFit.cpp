@@ -171,6 +171,28 @@ std::string uncomparedMeasurementsNotice(const UncomparedMeasurements& uncompare
            "latest is.";
 }
 
+std::string uncomparedMeasurementsNotice(const std::string& measuredFile)
+{
+    try {
+        MeasurementStores stores;
+        GetAllMeasurements(measuredFile, stores);
+        return uncomparedMeasurementsNotice(uncomparedMeasurements(stores));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string everyMeasurementFitText(const std::string& batchFile, const std::string& measuredFile,
+                                    const statearray& startStates)
+{
+    try {
+        return "Fit of the parameters reached to every measurement (one more run of each treatment):\n" +
+               fitStatisticsText(fitOverEveryMeasurement(batchFile, measuredFile, startStates));
+    } catch (const std::exception& error) {
+        return std::string("The fit to every measurement could not be computed: ") + error.what() + '\n';
+    }
+}
+
 std::vector<FitStatisticsRow> fitOverEveryMeasurement(const std::string& batchFile, const std::string& measuredFile,
                                                       const statearray& startStates)
 {

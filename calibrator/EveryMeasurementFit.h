@@ -23,6 +23,8 @@ UncomparedMeasurements uncomparedMeasurements(const MeasurementStores& stores);
 
 // "Of the N measured values, M are not compared: ...", or empty when every one is.
 std::string uncomparedMeasurementsNotice(const UncomparedMeasurements& uncompared);
+// The same for a measured-data file; empty when it cannot be read, which the run then reports.
+std::string uncomparedMeasurementsNotice(const std::string& measuredFile);
 
 // The fit statistics of every measured value of the batch's treatments at the parameters that
 // ParamArray holds, each treatment run with its batch line's drivers, times, run options and
@@ -31,5 +33,10 @@ std::string uncomparedMeasurementsNotice(const UncomparedMeasurements& uncompare
 // runs.
 std::vector<FitStatisticsRow> fitOverEveryMeasurement(const std::string& batchFile, const std::string& measuredFile,
                                                       const statearray& startStates);
+
+// The end of a calibration's summary: a heading line and the table of fitOverEveryMeasurement,
+// or the line that says why it could not be computed.
+std::string everyMeasurementFitText(const std::string& batchFile, const std::string& measuredFile,
+                                    const statearray& startStates);
 
 } // namespace kestrin

@@ -4,7 +4,6 @@
 #include "calibrator/CalibrationSet.h"
 #include "calibrator/CalibrationSummary.h"
 #include "calibrator/EveryMeasurementFit.h"
-#include "calibrator/MeasuredData.h"
 #include "engine/ModelStartUp.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
@@ -77,31 +76,6 @@ std::string saveParameters(const std::string& fileName, const CalibrationRun& ru
     return holds;
 }
 
-// Says how many measured values the calibration will not compare. A file it cannot read is
-// left to the run to report.
-void printUncomparedMeasurements(const std::string& measuredFile)
-{
-    try {
-        MeasurementStores stores;
-        GetAllMeasurements(measuredFile, stores);
-        if (const std::string notice = uncomparedMeasurementsNotice(uncomparedMeasurements(stores)); !notice.empty())
-            std::cerr << notice << '\n';
-    } catch (const std::exception&) {
-    }
-}
-
-// The fit statistics of every measurement at the parameters reached, after the summary.
-void printFitOverEveryMeasurement(const CalibrationCommandLine& line, const CalibrationRun& run)
-{
-    try {
-        const auto rows = fitOverEveryMeasurement(line.batchFile, line.measuredFile, run.startStates());
-        std::cerr << "Fit of the parameters reached to every measurement (one more run of each treatment):\n"
-                  << fitStatisticsText(rows);
-    } catch (const std::exception& error) {
-        std::cerr << "The fit to every measurement could not be computed: " << error.what() << '\n';
-    }
-}
-
 // Refuses missing input files and output files in folders that do not exist, before anything
 // is written.
 bool filesUsable(const CalibrationCommandLine& line)
@@ -149,7 +123,8 @@ int calibrate(const CalibrationCommandLine& line)
     } catch (const std::exception&) {
         // The run reports a batch file it cannot read.
     }
-    printUncomparedMeasurements(line.measuredFile);
+    if (const std::string notice = uncomparedMeasurementsNotice(line.measuredFile); !notice.empty())
+        std::cerr << notice << '\n';
 
     installInterruptHandler();
     TerminalFeedback feedback(!line.quiet && isatty(STDERR_FILENO));
@@ -193,13 +168,13 @@ int calibrate(const CalibrationCommandLine& line)
             std::cerr << summary.criterionNotMetText() << "; the log is " << line.logFile << '\n';
         } else {
             std::cerr << summary.text(CalibrationSummary::Ending::CriterionNotMet, written) << '\n';
-            printFitOverEveryMeasurement(line, run);
+            std::cerr << everyMeasurementFitText(line.batchFile, line.measuredFile, run.startStates());
         }
         return kExitCriterionNotMet;
     }
     if (!line.quiet) {
         std::cerr << summary.text(CalibrationSummary::Ending::Done, written) << '\n';
-        printFitOverEveryMeasurement(line, run);
+        std::cerr << everyMeasurementFitText(line.batchFile, line.measuredFile, run.startStates());
     }
     return 0;
 }

@@ -100,7 +100,7 @@ TEST_F(EveryMeasurementFitTest, CountsTheValuesOfEveryLineButTheLatestOfATreatme
     EXPECT_EQ(uncomparedMeasurementsNotice(uncompared),
               "Of the 13 measured values, 6 are not compared: of a treatment's measurements in one segment (days 1 to "
               "365, 366 to 730, ...) only the latest is.");
-    EXPECT_EQ(uncomparedMeasurementsNotice({0, 13}), "");
+    EXPECT_EQ(uncomparedMeasurementsNotice(UncomparedMeasurements{0, 13}), "");
 }
 
 TEST_F(EveryMeasurementFitTest, ComparesEveryMeasurementWithTheRunsOwnOutput)
