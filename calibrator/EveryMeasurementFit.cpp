@@ -167,8 +167,8 @@ std::string uncomparedMeasurementsNotice(const UncomparedMeasurements& uncompare
         return {};
     return "Of the " + std::to_string(uncompared.total) + " measured values, " + std::to_string(uncompared.values) +
            (uncompared.values == 1 ? " is" : " are") +
-           " not compared: of a treatment's measurements in one segment (days 1 to 365, 366 to 730, ...) only the "
-           "latest is.";
+           " not compared: of a treatment's measurements in one segment (the segments end on days 365, 730, "
+           "1095, ...) only the latest is.";
 }
 
 std::string uncomparedMeasurementsNotice(const std::string& measuredFile)

@@ -14,7 +14,9 @@
 namespace kestrin {
 
 // Measured values a calibration leaves out: where a treatment has several measurement lines in
-// one 365-day segment (days 1 to 365, 366 to 730, ...), only the latest line's are compared.
+// one segment (days 1 to 365, 366 to 730, ...), only the latest line's are compared. (A segment
+// starts where the runs of the one before ended, so with a one-day step a measurement on the
+// day after a segment's end, as day 366, is compared in none; it is counted as compared here.)
 struct UncomparedMeasurements {
     int values = 0; // measured values of the lines left out
     int total = 0;  // every measured value of the file

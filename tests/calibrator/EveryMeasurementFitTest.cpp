@@ -98,8 +98,8 @@ TEST_F(EveryMeasurementFitTest, CountsTheValuesOfEveryLineButTheLatestOfATreatme
     EXPECT_EQ(uncompared.values, 6);
     EXPECT_EQ(uncompared.total, 13);
     EXPECT_EQ(uncomparedMeasurementsNotice(uncompared),
-              "Of the 13 measured values, 6 are not compared: of a treatment's measurements in one segment (days 1 to "
-              "365, 366 to 730, ...) only the latest is.");
+              "Of the 13 measured values, 6 are not compared: of a treatment's measurements in one segment (the "
+              "segments end on days 365, 730, 1095, ...) only the latest is.");
     EXPECT_EQ(uncomparedMeasurementsNotice(UncomparedMeasurements{0, 13}), "");
 }
 

@@ -130,7 +130,7 @@ TEST_F(DravikCliProgram, SaysWhatItDoesNotCompareAndFitsEveryMeasurementAtTheEnd
     std::ofstream(mFolder / "measured.dat", std::ios::binary) << measured;
     ASSERT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0.1"), 0) << errors;
     EXPECT_NE(errors.find("Of the 14 measured values, 2 are not compared: of a treatment's measurements in one "
-                          "segment (days 1 to 365, 366 to 730, ...) only the latest is.\n"),
+                          "segment (the segments end on days 365, 730, 1095, ...) only the latest is.\n"),
               std::string::npos)
         << errors;
     EXPECT_LT(errors.find("not compared"), errors.find("Calibration done"));
