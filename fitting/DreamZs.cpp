@@ -116,7 +116,8 @@ void DreamZs::proposeDifferences(std::size_t chain, std::vector<double>& x)
     const std::size_t delta = 1 + mRandom.below(mSettings.pairs);
     const double crossover =
         static_cast<double>(1 + mRandom.below(mSettings.crossoverValues)) / static_cast<double>(mSettings.crossoverValues);
-    std::vector<bool> moved(d, false);
+    std::vector<bool>& moved = mMoved;
+    moved.assign(d, false);
     std::size_t movedCount = 0;
     for (std::size_t j = 0; j < d; ++j)
         if (mRandom.uniform() < crossover) {
@@ -181,7 +182,7 @@ void DreamZs::startGeneration()
         mPending.clear();
         mPendingChains.clear();
         mPendingCorrections.clear();
-        std::vector<double> x;
+        std::vector<double>& x = mProposal;
         for (std::size_t c = 0; c < mSettings.chains; ++c) {
             mCurrent[c].accepted = false;
             double correction = 0.0;

@@ -102,7 +102,10 @@ private:
     std::vector<std::vector<double>> mPending;
     std::vector<std::size_t> mPendingChains;
     std::vector<double> mPendingCorrections;
-    std::vector<std::size_t> mRows; // scratch
+    // Scratch of the proposals, kept so that a generation allocates little.
+    std::vector<std::size_t> mRows;
+    std::vector<bool> mMoved;
+    std::vector<double> mProposal;
 };
 
 } // namespace kestrin

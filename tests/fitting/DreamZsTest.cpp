@@ -241,10 +241,34 @@ Target linearModel()
             [mean, cov](const Draws& draws) { expectGaussian(draws, mean, cov); }};
 }
 
+// A flat likelihood: the chains sample the priors themselves, which checks every prior's density.
+// Normal(3, 2); log-uniform on 1 .. 100, mean 99 / ln 100, sd^2 = (100^2 - 1) / (2 ln 100) - mean^2;
+// triangular on 0 .. 4, mean 2, variance (16 + 4 - 8) / 18.
+Target priorsAlone()
+{
+    DreamZsSettings settings;
+    settings.generations = 20000;
+    settings.chains = 4;
+    const double logUniformMean = 99 / std::log(100.0);
+    const double logUniformSd = std::sqrt(9999 / (2 * std::log(100.0)) - logUniformMean * logUniformMean);
+    return {"the priors alone",
+            {{"n", PriorShape::Normal, 3, 2}, {"l", PriorShape::LogUniform, 1, 100}, {"t", PriorShape::Triangular, 0, 4}},
+            [](std::span<const double>) { return 0.0; },
+            settings,
+            [=](const Draws& draws) {
+                const std::vector<double> means{3, logUniformMean, 2};
+                const std::vector<double> sds{2, logUniformSd, std::sqrt(12.0 / 18)};
+                for (std::size_t j = 0; j < 3; ++j) {
+                    EXPECT_NEAR(draws.mean(j), means[j], 0.1 * sds[j]) << "mean of factor " << j;
+                    EXPECT_NEAR(draws.sd(j), sds[j], 0.1 * sds[j]) << "sd of factor " << j;
+                }
+            }};
+}
+
 TEST(DreamZs, SamplesTargetsWithKnownMoments)
 {
     for (const Target& target :
-         {correlatedGaussian(), tenDimensionalGaussian(), banana(), mixture(), linearModel()}) {
+         {correlatedGaussian(), tenDimensionalGaussian(), banana(), mixture(), linearModel(), priorsAlone()}) {
         SCOPED_TRACE(target.name);
         DreamZs dream(target.priors, target.settings);
         const Sampling run = sample(dream, target.priors, target.logLikelihood);
