@@ -1,8 +1,12 @@
 // The optimiser's and the sampler's own cost per batch, beside one two-year run of the example
-// site that each evaluation of a fit costs: their share of a fit's time must be negligible. Also
+// site that each evaluation of a fit costs: their share of a fit's time must be negligible; and a
+// fit's evaluation of the example calibration beside the same runs done bare. Also
 // the cost of the objective over a year of daily measurements, and of writing and reading the
 // sampler's state after 2,000 generations, which a resumable run does after every generation.
+#include "calibrator/MeasuredTreatments.h"
+#include "engine/ModelStartUp.h"
 #include "engine/RunController.h"
+#include "files/ParamFile.h"
 #include "fitting/DreamZs.h"
 #include "fitting/SceUa.h"
 #include "fitting/WeightedSumOfSquares.h"
@@ -44,6 +48,59 @@ void BM_TwoYearRun(benchmark::State& state)
     std::filesystem::remove(output);
 }
 BENCHMARK(BM_TwoYearRun)->Unit(benchmark::kMillisecond);
+
+// The example calibration's two treatments of three years as a fit evaluates them (every
+// measured day taken from the runs, no output file), against the same two runs bare, writing only
+// their end-of-run line: the fit's evaluations must keep the bare runs' pace.
+statearray loadExampleCalibration()
+{
+    startModel();
+    double residual = 0.0;
+    ReadParamFile(testing::sourcePath("examples/calibration/start.par"), ModelDef.numparam, ParamArray, residual,
+                  StateArray, ModelDef.numstate);
+    return StateArray;
+}
+
+void BM_FitEvaluation(benchmark::State& state)
+{
+    const statearray startStates = loadExampleCalibration();
+    MeasuredTreatments treatments(testing::sourcePath("examples/calibration/calibration.bch"),
+                                  testing::sourcePath("examples/calibration/measured.dat"), startStates);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(treatments.simulate());
+}
+BENCHMARK(BM_FitEvaluation)->Unit(benchmark::kMillisecond);
+
+void BM_BareTreatmentRuns(benchmark::State& state)
+{
+    const statearray startStates = loadExampleCalibration();
+    const std::string output =
+        (std::filesystem::temp_directory_path() / ("bench-" + std::to_string(::getpid()) + "-bare.out")).string();
+    const std::vector<std::string> drivers{testing::sourcePath("examples/forest.drr"),
+                                           testing::sourcePath("examples/calibration/doubled-n.drr")};
+    RunController controller;
+    for (auto _ : state) {
+        for (const std::string& driverFile : drivers) {
+            state.PauseTiming();
+            StateArray = startStates;
+            for (int j = 1; j <= ModelDef.numstate; ++j)
+                StateArray[j].holdconstant = false;
+            DriverFileName = driverFile;
+            OutputFileName = output;
+            StartTime = 1;
+            StopTime = 1095;
+            CurrentOptions = DefaultOptions;
+            CurrentOptions.ResetStates = true;
+            CurrentOptions.ResetStateTime = 365;
+            CurrentOptions.OutputEndOfRunOnly = true;
+            state.ResumeTiming();
+            SilentRunFeedback feedback;
+            benchmark::DoNotOptimize(controller.run(feedback));
+        }
+    }
+    std::filesystem::remove(output);
+}
+BENCHMARK(BM_BareTreatmentRuns)->Unit(benchmark::kMillisecond);
 
 // One batch asked and told, with a function that costs next to nothing in its place.
 void BM_SceUaBatch(benchmark::State& state)

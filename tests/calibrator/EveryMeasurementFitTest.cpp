@@ -1,6 +1,7 @@
 // The measurements a calibration leaves out, and the fit of the parameters to every one of them
 // against the same run's output file read back.
 #include "calibrator/EveryMeasurementFit.h"
+#include "calibrator/MeasuredTreatments.h"
 
 #include "engine/RunController.h"
 #include "files/FieldFormats.h"
@@ -135,6 +136,29 @@ TEST_F(EveryMeasurementFitTest, ComparesEveryMeasurementWithTheRunsOwnOutput)
         EXPECT_NEAR(rows[i].statistics.rmse, std::sqrt(squares / 5), 1e-9 * std::sqrt(squares / 5));
         EXPECT_NEAR(rows[i].statistics.bias, difference / 5, 1e-9 * std::fabs(difference / 5));
     }
+}
+
+// What a fit evaluates: the days a run covers, its first and last included, and the same values
+// from one evaluation to the next with the parameters as they stand.
+TEST_F(EveryMeasurementFitTest, TreatmentsGiveTheValuesOfEveryMeasuredDayTheirRunsCover)
+{
+    test::writeBytes(folder.path("ends.dat"), "Treatment,Day,State,Value\r\n"
+                                              "1,0,Cf,150\r\n1,1,Cf,150\r\n1,1095,Cf,200\r\n1,1096,Cf,200\r\n");
+    MeasuredTreatments treatments(folder.path("site.bch"), folder.path("ends.dat"), startStates);
+    ASSERT_EQ(treatments.series().size(), 1u);
+    EXPECT_EQ(treatments.series()[0].days, (std::vector<int>{1, 1095}));
+    const SimulatedSeries first = treatments.simulate();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first[0].size(), 2u);
+    EXPECT_FALSE(std::isnan(first[0][0]));
+    EXPECT_FALSE(std::isnan(first[0][1]));
+    EXPECT_EQ(treatments.simulate(), first);
+
+    const int gf = GetArrayIndex(TArrayKind::akParameter, "gf");
+    const double kept = ParamArray[gf].value;
+    ParamArray[gf].value *= 1.5;
+    EXPECT_NE(treatments.simulate()[0][1], first[0][1]);
+    ParamArray[gf].value = kept;
 }
 
 } // namespace
