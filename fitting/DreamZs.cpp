@@ -358,7 +358,10 @@ DreamZs DreamZs::fromState(std::string_view text)
         dream.mPriors.push_back(prior);
     }
     const std::vector<std::int64_t> settings = in.integers("settings");
-    if (settings.size() != 8 || std::any_of(settings.begin(), settings.end() - 1, [](std::int64_t v) { return v < 1; }))
+    // Every setting is at least 1 but the generations (0: the starting points alone) and the seed.
+    const auto positive = [&](std::size_t i) { return settings[i] >= 1; };
+    if (settings.size() != 8 || settings[1] < 0 || !positive(0) || !positive(2) || !positive(3) || !positive(4) ||
+        !positive(5) || !positive(6))
         throw StateTextError("a DREAM(ZS) state with unknown settings");
     DreamZsSettings& s = dream.mSettings;
     s.chains = static_cast<std::size_t>(settings[0]);

@@ -199,7 +199,7 @@ void SceUa::takeResult(Complex& complex, double f)
     worst.x = complex.trial;
     worst.f = f;
     sortBestFirst(complex.members);
-    if (++complex.evolutionSteps < pointsPerComplex())
+    if (++complex.evolutionSteps < evolutionStepsPerLoop())
         beginEvolutionStep(complex);
 }
 
@@ -209,7 +209,7 @@ void SceUa::collectPending()
     mPendingComplexes.clear();
     const std::size_t allowed = mSettings.maxEvaluations - mEvaluations;
     for (std::size_t k = 0; k < mComplexes.size() && mPending.size() < allowed; ++k)
-        if (mComplexes[k].evolutionSteps < pointsPerComplex()) {
+        if (mComplexes[k].evolutionSteps < evolutionStepsPerLoop()) {
             mPending.push_back(mComplexes[k].trial);
             mPendingComplexes.push_back(k);
         }

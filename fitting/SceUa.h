@@ -71,6 +71,8 @@ private:
     SceUa() = default;
     std::size_t dimensions() const { return mLower.size(); }
     std::size_t pointsPerComplex() const { return 2 * dimensions() + 1; }
+    // Each complex takes as many evolution steps per shuffling loop as it has points.
+    std::size_t evolutionStepsPerLoop() const { return pointsPerComplex(); }
     std::vector<double> randomPoint(const std::vector<double>& lower, const std::vector<double>& upper);
     std::vector<double> randomPointAround(const Complex& complex);
     bool inside(const std::vector<double>& x) const;
