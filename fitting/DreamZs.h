@@ -61,6 +61,7 @@ public:
     // Generations done after the starting points (generation 0).
     std::size_t generation() const { return mGeneration; }
     std::size_t dimensions() const { return mPriors.size(); }
+    const std::vector<FactorPrior>& priors() const { return mPriors; }
     std::size_t chainCount() const { return mSettings.chains; }
     // Sample g * chains + c is chain c at generation g.
     const std::vector<ChainSample>& samples() const { return mSamples; }
