@@ -3,6 +3,7 @@
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
 #include "calibrator/CalibrationSummary.h"
+#include "calibrator/EveryMeasurementFit.h"
 #include "engine/ModelStartUp.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
@@ -123,6 +124,8 @@ int calibrate(const CalibrationCommandLine& line)
     } catch (const std::exception&) {
         // The run reports a batch file it cannot read.
     }
+    if (const std::string notice = uncomparedMeasurementsNotice(line.measuredFile); !notice.empty())
+        std::cerr << notice << '\n';
 
     installInterruptHandler();
     TerminalFeedback feedback(!line.quiet && isatty(STDERR_FILENO));
@@ -162,14 +165,18 @@ int calibrate(const CalibrationCommandLine& line)
     // The loop ended by --max-passes while parameters still moved as much as the criterion:
     // said in a line of its own when quiet, so that it is not taken for a calibration that converged.
     if (CalibrationSummary::endingOf(line.options(), result) == CalibrationSummary::Ending::CriterionNotMet) {
-        if (line.quiet)
+        if (line.quiet) {
             std::cerr << summary.criterionNotMetText() << "; the log is " << line.logFile << '\n';
-        else
+        } else {
             std::cerr << summary.text(CalibrationSummary::Ending::CriterionNotMet, written) << '\n';
+            std::cerr << everyMeasurementFitText(line.batchFile, line.measuredFile, run.startStates());
+        }
         return kExitCriterionNotMet;
     }
-    if (!line.quiet)
+    if (!line.quiet) {
         std::cerr << summary.text(CalibrationSummary::Ending::Done, written) << '\n';
+        std::cerr << everyMeasurementFitText(line.batchFile, line.measuredFile, run.startStates());
+    }
     return 0;
 }
 

@@ -121,6 +121,26 @@ TEST_F(DravikCliProgram, TheExampleCalibrationFindsTheSitesParametersAgain)
     EXPECT_TRUE(exists("tempparfile.par"));
 }
 
+// Before it starts the calibration says what its segments leave out; at its end it shows how the
+// parameters reached fit every measurement, the one added in the middle of a segment too.
+TEST_F(DravikCliProgram, SaysWhatItDoesNotCompareAndFitsEveryMeasurementAtTheEnd)
+{
+    std::string measured = read("measured.dat");
+    measured.insert(measured.find('\n') + 1, "1, 100, Cf, 180, Cr, 930\n");
+    std::ofstream(mFolder / "measured.dat", std::ios::binary) << measured;
+    ASSERT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0.1"), 0) << errors;
+    EXPECT_NE(errors.find("Of the 14 measured values, 2 are not compared: of a treatment's measurements in one "
+                          "segment (the segments end on days 365, 730, 1095, ...) only the latest is.\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_LT(errors.find("not compared"), errors.find("Calibration done"));
+    const std::size_t table = errors.find("Fit of the parameters reached to every measurement (one more run of each "
+                                          "treatment):\ntreatment  state  n ");
+    ASSERT_NE(table, std::string::npos) << errors;
+    EXPECT_NE(errors.find("\n1          Cf     4 ", table), std::string::npos) << errors;
+    EXPECT_NE(errors.find("\nall        Cr     7 ", table), std::string::npos) << errors;
+}
+
 // The first two lines of a text file.
 std::string headerLines(const fs::path& file)
 {

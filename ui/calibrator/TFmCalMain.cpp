@@ -4,6 +4,7 @@
 #include "calibrator/BatchFile.h"
 #include "calibrator/BatchParamFiles.h"
 #include "calibrator/CalibrationSummary.h"
+#include "calibrator/EveryMeasurementFit.h"
 #include "calibrator/CalibrationRun.h"
 #include "engine/ModelStartUp.h"
 #include "files/MessageService.h"
@@ -25,6 +26,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -230,6 +232,8 @@ void TFmCalMain::buildControls()
     mMeRunSummary->setObjectName("MeRunSummary");
     mMeRunSummary->setReadOnly(true);
     mMeRunSummary->setPlaceholderText("No calibration run yet.");
+    // Fixed pitch, so that the table of fit statistics at its end stands in columns.
+    mMeRunSummary->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     mMeRunSummary->setFixedHeight(mMeRunSummary->fontMetrics().lineSpacing() * 5 + 10);
 
     auto* layout = new QVBoxLayout(central);
@@ -626,7 +630,12 @@ void TFmCalMain::btnRunCalClick()
     progress.setCancelHook([this] { mCancelCalibration = true; });
 
     // A run refused before it starts leaves the last run's history and summary as they were.
-    const std::string notice = paramFilesNotice(BatchFileName);
+    std::string notice = paramFilesNotice(BatchFileName);
+    if (const std::string uncompared = uncomparedMeasurementsNotice(mMeasFileName); !uncompared.empty()) {
+        if (!notice.empty())
+            notice += '\n';
+        notice += uncompared;
+    }
     const auto withNotice = [&notice](std::string text) {
         return QString::fromStdString(notice.empty() ? text : text + "\n" + notice);
     };
@@ -653,7 +662,10 @@ void TFmCalMain::btnRunCalClick()
     if (summary.started()) {
         if (ending == CalibrationSummary::Ending::Cancelled || ending == CalibrationSummary::Ending::Failed)
             mPartners.history->runBrokenOff(ending == CalibrationSummary::Ending::Cancelled);
-        mMeRunSummary->setPlainText(withNotice(summary.text(ending, run.filesWritten())));
+        std::string text = summary.text(ending, run.filesWritten());
+        if (ending == CalibrationSummary::Ending::Done || ending == CalibrationSummary::Ending::CriterionNotMet)
+            text.append("\n").append(everyMeasurementFitText(BatchFileName, mMeasFileName, run.startStates()));
+        mMeRunSummary->setPlainText(withNotice(text));
     }
 
     // However the run ended, the window is usable again before any error is shown.

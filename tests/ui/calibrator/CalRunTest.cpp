@@ -145,8 +145,11 @@ private slots:
                  qPrintable(summary));
         QVERIFY2(summary.contains("\n  aNf: start 1.2, reached " + QString::fromStdString(G15(reached).str()) + "\n"),
                  qPrintable(summary));
-        // The files as the batch and the window name them (here relative to the working folder).
-        QVERIFY2(summary.endsWith("Files written:\n  tempparfile.par\n  site.cal\n  site_t1.out\n  site_t2.out"),
+        // The files as the batch and the window name them (here relative to the working folder),
+        // then the fit of the parameters reached to every measurement, as dravik-cli prints it.
+        QVERIFY2(summary.contains("Files written:\n  tempparfile.par\n  site.cal\n  site_t1.out\n  site_t2.out\n"
+                                  "Fit of the parameters reached to every measurement (one more run of each "
+                                  "treatment):\ntreatment  state  n "),
                  qPrintable(summary));
 
         mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("history.csv")));

@@ -1,0 +1,48 @@
+// A fit's evaluation from parameter values to the objective or the log-likelihood.
+#include "calibrator/FitEvaluation.h"
+
+#include "files/FileError.h"
+#include "model/FloatingPointFaults.h"
+#include "model/stypes.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace kestrin {
+
+bool FitEvaluation::simulate(std::span<const double> values, SimulatedSeries& simulated)
+{
+    if (values.size() < mParamIndices.size())
+        throw std::invalid_argument("a fit's evaluation needs a value for every fitted parameter");
+    const paramarray kept = ParamArray;
+    for (std::size_t i = 0; i < mParamIndices.size(); ++i)
+        ParamArray[mParamIndices[i]].value = values[i];
+    mFailure.clear();
+    try {
+        simulated = mTreatments.simulate();
+    } catch (const ERunTimeError& error) {
+        mFailure = error.what();
+    } catch (const EFloatingPointFault& error) {
+        mFailure = error.what();
+    } catch (const EFileError& error) {
+        mFailure = error.what();
+    }
+    ParamArray = kept;
+    return mFailure.empty();
+}
+
+double FitEvaluation::objective(const WeightedSumOfSquares& objective, std::span<const double> values)
+{
+    SimulatedSeries simulated;
+    return simulate(values, simulated) ? objective.value(simulated) : std::nan("");
+}
+
+double FitEvaluation::logLikelihood(const GaussianLikelihood& likelihood, std::span<const double> values)
+{
+    SimulatedSeries simulated;
+    if (!simulate(values, simulated))
+        return std::nan("");
+    return likelihood.logLikelihood(simulated, values.subspan(mParamIndices.size()));
+}
+
+} // namespace kestrin

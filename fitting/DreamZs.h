@@ -1,0 +1,112 @@
+// DREAM(ZS), the differential-evolution adaptive Metropolis sampler with an archive of past
+// states (ter Braak and Vrugt 2008; Vrugt 2016), as a sampler that asks for batches of
+// log-likelihoods: each generation puts the proposals of its chains into one batch. Proposals
+// outside a bounded prior are rejected without an evaluation. Its whole state can be written and
+// read back, and the same priors, settings and seed give the same chains however the batches are
+// evaluated or the run is interrupted.
+#pragma once
+
+#include "fitting/FactorPrior.h"
+#include "fitting/FitRandom.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+struct DreamZsSettings {
+    std::size_t chains = 3;
+    std::size_t generations = 2000;   // the most generations after the chains' starting points
+    double untilRhat = 0.0;           // above 1: stop once every factor's R-hat is below it
+    std::size_t archiveEvery = 10;    // generations between additions of the chains to the archive
+    std::size_t archiveStartPerFactor = 10; // the initial archive's draws per factor
+    double snookerProbability = 0.1;
+    std::size_t crossoverValues = 3; // crossover probabilities 1/n, 2/n, ..., 1
+    std::size_t pairs = 1;           // difference pairs per jump: 1 .. pairs, uniformly
+    std::size_t jumpOneEvery = 5;    // every this many generations the jump factor is 1
+    std::uint64_t seed = 1;
+};
+
+enum class DreamStop {
+    Running,
+    Generations, // every generation asked for is done
+    Converged,   // every R-hat fell below the threshold
+};
+
+// One state of one chain at the end of a generation.
+struct ChainSample {
+    std::vector<double> x;
+    double logLikelihood = 0.0;
+    double logPrior = 0.0;
+    bool accepted = false; // the generation's proposal was taken
+};
+
+class DreamZs {
+public:
+    // Throws std::invalid_argument for no priors, fewer than two chains or settings that
+    // cannot work.
+    DreamZs(std::vector<FactorPrior> priors, const DreamZsSettings& settings);
+
+    // The points whose log-likelihoods are asked for; empty once stopped.
+    const std::vector<std::vector<double>>& pending() const { return mPending; }
+    // The log-likelihoods at pending(), in its order; a value that is not a number (a failed
+    // run) rejects its proposal.
+    void tell(std::span<const double> logLikelihoods);
+
+    DreamStop stop() const { return mStop; }
+    // Generations done after the starting points (generation 0).
+    std::size_t generation() const { return mGeneration; }
+    std::size_t dimensions() const { return mPriors.size(); }
+    const std::vector<FactorPrior>& priors() const { return mPriors; }
+    std::size_t chainCount() const { return mSettings.chains; }
+    // Sample g * chains + c is chain c at generation g.
+    const std::vector<ChainSample>& samples() const { return mSamples; }
+    std::size_t archiveSize() const { return mArchive.size() / dimensions(); }
+    // Accepted proposals over proposals made, generations 1 onwards.
+    double acceptanceRate() const;
+    // Each factor's R-hat over the second half of the chains.
+    std::vector<double> rhat() const;
+    // One factor's values from generation `from` on, one vector per chain.
+    std::vector<std::vector<double>> chainValues(std::size_t factor, std::size_t from) const;
+
+    std::string state() const;
+    // Throws StateTextError when the text is not a DREAM(ZS) state.
+    static DreamZs fromState(std::string_view text);
+
+private:
+    DreamZs() = default;
+    double logPrior(std::span<const double> x) const;
+    const double* archiveRow(std::size_t row) const { return &mArchive[row * dimensions()]; }
+    void distinctArchiveRows(std::size_t count, std::vector<std::size_t>& rows);
+    void propose(std::size_t chain, std::vector<double>& x, double& logCorrection);
+    void proposeSnooker(std::size_t chain, std::vector<double>& x, double& logCorrection);
+    void proposeDifferences(std::size_t chain, std::vector<double>& x);
+    void startGeneration();
+    void endGeneration();
+
+    std::vector<FactorPrior> mPriors;
+    DreamZsSettings mSettings;
+    FitRandom mRandom{1};
+    std::vector<double> mNoiseScale; // per factor, for the small normal term of a jump
+    std::vector<double> mArchive;    // rows of dimensions() values
+    std::vector<ChainSample> mCurrent;
+    std::vector<ChainSample> mSamples;
+    std::size_t mGeneration = 0;
+    bool mStarting = true; // the starting points are pending
+    DreamStop mStop = DreamStop::Running;
+    std::size_t mAccepted = 0;
+    std::size_t mProposals = 0;
+    std::vector<std::vector<double>> mPending;
+    std::vector<std::size_t> mPendingChains;
+    std::vector<double> mPendingCorrections;
+    // Scratch of the proposals, kept so that a generation allocates little.
+    std::vector<std::size_t> mRows;
+    std::vector<bool> mMoved;
+    std::vector<double> mProposal;
+};
+
+} // namespace kestrin
