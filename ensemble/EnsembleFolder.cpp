@@ -34,7 +34,7 @@ void EnsembleFolder::load()
             throw EFileError("The file changed after the ensemble was made; its members would not agree. "
                              "Make a new ensemble for changed inputs.",
                              file(name));
-    mRanges = readRangesFile(rangesFile());
+    mRanges = readRangesFile(rangesFile(), RangesConvention::FolderCopy);
     mFactors = factorsOf(mRanges);
 
     const std::string name = designFile();
@@ -81,7 +81,7 @@ std::string EnsembleFolder::formatDesign(const UnitDesign& values, const std::ve
     text += '\n';
     for (std::size_t r = 0; r < values.rows(); ++r) {
         for (std::size_t c = 0; c < values.columns; ++c)
-            text += (c == 0 ? "" : " ") + shortestText(values.row(r)[c]);
+            text.append(c == 0 ? "" : " ").append(shortestText(values.row(r)[c]));
         text += '\n';
     }
     return text;

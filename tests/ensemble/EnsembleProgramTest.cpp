@@ -29,7 +29,7 @@ protected:
         mRoot = fs::temp_directory_path() / ("kestrin-ensemble-" + std::to_string(::getpid()));
         fs::remove_all(mRoot);
         fs::create_directories(mRoot);
-        write("ranges.txt", "# the two parameters\nTas -2 2\nbIf 0.05 0.2 - logunif\n");
+        write("ranges.txt", "# the two parameters\nTas -2 2\nbIf 0.05 0.2 NA logunif\n");
     }
     void TearDown() override { fs::remove_all(mRoot); }
 
@@ -79,7 +79,7 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
 {
     write("unknown.txt", "Tas -2 2\nNoSuch 1 2\n");
     write("reversed.txt", "Tas 2 -2\n");
-    write("logzero.txt", "bIf 0 0.2 logunif\n");
+    write("logzero.txt", "bIf 0 0.2 NA logunif\n");
     struct Case {
         std::string arguments;
         std::string message;
