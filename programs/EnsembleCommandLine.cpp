@@ -247,7 +247,14 @@ std::string ensembleUsageText()
            "The run options are those of ostrel-cli (see ostrel-cli --help), without --output.\n"
            "STAT is one of mean, min, max, sum, last. Members count from 1.\n"
            "plot draws the ensemble window's charts into FOLDER (DIR/plots by default): one picture of\n"
-           "the indices per measure and one of the bands per series.\n";
+           "the indices per measure and one of the bands per series.\n"
+           "Exit status:\n"
+           "  0    the command did what it was asked\n"
+           "  1    it failed: members are missing after run (a worker ended early), analyse refused\n"
+           "       the members it has or could not write its files, or sbatch refused a job\n"
+           "  2    the command line, the folder or an input file was refused: nothing was written\n"
+           "  130  the command was interrupted with Ctrl-C\n"
+           "  143  the command was stopped by SIGTERM\n";
 }
 
 } // namespace kestrin

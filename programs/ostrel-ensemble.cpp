@@ -14,6 +14,7 @@
 #include "ensemble/MemberSpans.h"
 #include "ensemble/RangesAroundValues.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/WriterScratch.h"
 #include "files/AtomicFile.h"
 #include "files/FileText.h"
 #include "files/ParamFile.h"
@@ -24,6 +25,7 @@
 #include "programs/EnsembleProgressBar.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -39,7 +41,29 @@ using namespace kestrin;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitRefused = 2;
-constexpr int kExitInterrupted = 130;
+
+// The scratch file of the ensemble.nc being written, removed if a signal ends the analysis.
+char gScratchFile[4096] = {};
+
+void onAnalysisStopped(int signal)
+{
+    if (gScratchFile[0] != '\0')
+        ::unlink(gScratchFile);
+    _exit(128 + signal);
+}
+
+// Ctrl-C and SIGTERM end an analysis at once, as ostrel-cli's statuses say, taking its big
+// scratch file with it; the files it had replaced stay whole.
+void removeScratchOnStop(const std::string& scratch)
+{
+    if (scratch.size() < sizeof gScratchFile)
+        scratch.copy(gScratchFile, scratch.size());
+    struct sigaction action {};
+    action.sa_handler = onAnalysisStopped;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 // The output file name ostrel-cli's checks want; members write none.
 std::string unusedOutput(const std::string& folder)
@@ -109,7 +133,7 @@ int runMembers(const std::vector<std::string>& arguments)
     if (outcome.stopped) {
         std::cerr << "Stopped after the members in progress: " << outcome.finished << " of " << members.size()
                   << " finished; run again to go on with the missing ones.\n";
-        return kExitInterrupted;
+        return 128 + outcome.stopSignal;
     }
     if (outcome.workerLost) {
         std::cerr << "A worker ended early; " << outcome.finished << " of " << members.size()
@@ -194,19 +218,28 @@ int analyse(const std::vector<std::string>& arguments)
     if (arguments.size() != 1)
         throw UsageError("analyse takes the ensemble's folder only.");
     const EnsembleFolder folder = loadEnsembleFolder(arguments.front());
+    const std::string netcdfFile = folder.file("ensemble.nc");
+    for (const std::string& leftover : deadWritersScratch(netcdfFile)) {
+        std::error_code error;
+        if (std::filesystem::remove(leftover, error))
+            std::cerr << "Removed " << leftover << ", left by an analysis that was killed.\n";
+    }
+    removeScratchOnStop(writerScratchName(netcdfFile));
     try {
         const AnalysisSummary summary = analyseEnsemble(folder);
         if (!folder.setup().series.empty()) {
             startModel(); // the series' names and units
-            writeEnsembleNetcdf(folder, folder.file("ensemble.nc"));
+            writeEnsembleNetcdf(folder, netcdfFile);
         }
         for (const std::string& note : summary.notes)
             std::cout << note << '\n';
         printIndices(summary);
         std::cout << "\nWritten to " << folder.path() << ": indices.csv, members.csv, X.txt, Y.txt"
                   << (folder.setup().series.empty() ? "" : ", ensemble.nc") << '\n';
-    } catch (const AnalysisRefused& refusal) {
-        std::cerr << refusal.what() << '\n';
+    } catch (const std::exception& failure) {
+        // Refused for its members, or a file that could not be read or written: the folder
+        // itself was taken.
+        std::cerr << failure.what() << '\n';
         return kExitFailed;
     }
     return 0;

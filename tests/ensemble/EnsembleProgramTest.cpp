@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
                                + " --jobs 1 --quiet & pid=$!; while [ $(ls " + stopped + "/results | wc -l) -lt 3 ]; do sleep 0.01; done;"
                                + " kill -TERM $pid; wait $pid; echo $? > " + path("stop-status") + ")";
     ASSERT_EQ(std::system(script.c_str()), 0);
-    EXPECT_EQ(read(path("stop-status")), "130\n");
+    EXPECT_EQ(read(path("stop-status")), "143\n"); // as ostrel-cli: 128 + SIGTERM
     ASSERT_EQ(ensemble("status " + stopped), 0);
     EXPECT_EQ(read(path("out.txt")).find("32 done"), std::string::npos) << read(path("out.txt"));
     ASSERT_EQ(ensemble("run " + stopped + " --jobs 2 --quiet"), 0) << mErrors;
@@ -171,6 +172,58 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     ASSERT_EQ(nc_get_att_text(nc, variable, "units", units), NC_NOERR);
     EXPECT_STREQ(units, "m2 leaf m-2 ground");
     nc_close(nc);
+}
+
+TEST_F(EnsembleProgramTest, TwoAnalysesAtOnceEachLeaveWholeFiles)
+{
+    ASSERT_EQ(ensemble(createArguments("e")), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("e") + " --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("analyse " + path("e")), 0) << mErrors;
+    const std::string expected = results("e");
+    // A scratch file of an analysis killed outright on this host (no process has this id).
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string leftover = path("e/ensemble.nc.writing-") + host + "-999999999";
+    write("e/ensemble.nc.writing-" + std::string(host) + "-999999999", "half a file");
+    for (int round = 0; round < 4; ++round) {
+        const std::string analyse = std::string(OSTREL_ENSEMBLE) + " analyse " + path("e") + " > /dev/null";
+        const std::string both = "(" + analyse + " 2>" + path("first.txt") + " & " + analyse + " 2>" + path("second.txt")
+                                 + " & wait %1; a=$?; wait %2; echo $a $? > " + path("statuses") + ")";
+        ASSERT_EQ(std::system(both.c_str()), 0);
+        EXPECT_EQ(read(path("statuses")), "0 0\n") << read(path("first.txt")) << read(path("second.txt"));
+        EXPECT_EQ(results("e"), expected) << "round " << round;
+    }
+    EXPECT_FALSE(fs::exists(leftover));
+    for (const auto& entry : fs::directory_iterator(path("e")))
+        EXPECT_EQ(entry.path().filename().string().find(".writing"), std::string::npos) << entry.path();
+}
+
+TEST_F(EnsembleProgramTest, EachExitStatusMeansWhatTheHelpSays)
+{
+    EXPECT_EQ(ensemble("--help"), 0);
+    const std::string help = read(path("out.txt"));
+    for (const char* line : {"\n  0    ", "\n  1    ", "\n  2    ", "\n  130  ", "\n  143  "})
+        EXPECT_NE(help.find(line), std::string::npos) << line << help;
+
+    EXPECT_EQ(ensemble(""), 2);
+    EXPECT_EQ(ensemble("status " + path("none")), 2);
+    ASSERT_EQ(ensemble(createArguments("e")), 0) << mErrors;
+    EXPECT_EQ(ensemble("analyse " + path("e")), 1); // its members have not run
+    EXPECT_NE(mErrors.find("32 of 32 members have no result yet"), std::string::npos) << mErrors;
+
+    // Ctrl-C stops after the members in progress.
+    const std::string interrupt = "cd " + mRoot.string() + " && (" + OSTREL_ENSEMBLE + " run " + path("e")
+                                  + " --jobs 1 --quiet & pid=$!; while [ $(ls " + path("e")
+                                  + "/results | wc -l) -lt 2 ]; do sleep 0.01; done; kill -INT $pid; wait $pid; echo $? > "
+                                  + path("stop-status") + ")";
+    ASSERT_EQ(std::system(interrupt.c_str()), 0);
+    EXPECT_EQ(read(path("stop-status")), "130\n");
+
+    // A file analyse cannot write is a failure of the analysis, not a refused folder.
+    ASSERT_EQ(ensemble("run " + path("e") + " --jobs 2 --quiet"), 0) << mErrors;
+    fs::create_directories(path("e/indices.csv/taken"));
+    EXPECT_EQ(ensemble("analyse " + path("e")), 1);
+    EXPECT_NE(mErrors.find("indices.csv"), std::string::npos) << mErrors;
 }
 
 TEST_F(EnsembleProgramTest, WithoutSlurmTheScriptsAreWrittenButNothingIsSubmitted)
