@@ -14,8 +14,11 @@
 #include "ensemble/MemberSpans.h"
 #include "ensemble/RangesAroundValues.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/SetupTrial.h"
 #include "ensemble/WriterScratch.h"
 #include "files/AtomicFile.h"
+#include "files/DriverFile.h"
+#include "files/FileError.h"
 #include "files/FileText.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
@@ -25,6 +28,7 @@
 #include "programs/EnsembleProgressBar.h"
 
 #include <algorithm>
+#include <bit>
 #include <csignal>
 #include <filesystem>
 #include <iomanip>
@@ -71,6 +75,16 @@ std::string unusedOutput(const std::string& folder)
     return (std::filesystem::path(folder) / "no-output.txt").string();
 }
 
+// As ostrel-cli refuses it: the run would fail on its first day.
+void refuseDriverFileWithoutRecords(const std::string& fileName)
+{
+    DriverFileCloser closer;
+    ResetDriverReader();
+    OpenDriverFile(fileName, ModelDef.numdrive, DriverArray, false);
+    if (!driverFileHasRecords())
+        throw EFileError("The driver file holds no driver records.", fileName);
+}
+
 int create(const std::vector<std::string>& arguments)
 {
     const EnsembleCreateLine line = parseCreateLine(arguments);
@@ -81,6 +95,15 @@ int create(const std::vector<std::string>& arguments)
     }());
     startModel();
     applyCommandLine(run);
+    // ostrel-cli's refusals of its input files, then one run to find what would fail every member.
+    CommandLine inputs = run;
+    inputs.outputFile.clear();
+    if (const auto refusal = refusedFile(inputs))
+        throw std::runtime_error(*refusal);
+    double residual = 0;
+    ReadParamFile(run.paramFile, ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
+    refuseDriverFileWithoutRecords(run.driverFile);
+    const SetupTrialOutcome trial = trySetup(checkedMeasures(line.setup.measures, StartTime, StopTime), line.setup.series);
 
     EnsembleRequest request;
     request.folder = line.folder;
@@ -96,9 +119,15 @@ int create(const std::vector<std::string>& arguments)
         request.rangesName = line.rangesFile;
     }
     request.setup = line.setup;
-    const CreatedEnsemble made = createEnsembleFolder(request);
-    std::cout << made.members << " members of " << made.factors << " factors (" << made.parameters
-              << " parameters) in " << line.folder << '\n';
+    const CreatedEnsemble plan = planEnsemble(request, trial.outputLines);
+    if (line.setup.method == EnsembleMethod::Sobol && (line.setup.baseSamples & (line.setup.baseSamples - 1)) != 0)
+        std::cerr << "--base-samples " << line.setup.baseSamples
+                  << " is not a power of two: the Sobol' sequence is balanced only at powers of two, such as "
+                  << std::bit_floor(line.setup.baseSamples) << " or " << std::bit_floor(line.setup.baseSamples) * 2
+                  << ".\n";
+    std::cout << plan.members << " members of " << plan.factors << " factors (" << plan.parameters
+              << " parameters), about " << sizeText(plan.bytes) << " with their results, in " << line.folder << '\n';
+    createEnsembleFolder(request);
     return 0;
 }
 

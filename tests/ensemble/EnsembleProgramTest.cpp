@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrin {
@@ -81,11 +82,50 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
     write("unknown.txt", "Tas -2 2\nNoSuch 1 2\n");
     write("reversed.txt", "Tas 2 -2\n");
     write("logzero.txt", "bIf 0 0.2 NA logunif\n");
+    write("comma.txt", "Tas 0,5 2\n");
+    const std::string drivers = read(testing::sourcePath("examples/forest.drr"));
+    std::istringstream lines(drivers);
+    std::string header;
+    std::string records[3];
+    std::getline(lines, header);
+    header += "\n";
+    std::string units;
+    std::getline(lines, units);
+    header += units + "\n";
+    for (std::string& record : records)
+        std::getline(lines, record);
+    write("no-records.drr", header);
+    write("out-of-order.drr", header + records[1] + "\n" + records[0] + "\n" + records[2] + "\n");
+    ASSERT_EQ(::mkfifo(path("fifo.drr").c_str(), 0600), 0);
+    write("a-file", "");
+    auto withDrivers = [&](const std::string& file) {
+        std::string arguments = createArguments("e");
+        const std::string examples = testing::sourcePath("examples/forest.drr");
+        return arguments.replace(arguments.find(examples), examples.size(), file);
+    };
     struct Case {
         std::string arguments;
         std::string message;
     };
     const Case cases[] = {
+        {createArguments("e", "comma.txt"), "\"0,5\" is not a number: a bound takes a decimal point, as in \"0.5\""},
+        {createArguments("e", "ranges.txt", "--measure NepT@1.5"), "no output line of the run falls on its day"},
+        {createArguments("e", "ranges.txt", "--measure NepT@60 --measure NepT@60"), "--measure: \"NepT@60\" is given twice."},
+        {createArguments("e") + " --series Cf,Cf", "--series: \"Cf\" is given twice."},
+        {withDrivers(path("no-records.drr")), "The driver file holds no driver records."},
+        {withDrivers(path("out-of-order.drr")), "Driver records must follow each other in time"},
+        {withDrivers(path("fifo.drr")), "the driver file is a named pipe, not a file."},
+        {withDrivers("/dev/zero"), "the driver file is a device or other special file, not a file."},
+        {createArguments("a-file/e"), "Cannot create the ensemble's folder: Not a directory"},
+        {createArguments("e") + " --base-samples 3", "--base-samples 3: the estimators need at least 4 base points"},
+        {createArguments("e") + " --base-samples 1099511627776", "of memory, more than half of this machine's"},
+        {createArguments("e") + " --resamples 1000000000", "--resamples: \"1000000000\" is more than the largest, 100000."},
+        {createArguments("e") + " --seed 18446744073709551616",
+         "--seed: \"18446744073709551616\" is more than the largest, 18446744073709551615."},
+        {createArguments("e") + " --method morris --trajectories 1", "--trajectories 1: the estimators need at least 2"},
+        {createArguments("e") + " --method morris --trajectories 4 --levels 10000",
+         "--levels: \"10000\" is more than the largest, 1000."},
+        {createArguments("e") + " --method mc --size 1", "--size 1: the estimators need at least 2 members"},
         {createArguments("e", "unknown.txt"), "Unknown parameter symbol"},
         {createArguments("e", "reversed.txt"), "The lower bound must be below the upper bound"},
         {createArguments("e", "logzero.txt"), "A log-uniform range needs bounds above zero"},
@@ -99,7 +139,16 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
         EXPECT_EQ(ensemble(c.arguments), 2);
         EXPECT_NE(mErrors.find(c.message), std::string::npos) << mErrors;
         EXPECT_FALSE(fs::exists(path("e")));
+        for (const auto& entry : fs::directory_iterator(mRoot))
+            EXPECT_EQ(entry.path().filename().string().find("e.writing"), std::string::npos) << entry.path();
     }
+    // The folder is made whole or not at all; an empty one in its place is taken.
+    fs::create_directories(path("e"));
+    EXPECT_EQ(ensemble(createArguments("e") + " --base-samples 6"), 0) << mErrors;
+    EXPECT_NE(mErrors.find("--base-samples 6 is not a power of two"), std::string::npos) << mErrors;
+    EXPECT_NE(read(path("out.txt")).find("24 members of 2 factors (2 parameters), about "), std::string::npos)
+        << read(path("out.txt"));
+    EXPECT_TRUE(fs::exists(path("e/ensemble.txt")));
     EXPECT_EQ(ensemble(createArguments("e", "unknown.txt")), 2);
     EXPECT_NE(mErrors.find("line 2"), std::string::npos) << mErrors;
     EXPECT_NE(mErrors.find("NoSuch"), std::string::npos) << mErrors;
