@@ -22,7 +22,12 @@ work=$(mktemp -d)
 chmod 755 "$work"
 trap 'stop_one_node_slurm "$work/cluster"; rm -rf "$work"' EXIT
 # Arrays of at most 3 tasks, so that 4 tasks are submitted as two arrays.
-start_one_node_slurm "$work/cluster" MaxArraySize=3 || fail "no cluster"
+start_one_node_slurm "$work/cluster" MaxArraySize=3
+case $? in
+    0) ;;
+    2) echo "Skipped: the environment cannot host the one-node cluster (see above)."; exit 77 ;;
+    *) fail "no cluster" ;;
+esac
 
 # Blanks and a quote in the folder's name: the scripts must keep it one word.
 ensembles="$work/ensembles of Jo's site"
