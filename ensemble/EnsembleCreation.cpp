@@ -186,6 +186,19 @@ void fileStep(const char* action, const std::string& fileName, Step step)
     }
 }
 
+// The library's copy says "Input/output error" for a full disk; this says what the system said.
+void copyInput(const char* action, const std::string& from, const std::string& to)
+{
+    const std::string text = readFileText(from);
+    try {
+        writeFileAtomically(to, text);
+    } catch (const EFileError& error) {
+        const std::string& message = error.message();
+        const std::size_t reason = message.find(": ");
+        throw EFileError(std::string(action) + (reason == std::string::npos ? ": " + message : message.substr(reason)), from);
+    }
+}
+
 } // namespace
 
 std::string sizeText(std::uintmax_t bytes)
@@ -232,8 +245,8 @@ CreatedEnsemble createEnsembleFolder(const EnsembleRequest& request)
     } remover{made};
     EnsembleFolder folder(made.string());
     fileStep("Cannot create the ensemble's folder", request.folder, [&] { fs::create_directories(made / "results"); });
-    fileStep("Cannot copy the parameter file", request.paramFile, [&] { fs::copy_file(request.paramFile, folder.paramFile()); });
-    fileStep("Cannot copy the driver file", request.driverFile, [&] { fs::copy_file(request.driverFile, folder.driverFile()); });
+    copyInput("Cannot copy the parameter file", request.paramFile, folder.paramFile());
+    copyInput("Cannot copy the driver file", request.driverFile, folder.driverFile());
     writeFileAtomically(folder.rangesFile(), checked.rangesText);
     writeFileAtomically(folder.designFile(), EnsembleFolder::formatDesign(values, ranges));
     EnsembleSetup setup = request.setup;

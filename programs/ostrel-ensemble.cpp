@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -325,6 +326,10 @@ int main(int argc, char** argv)
     } catch (const UsageError& error) {
         std::cerr << error.what() << "\nTry ostrel-ensemble --help.\n";
         return kExitRefused;
+    } catch (const std::bad_alloc&) {
+        // What create can foresee it refuses first; this is the last word, not a C++ name.
+        std::cerr << "Out of memory: " << command << " needs more memory than this machine gave it.\n";
+        return kExitFailed;
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return kExitRefused;

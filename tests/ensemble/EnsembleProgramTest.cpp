@@ -142,6 +142,14 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
         for (const auto& entry : fs::directory_iterator(mRoot))
             EXPECT_EQ(entry.path().filename().string().find("e.writing"), std::string::npos) << entry.path();
     }
+    // A disk that fills while the folder is made (here a limit on the size of files) leaves no
+    // half-made folder, and says so in the project's words.
+    EXPECT_EQ(ensemble(createArguments("e"), "trap '' XFSZ; ulimit -f 1000; "), 2);
+    EXPECT_NE(mErrors.find("Cannot copy the driver file: File too large"), std::string::npos) << mErrors;
+    EXPECT_FALSE(fs::exists(path("e")));
+    for (const auto& entry : fs::directory_iterator(mRoot))
+        EXPECT_EQ(entry.path().filename().string().find("e.writing"), std::string::npos) << entry.path();
+
     // The folder is made whole or not at all; an empty one in its place is taken.
     fs::create_directories(path("e"));
     EXPECT_EQ(ensemble(createArguments("e") + " --base-samples 6"), 0) << mErrors;
