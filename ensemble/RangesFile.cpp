@@ -7,6 +7,7 @@
 #include "files/FileText.h"
 #include "model/catalogue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 
@@ -173,6 +174,14 @@ std::vector<ParameterRange> parseRanges(std::string_view text, std::string_view 
     }
     if (ranges.empty())
         throw EFileError("No parameter ranges: give one parameter a line, symbol lower upper", fileName);
+    const bool oneGroup = ranges.size() > 1 && !ranges.front().group.empty()
+                          && std::all_of(ranges.begin(), ranges.end(),
+                                         [&](const ParameterRange& range) { return range.group == ranges.front().group; });
+    if (oneGroup && convention == RangesConvention::Salib)
+        throw EFileError("Every parameter is in group \"" + std::string(clipped(ranges.front().group))
+                             + "\": they move as one factor, whose indices say nothing, and SALib refuses such a file; "
+                               "give two groups or more, or parameters of their own",
+                         fileName);
     return ranges;
 }
 

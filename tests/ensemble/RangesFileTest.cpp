@@ -99,6 +99,7 @@ TEST(RangesFileTest, RefusesEachFaultNamingTheFileLineAndText)
          1, "norm"},
         {"Tas 1 2 - norm\n", "SALib reads \"-\" as a group named \"-\": give no group as NA", 1, "-"},
         {"Tas 1 2 g unif x\n", "Too many fields", 1, "x"},
+        {"Tas 1 2 g\nbIf 0.1 0.5 g logunif\n", "Every parameter is in group \"g\": they move as one factor", 0, ""},
         {"Tas 1 " + std::string(2'000'000, 'a') + "\n", "Invalid numeric format", 1, std::string(40, 'a')},
     };
     for (const Case& c : cases) {
