@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 
 namespace kestrin {
@@ -145,6 +146,11 @@ void parseRangeLine(const std::vector<Field>& fields, std::string_view line, std
     } else if (!(range.second > 0.0)) {
         fail("The standard deviation must be above zero", fields[2]);
     }
+    // Bounds a number holds can still give values it does not: a width beyond the largest
+    // number, or the exponential of a large logarithm.
+    for (const double u : {0.0, 0.5, 1.0})
+        if (!std::isfinite(range.valueAt(u)))
+            fail("The range gives values beyond the largest number (about 1.8E+308)", fields[1]);
 }
 
 } // namespace

@@ -99,6 +99,9 @@ TEST(RangesFileTest, RefusesEachFaultNamingTheFileLineAndText)
          1, "norm"},
         {"Tas 1 2 - norm\n", "SALib reads \"-\" as a group named \"-\": give no group as NA", 1, "-"},
         {"Tas 1 2 g unif x\n", "Too many fields", 1, "x"},
+        {"rm 2444444444444444444 0.1 NA lognorm\n", "The range gives values beyond the largest number", 1,
+         "2444444444444444444"},
+        {"Tas -1e308 1e308\n", "The range gives values beyond the largest number", 1, "-1e308"},
         {"Tas 1 2 g\nbIf 0.1 0.5 g logunif\n", "Every parameter is in group \"g\": they move as one factor", 0, ""},
         {"Tas 1 " + std::string(2'000'000, 'a') + "\n", "Invalid numeric format", 1, std::string(40, 'a')},
     };
