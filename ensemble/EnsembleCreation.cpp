@@ -229,8 +229,10 @@ CreatedEnsemble createEnsembleFolder(const EnsembleRequest& request)
 
     // Made beside and renamed into place whole: a failure leaves no half-made folder that
     // create would refuse as not empty and run as no ensemble.
-    const fs::path target = fs::absolute(fs::path(request.folder)).lexically_normal();
-    const fs::path made = writerScratchName((target.has_filename() ? target : target.parent_path()).string());
+    fs::path target = fs::absolute(fs::path(request.folder)).lexically_normal();
+    if (!target.has_filename())
+        target = target.parent_path(); // "DIR/"
+    const fs::path made = writerScratchName(target.string());
     fileStep("Cannot create the ensemble's folder", target.parent_path().string(),
              [&] { fs::create_directories(target.parent_path()); });
     struct Remover {
