@@ -126,8 +126,9 @@ std::string gatherScript(const std::string& program, const std::string& folder, 
     text += shellQuoted(program) + " status " + shellQuoted(folder) + " > \"$status_new\" && mv -f \"$status_new\" " + status
             + " || rm -f \"$status_new\"\n";
     text += shellQuoted(program) + " analyse " + shellQuoted(folder) + " && exit 0 || outcome=$?\n";
-    text += "[ \"$outcome\" -ne 1 ] || echo \"On the cluster, run the missing members with:  " + shellQuoted(program)
-            + " slurm " + shellQuoted(folder) + " --missing --submit\" >&2\n";
+    text += "[ \"$outcome\" -ne 1 ] || ! grep -q '^Missing members' " + status
+            + " || echo \"On the cluster, run the missing members with:  " + shellQuoted(program) + " slurm "
+            + shellQuoted(folder) + " --missing --submit\" >&2\n";
     text += "exit \"$outcome\"\n";
     return text;
 }

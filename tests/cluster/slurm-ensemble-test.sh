@@ -51,6 +51,8 @@ wait_for_jobs "$arrays,$gather" 300 || fail "the jobs did not end"
 # Task 1 ran members 14-26: they alone are missing, and the gather job said so.
 grep -q "Missing members (--members): 14-26$" "$ensembles/on slurm/slurm/status.txt" \
     || fail "status after the cancelled task: $(cat "$ensembles/on slurm/slurm/status.txt")"
+grep -q -- "On the cluster, run the missing members with: .* slurm .*on slurm.* --missing --submit$" "$ensembles/on slurm/slurm/logs/"gather-*.out \
+    || fail "the gather job did not give the line that runs the missing members: $(cat "$ensembles/on slurm/slurm/logs/"gather-*.out)"
 for member in 1 13 27 52; do
     cmp -s "$ensembles/here/results/$(printf %07d $member).txt" "$ensembles/on slurm/results/$(printf %07d $member).txt" \
         || fail "member $member differs"
