@@ -266,6 +266,7 @@ std::string ensembleUsageText()
            "STAT is one of mean, min, max, sum, last. Members count from 1.\n"
            "plot draws the ensemble window's charts into FOLDER (DIR/plots by default): one picture of\n"
            "the indices per measure and one of the bands per series.\n"
+           "\n"
            "Exit status:\n"
            "  0    the command did what it was asked\n"
            "  1    it failed: members are missing after run (a worker ended early), analyse refused\n"
