@@ -1,6 +1,7 @@
 // ostrel-ensemble from the outside: its refusals before anything is written, and results that
 // are the same bytes whatever the workers, the slices or an interruption.
 #include "engine/ModelStartUp.h"
+#include "ensemble/EnsembleCreation.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/MemberRunner.h"
 #include "ensemble/RangesFile.h"
@@ -229,6 +230,35 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     ASSERT_EQ(nc_get_att_text(nc, variable, "units", units), NC_NOERR);
     EXPECT_STREQ(units, "m2 leaf m-2 ground");
     nc_close(nc);
+}
+
+TEST_F(EnsembleProgramTest, AnEnsembleThatWouldNotFitTheFreeSpaceIsRefusedBeforeItsDesign)
+{
+    startModel();
+    EnsembleRequest request;
+    request.folder = path("e");
+    request.paramFile = testing::sourcePath("examples/forest.par");
+    request.driverFile = testing::sourcePath("examples/forest.drr");
+    request.startTime = 1;
+    request.stopTime = 60;
+    request.rangesText = "Tas -2 2\n";
+    request.rangesName = "ranges.txt";
+    request.setup.method = EnsembleMethod::Sobol;
+    request.setup.baseSamples = 8;
+    request.setup.measures = {"NepT@60"};
+    request.setup.series = {"LAI"};
+    const CreatedEnsemble plan = planEnsemble(request, 61);
+    EXPECT_EQ(plan.members, 24u);
+    EXPECT_GT(plan.bytes, fs::file_size(request.driverFile));
+    // Series of a trillion lines a member: more than any disk holds.
+    try {
+        planEnsemble(request, 1'000'000'000'000);
+        ADD_FAILURE() << "planned";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("24 members would take about "), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(" with their results, more than the "), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(path("e")));
 }
 
 TEST_F(EnsembleProgramTest, TwoAnalysesAtOnceEachLeaveWholeFiles)
