@@ -157,16 +157,16 @@ std::string formatMembersTable(const EnsembleFolder& folder, const std::vector<s
     const EnsembleSetup& setup = folder.setup();
     std::string table = "member";
     for (const ParameterRange& range : folder.ranges())
-        table += "," + csvField(range.symbol);
+        table.append(",").append(csvField(range.symbol));
     table += ",status,message,stop_time";
     for (const std::string& measure : setup.measures)
-        table += "," + csvField(measure);
+        table.append(",").append(csvField(measure));
     table += "\n";
     for (std::size_t m = 0; m < members.size(); ++m) {
         const std::optional<MemberHead>& row = members[m];
         table += std::to_string(m + 1);
         for (double value : folder.values().row(m))
-            table += "," + shortestText(value);
+            table.append(",").append(shortestText(value));
         if (!row) {
             table += ",missing,,nan";
             for (std::size_t k = 0; k < setup.measures.size(); ++k)
@@ -174,7 +174,7 @@ std::string formatMembersTable(const EnsembleFolder& folder, const std::vector<s
         } else {
             table += std::string(row->ok ? ",ok," : ",failed,") + csvField(row->message) + "," + shortestText(row->stopTime);
             for (std::size_t k = 0; k < setup.measures.size(); ++k)
-                table += "," + shortestText(row->ok && k < row->measures.size() ? row->measures[k] : NAN);
+                table.append(",").append(shortestText(row->ok && k < row->measures.size() ? row->measures[k] : NAN));
         }
         table += "\n";
     }
@@ -194,10 +194,10 @@ AnalysisSummary analyseEnsemble(const EnsembleFolder& folder)
     for (std::size_t m = 0; m < members.size(); ++m) {
         const auto values = folder.values().row(m);
         for (std::size_t c = 0; c < values.size(); ++c)
-            x += (c == 0 ? "" : " ") + eightDigits(values[c]);
+            x.append(c == 0 ? "" : " ").append(eightDigits(values[c]));
         const MemberHead& row = *members[m];
         for (std::size_t k = 0; k < folder.setup().measures.size(); ++k)
-            y += (k == 0 ? "" : " ") + shortestText(row.ok && k < row.measures.size() ? row.measures[k] : NAN);
+            y.append(k == 0 ? "" : " ").append(shortestText(row.ok && k < row.measures.size() ? row.measures[k] : NAN));
         x += "\n";
         y += "\n";
     }

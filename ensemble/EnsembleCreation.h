@@ -5,6 +5,7 @@
 #include "ensemble/EnsembleSetup.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kestrin {
@@ -26,7 +27,24 @@ struct CreatedEnsemble {
     std::size_t members = 0;
     int factors = 0;
     std::size_t parameters = 0;
+    std::uintmax_t bytes = 0; // about what the folder takes once every member has run
 };
+
+// The fewest base points (Sobol'), trajectories (Morris) and members (lhs, mc) whose estimators
+// give a number: a variance, or a standard deviation of elementary effects, needs more than one.
+inline constexpr std::size_t kFewestBaseSamples = 4;
+inline constexpr std::size_t kFewestTrajectories = 2;
+inline constexpr std::size_t kFewestRandomMembers = 2;
+
+// The ensemble the request makes, without making it: its members, factors and parameters, and
+// about how many bytes its folder takes with every result (`outputLines` lines a member, for its
+// series). Throws std::runtime_error for a size too small for the method's estimators, for more
+// members than a design can hold in this machine's memory, and for a folder that would not fit
+// the free space where it goes; and as createEnsembleFolder for the files.
+CreatedEnsemble planEnsemble(const EnsembleRequest& request, std::size_t outputLines);
+
+// `bytes` as people read a size: "12.3 MB".
+std::string sizeText(std::uintmax_t bytes);
 
 // Refuses, before writing anything, a driver file that does not exist, a parameter file that
 // does not read, ranges that do not parse (or unbounded ones for Morris), a measure or series

@@ -9,6 +9,7 @@
 #include "files/FileText.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
 namespace kestrin {
@@ -34,13 +35,16 @@ void EnsembleFolder::load()
             throw EFileError("The file changed after the ensemble was made; its members would not agree. "
                              "Make a new ensemble for changed inputs.",
                              file(name));
-    mRanges = readRangesFile(rangesFile());
+    mRanges = readRangesFile(rangesFile(), RangesConvention::FolderCopy);
     mFactors = factorsOf(mRanges);
 
-    const std::string name = designFile();
-    const std::string text = readFileText(name);
-    mValues = UnitDesign{};
-    mValues.columns = mRanges.size();
+    mValues = parseDesign(readFileText(designFile()), designFile(), mRanges.size());
+}
+
+UnitDesign EnsembleFolder::parseDesign(std::string_view text, std::string_view fileName, std::size_t columns)
+{
+    UnitDesign design;
+    design.columns = columns;
     int lineNumber = 0;
     TextReader reader(text);
     while (!reader.atEnd()) {
@@ -53,15 +57,19 @@ void EnsembleFolder::load()
             const std::size_t stop = std::min(line.find(' ', at), line.size());
             double value = 0;
             const auto [parsed, error] = std::from_chars(line.data() + at, line.data() + stop, value);
-            if (error != std::errc() || parsed != line.data() + stop)
-                throw EFileError(kInvalidNumber, name, lineNumber, static_cast<int>(at) + 1, line.substr(at, stop - at));
-            mValues.values.push_back(value);
+            // from_chars also reads "nan" and "inf", which no design holds.
+            if (error != std::errc() || parsed != line.data() + stop || !std::isfinite(value))
+                throw EFileError(kInvalidNumber, fileName, lineNumber, static_cast<int>(at) + 1,
+                                 line.substr(at, std::min<std::size_t>(stop - at, 40)));
+            design.values.push_back(value);
             ++fields;
             at = stop + 1;
         }
-        if (fields != mRanges.size())
-            throw EFileError("A design row needs one value per varied parameter", name, lineNumber, 0, line);
+        if (fields != columns)
+            throw EFileError("A design row needs one value per varied parameter", fileName, lineNumber, 0,
+                             line.substr(0, 40));
     }
+    return design;
 }
 
 UnitDesign EnsembleFolder::valuesOf(const UnitDesign& unit, const std::vector<ParameterRange>& ranges)
@@ -81,7 +89,7 @@ std::string EnsembleFolder::formatDesign(const UnitDesign& values, const std::ve
     text += '\n';
     for (std::size_t r = 0; r < values.rows(); ++r) {
         for (std::size_t c = 0; c < values.columns; ++c)
-            text += (c == 0 ? "" : " ") + shortestText(values.row(r)[c]);
+            text.append(c == 0 ? "" : " ").append(shortestText(values.row(r)[c]));
         text += '\n';
     }
     return text;

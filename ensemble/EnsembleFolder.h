@@ -8,6 +8,7 @@
 #include "ensemble/UnitDesign.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrin {
@@ -43,6 +44,9 @@ public:
 
     // design.txt: the varied parameters' symbols, then one row of values per member.
     static std::string formatDesign(const UnitDesign& values, const std::vector<ParameterRange>& ranges);
+    // Its rows read back, `columns` finite values each. Throws EFileError naming the file, the
+    // line, the column and the text.
+    static UnitDesign parseDesign(std::string_view text, std::string_view fileName, std::size_t columns);
 
 private:
     std::string mPath;

@@ -3,12 +3,14 @@
 
 #include "ensemble/Measure.h"
 #include "ensemble/MemberResult.h"
+#include "ensemble/WriterScratch.h"
 #include "files/FileError.h"
 #include "model/CfUnits.h"
 #include "model/stypes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <netcdf.h>
@@ -133,7 +135,17 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
         }
     }
 
-    const std::string temporary = fileName + ".writing";
+    const std::string temporary = writerScratchName(fileName);
+    // A failure anywhere leaves no half-written file behind.
+    struct ScratchRemover {
+        const std::string& name;
+        bool renamed = false;
+        ~ScratchRemover()
+        {
+            if (!renamed)
+                std::remove(name.c_str());
+        }
+    } remover{temporary};
     NetcdfFile file(temporary);
     const int nc = file.id();
     int timeDim = 0;
@@ -239,6 +251,7 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
     std::filesystem::rename(temporary, fileName, error);
     if (error)
         throw EFileError("Cannot replace the file: " + error.message(), fileName);
+    remover.renamed = true;
 }
 
 } // namespace kestrin

@@ -13,11 +13,11 @@ namespace kestrin {
 
 namespace {
 
-volatile std::sig_atomic_t gStopRequested = 0;
+volatile std::sig_atomic_t gStopRequested = 0; // the signal that asked to stop
 
-void onStopSignal(int)
+void onStopSignal(int signal)
 {
-    gStopRequested = 1;
+    gStopRequested = signal;
 }
 
 void setStopHandlers(bool restartCalls)
@@ -112,6 +112,7 @@ WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,
             outcome.workerLost = true;
     }
     outcome.stopped = gStopRequested != 0;
+    outcome.stopSignal = gStopRequested;
     return outcome;
 }
 

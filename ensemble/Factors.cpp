@@ -22,7 +22,7 @@ Factors ungroupedFactors(std::size_t columns)
 {
     Factors factors;
     for (std::size_t i = 0; i < columns; ++i) {
-        factors.names.push_back("x" + std::to_string(i + 1));
+        factors.names.push_back(std::string("x").append(std::to_string(i + 1)));
         factors.factorOfColumn.push_back(static_cast<int>(i));
     }
     return factors;

@@ -22,9 +22,9 @@ std::string formatSpans(const std::vector<MemberSpan>& spans)
 {
     std::string text;
     for (const MemberSpan& span : spans) {
-        text += (text.empty() ? "" : ",") + std::to_string(span.first);
+        text.append(text.empty() ? "" : ",").append(std::to_string(span.first));
         if (span.last > span.first)
-            text += "-" + std::to_string(span.last);
+            text.append("-").append(std::to_string(span.last));
     }
     return text;
 }

@@ -4,6 +4,9 @@
 #include "ensemble/SeededRandom.h"
 
 #include <boost/random/sobol.hpp>
+
+#include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace kestrin {
@@ -20,6 +23,11 @@ UnitDesign saltelliDesign(const Factors& factors, std::size_t baseSamples, bool 
     const std::size_t d = factors.columns();
     const int g = factors.count();
     boost::random::sobol sequence(2 * d);
+    // The plain sequence starts at its centre, where A = B and a base point's runs are all one
+    // run: as SALib does, the points before the power of two at or above N are skipped, which
+    // leaves N points that keep the sequence's balance when N is a power of two.
+    if (!scrambleSeed)
+        sequence.seed(std::max<std::size_t>(2, std::bit_ceil(baseSamples)) - 1);
     std::vector<boost::random::sobol::result_type> shifts(2 * d, 0);
     if (scrambleSeed) {
         SeededRandom random(*scrambleSeed);

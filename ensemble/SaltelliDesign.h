@@ -16,9 +16,12 @@ namespace kestrin {
 std::size_t saltelliBlockSize(int factors, bool secondOrder);
 
 // A and B are the two halves of the points of a Sobol' sequence (Boost.Random's generator, of
-// twice the columns' dimension), which leaves out the sequence's all-zero first point. With a
-// scramble seed, each dimension is given a random digital shift (an exclusive or with random
-// bits), which keeps the sequence's balance and makes repeated designs independent.
+// twice the columns' dimension). The plain sequence is taken from its point 2^m on, 2^m the
+// power of two at or above N (at least 2), as SALib takes it: its first points (the all-zero
+// one, then the centre, where A = B) would give runs that tell nothing. With a scramble seed,
+// the sequence is taken from its start and each dimension given a random digital shift (an
+// exclusive or with random bits), which keeps the sequence's balance and makes repeated designs
+// independent.
 UnitDesign saltelliDesign(const Factors& factors, std::size_t baseSamples, bool secondOrder,
                           std::optional<std::uint64_t> scrambleSeed = std::nullopt);
 

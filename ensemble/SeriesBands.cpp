@@ -17,7 +17,7 @@ std::string formatBandsTable(const SeriesBands& bands)
     for (std::size_t t = 0; t < bands.times.size(); ++t) {
         table += shortestText(bands.times[t]);
         for (const std::vector<double>& quantile : bands.quantiles)
-            table += "," + shortestText(quantile[t]);
+            table.append(",").append(shortestText(quantile[t]));
         table += "\n";
     }
     return table;

@@ -37,21 +37,28 @@ std::size_t taskCountFor(std::size_t members, double secondsPerMember, std::size
     return static_cast<std::size_t>(tasks);
 }
 
-std::vector<ArrayPart> arrayParts(std::size_t tasks, std::size_t maxArraySize)
+std::vector<ArrayPart> arrayParts(std::size_t tasks, std::size_t maxArraySize, std::size_t throttle)
 {
     std::vector<ArrayPart> parts;
     for (std::size_t offset = 0; offset < tasks; offset += maxArraySize)
         parts.push_back({offset, std::min(maxArraySize, tasks - offset)});
+    if (throttle == 0)
+        return parts;
+    const std::size_t chains = std::min(throttle, parts.size());
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        parts[p].throttle = throttle / chains + (p % chains < throttle % chains ? 1 : 0);
+        parts[p].after = p >= chains ? p - chains : kNoPart;
+    }
     return parts;
 }
 
-std::string arrayRange(const ArrayPart& part, std::size_t throttle)
+std::string arrayRange(const ArrayPart& part)
 {
     std::string range = "0-";
     range += std::to_string(part.count - 1);
-    if (throttle > 0) {
+    if (part.throttle > 0) {
         range += '%';
-        range += std::to_string(throttle);
+        range += std::to_string(part.throttle);
     }
     return range;
 }
@@ -113,10 +120,16 @@ std::string gatherScript(const std::string& program, const std::string& folder, 
     std::string text = "#!/bin/bash\n"
                        "# After the array: the folder's status into slurm/status.txt, then its analysis.\n";
     text += directives("ostrel-ensemble-gather", folder, "gather-%j.out", options);
-    text += shellQuoted(program) + " status " + shellQuoted(folder) + " > " + shellQuoted(folder + "/slurm/status.txt.new")
-            + " && mv -f " + shellQuoted(folder + "/slurm/status.txt.new") + " " + status + "\n";
-    text += "exec ";
-    text += shellQuoted(program) + " analyse " + shellQuoted(folder) + "\n";
+    // Written beside under a name of this job's own, so that two gather jobs, or one and a
+    // status by hand, never write into one file.
+    text += "status_new=" + shellQuoted(folder + "/slurm/status.txt.writing-") + "\"${SLURM_JOB_ID:-0}-$$\"\n";
+    text += shellQuoted(program) + " status " + shellQuoted(folder) + " > \"$status_new\" && mv -f \"$status_new\" " + status
+            + " || rm -f \"$status_new\"\n";
+    text += shellQuoted(program) + " analyse " + shellQuoted(folder) + " && exit 0 || outcome=$?\n";
+    text += "[ \"$outcome\" -ne 1 ] || ! grep -q '^Missing members' " + status
+            + " || echo \"On the cluster, run the missing members with:  " + shellQuoted(program) + " slurm "
+            + shellQuoted(folder) + " --missing --submit\" >&2\n";
+    text += "exit \"$outcome\"\n";
     return text;
 }
 

@@ -29,17 +29,26 @@ std::size_t maxArraySizeOf(std::string_view scontrolConfig);
 // there are members.
 std::size_t taskCountFor(std::size_t members, double secondsPerMember, std::size_t cpusPerTask, double targetSeconds);
 
-// One submission of the array script: its tasks 0 to count-1 run slices offset to offset+count-1.
-// Arrays larger than the cluster allows are submitted in parts.
+// No part to wait for.
+constexpr std::size_t kNoPart = static_cast<std::size_t>(-1);
+
+// One submission of the array script: its tasks 0 to count-1 run slices offset to offset+count-1,
+// at most `throttle` at once (0: no limit), after part `after` has ended.
 struct ArrayPart {
     std::size_t offset = 0;
     std::size_t count = 0;
+    std::size_t throttle = 0;
+    std::size_t after = kNoPart;
     bool operator==(const ArrayPart&) const = default;
 };
-std::vector<ArrayPart> arrayParts(std::size_t tasks, std::size_t maxArraySize);
+
+// Arrays larger than the cluster allows are submitted in parts. Slurm throttles each array on
+// its own, so a throttle of M holds across the parts by running them in at most M chains, one
+// part after another in each, with M shared out between the chains.
+std::vector<ArrayPart> arrayParts(std::size_t tasks, std::size_t maxArraySize, std::size_t throttle = 0);
 
 // sbatch's --array value for a part: "0-39" or "0-39%4".
-std::string arrayRange(const ArrayPart& part, std::size_t throttle);
+std::string arrayRange(const ArrayPart& part);
 
 // `program` and `folder` are absolute; `slices` are the member spans of each task ("1-250").
 std::string arrayScript(const std::string& program, const std::string& folder, const std::vector<std::string>& slices,

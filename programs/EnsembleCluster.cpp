@@ -105,14 +105,15 @@ std::string submitted(std::vector<std::string> arguments)
     return id;
 }
 
-void printSubmitCommands(const std::string& arrayFile, const std::string& gatherFile, const std::vector<ArrayPart>& parts,
-                         std::size_t throttle)
+void printSubmitCommands(const std::string& arrayFile, const std::string& gatherFile, const std::vector<ArrayPart>& parts)
 {
     std::string dependency = "afterany";
     for (std::size_t p = 0; p < parts.size(); ++p) {
         const std::string variable = "array" + std::to_string(p + 1);
-        std::cout << "  " << variable << "=$(sbatch --parsable --array=" << arrayRange(parts[p], throttle) << ' '
-                  << shellQuoted(arrayFile) << ' ' << parts[p].offset << ")\n";
+        std::cout << "  " << variable << "=$(sbatch --parsable ";
+        if (parts[p].after != kNoPart)
+            std::cout << "--dependency=afterany:${array" << parts[p].after + 1 << "%%;*} ";
+        std::cout << "--array=" << arrayRange(parts[p]) << ' ' << shellQuoted(arrayFile) << ' ' << parts[p].offset << ")\n";
         dependency += ":${" + variable + "%%;*}";
     }
     std::cout << "  sbatch --dependency=" << dependency << ' ' << shellQuoted(gatherFile) << '\n';
@@ -149,7 +150,7 @@ int runOnSlurm(const EnsembleSlurmLine& line, const EnsembleFolder& folder)
         return 0;
     }
     const std::vector<std::string> slices = sliceTexts(members, job.tasks);
-    const std::vector<ArrayPart> parts = arrayParts(slices.size(), clusterMaxArraySize());
+    const std::vector<ArrayPart> parts = arrayParts(slices.size(), clusterMaxArraySize(), job.throttle);
 
     const std::string slurmFolder = path + "/slurm";
     std::filesystem::create_directories(slurmFolder + "/logs");
@@ -167,15 +168,18 @@ int runOnSlurm(const EnsembleSlurmLine& line, const EnsembleFolder& folder)
             std::cout << "No sbatch here: take the folder to the cluster's shared file system and submit there with:\n";
         else
             std::cout << "Submit them with:\n";
-        printSubmitCommands(arrayFile, gatherFile, parts, job.throttle);
+        printSubmitCommands(arrayFile, gatherFile, parts);
         return 0;
     }
 
     std::vector<std::string> arrayIds;
     try {
-        for (const ArrayPart& part : parts)
-            arrayIds.push_back(
-                submitted({"--array=" + arrayRange(part, job.throttle), arrayFile, std::to_string(part.offset)}));
+        for (const ArrayPart& part : parts) {
+            std::vector<std::string> arguments{"--array=" + arrayRange(part), arrayFile, std::to_string(part.offset)};
+            if (part.after != kNoPart)
+                arguments.insert(arguments.begin(), "--dependency=afterany:" + arrayIds[part.after]);
+            arrayIds.push_back(submitted(arguments));
+        }
         std::string dependency = "--dependency=afterany";
         for (const std::string& id : arrayIds)
             dependency += ":" + id;

@@ -4,6 +4,7 @@
 #include "programs/ArgumentReader.h"
 
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 
@@ -11,13 +12,28 @@ namespace kestrin {
 
 namespace {
 
-std::size_t parseCount(const std::string& option, const std::string& text)
+constexpr std::size_t kMostLevels = 1000;
+constexpr std::size_t kMostResamples = 100000;
+
+std::size_t parseCount(const std::string& option, const std::string& text, std::size_t largest = SIZE_MAX)
 {
     std::size_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    if ((error == std::errc::result_out_of_range && digits) || (error == std::errc() && value > largest))
+        throw UsageError(option + ": \"" + text + "\" is more than the largest, " + std::to_string(largest) + ".");
     if (error != std::errc() || end != text.data() + text.size() || value == 0)
         throw UsageError(option + ": \"" + text + "\" is not a whole number of at least 1.");
     return value;
+}
+
+// A measure or series given twice would be two columns of one name in every file.
+void refuseRepeated(const std::vector<std::string>& texts, const char* option)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (texts[i] == texts[j])
+                throw UsageError(std::string(option) + ": \"" + texts[i] + "\" is given twice.");
 }
 
 std::vector<std::string> splitCommas(const std::string& text)
@@ -102,8 +118,8 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
         } else if (option == "--trajectories") {
             setup.trajectories = parseCount(option, value);
         } else if (option == "--levels") {
-            const std::size_t levels = parseCount(option, value);
-            if (levels % 2 != 0 || levels > 1000)
+            const std::size_t levels = parseCount(option, value, kMostLevels);
+            if (levels % 2 != 0)
                 throw UsageError("--levels: \"" + value + "\" is not an even number of levels (4 is usual).");
             setup.levels = static_cast<int>(levels);
         } else if (option == "--size") {
@@ -111,7 +127,7 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
         } else if (option == "--seed") {
             setup.seed = parseCount(option, value);
         } else if (option == "--resamples") {
-            setup.resamples = static_cast<int>(std::min<std::size_t>(parseCount(option, value), 100000));
+            setup.resamples = static_cast<int>(parseCount(option, value, kMostResamples));
         } else if (option == "--measure") {
             setup.measures.push_back(value);
         } else if (option == "--series") {
@@ -125,6 +141,8 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
         throw UsageError("--method is required: sobol, morris, oat, lhs or mc.");
     if (setup.measures.empty() && setup.series.empty())
         throw UsageError("Give at least one --measure or --series.");
+    refuseRepeated(setup.measures, "--measure");
+    refuseRepeated(setup.series, "--series");
     const bool sized = setup.method == EnsembleMethod::OneAtATime
                        || (setup.method == EnsembleMethod::Sobol && setup.baseSamples > 0)
                        || (setup.method == EnsembleMethod::Morris && setup.trajectories > 0)
@@ -260,7 +278,15 @@ std::string ensembleUsageText()
            "The run options are those of ostrel-cli (see ostrel-cli --help), without --output.\n"
            "STAT is one of mean, min, max, sum, last. Members count from 1.\n"
            "plot draws the ensemble window's charts into FOLDER (DIR/plots by default): one picture of\n"
-           "the indices per measure and one of the bands per series.\n";
+           "the indices per measure and one of the bands per series.\n"
+           "\n"
+           "Exit status:\n"
+           "  0    the command did what it was asked\n"
+           "  1    it failed: members are missing after run (a worker ended early), analyse refused\n"
+           "       the members it has or could not write its files, or sbatch refused a job\n"
+           "  2    the command line, the folder or an input file was refused: nothing was written\n"
+           "  130  the command was interrupted with Ctrl-C\n"
+           "  143  the command was stopped by SIGTERM\n";
 }
 
 } // namespace kestrin

@@ -14,7 +14,11 @@
 #include "ensemble/MemberSpans.h"
 #include "ensemble/RangesAroundValues.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/SetupTrial.h"
+#include "ensemble/WriterScratch.h"
 #include "files/AtomicFile.h"
+#include "files/DriverFile.h"
+#include "files/FileError.h"
 #include "files/FileText.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
@@ -25,10 +29,13 @@
 #include "programs/ProgramInformation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -41,12 +48,44 @@ using namespace kestrin;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitRefused = 2;
-constexpr int kExitInterrupted = 130;
+
+// The scratch file of the ensemble.nc being written, removed if a signal ends the analysis.
+char gScratchFile[4096] = {};
+
+void onAnalysisStopped(int signal)
+{
+    if (gScratchFile[0] != '\0')
+        ::unlink(gScratchFile);
+    _exit(128 + signal);
+}
+
+// Ctrl-C and SIGTERM end an analysis at once, as ostrel-cli's statuses say, taking its big
+// scratch file with it; the files it had replaced stay whole.
+void removeScratchOnStop(const std::string& scratch)
+{
+    if (scratch.size() < sizeof gScratchFile)
+        scratch.copy(gScratchFile, scratch.size());
+    struct sigaction action {};
+    action.sa_handler = onAnalysisStopped;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 // The output file name ostrel-cli's checks want; members write none.
 std::string unusedOutput(const std::string& folder)
 {
     return (std::filesystem::path(folder) / "no-output.txt").string();
+}
+
+// As ostrel-cli refuses it: the run would fail on its first day.
+void refuseDriverFileWithoutRecords(const std::string& fileName)
+{
+    DriverFileCloser closer;
+    ResetDriverReader();
+    OpenDriverFile(fileName, ModelDef.numdrive, DriverArray, false);
+    if (!driverFileHasRecords())
+        throw EFileError("The driver file holds no driver records.", fileName);
 }
 
 int create(const std::vector<std::string>& arguments)
@@ -59,6 +98,15 @@ int create(const std::vector<std::string>& arguments)
     }());
     startModel();
     applyCommandLine(run);
+    // ostrel-cli's refusals of its input files, then one run to find what would fail every member.
+    CommandLine inputs = run;
+    inputs.outputFile.clear();
+    if (const auto refusal = refusedFile(inputs))
+        throw std::runtime_error(*refusal);
+    double residual = 0;
+    ReadParamFile(run.paramFile, ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
+    refuseDriverFileWithoutRecords(run.driverFile);
+    const SetupTrialOutcome trial = trySetup(checkedMeasures(line.setup.measures, StartTime, StopTime), line.setup.series);
 
     EnsembleRequest request;
     request.folder = line.folder;
@@ -74,9 +122,15 @@ int create(const std::vector<std::string>& arguments)
         request.rangesName = line.rangesFile;
     }
     request.setup = line.setup;
-    const CreatedEnsemble made = createEnsembleFolder(request);
-    std::cout << made.members << " members of " << made.factors << " factors (" << made.parameters
-              << " parameters) in " << line.folder << '\n';
+    const CreatedEnsemble plan = planEnsemble(request, trial.outputLines);
+    if (line.setup.method == EnsembleMethod::Sobol && (line.setup.baseSamples & (line.setup.baseSamples - 1)) != 0)
+        std::cerr << "--base-samples " << line.setup.baseSamples
+                  << " is not a power of two: the Sobol' sequence is balanced only at powers of two, such as "
+                  << std::bit_floor(line.setup.baseSamples) << " or " << std::bit_floor(line.setup.baseSamples) * 2
+                  << ".\n";
+    std::cout << plan.members << " members of " << plan.factors << " factors (" << plan.parameters
+              << " parameters), about " << sizeText(plan.bytes) << " with their results, in " << line.folder << '\n';
+    createEnsembleFolder(request);
     return 0;
 }
 
@@ -111,7 +165,7 @@ int runMembers(const std::vector<std::string>& arguments)
     if (outcome.stopped) {
         std::cerr << "Stopped after the members in progress: " << outcome.finished << " of " << members.size()
                   << " finished; run again to go on with the missing ones.\n";
-        return kExitInterrupted;
+        return 128 + outcome.stopSignal;
     }
     if (outcome.workerLost) {
         std::cerr << "A worker ended early; " << outcome.finished << " of " << members.size()
@@ -229,19 +283,28 @@ int analyse(const std::vector<std::string>& arguments)
     if (arguments.size() != 1)
         throw UsageError("analyse takes the ensemble's folder only.");
     const EnsembleFolder folder = loadEnsembleFolder(arguments.front());
+    const std::string netcdfFile = folder.file("ensemble.nc");
+    for (const std::string& leftover : deadWritersScratch(netcdfFile)) {
+        std::error_code error;
+        if (std::filesystem::remove(leftover, error))
+            std::cerr << "Removed " << leftover << ", left by an analysis that was killed.\n";
+    }
+    removeScratchOnStop(writerScratchName(netcdfFile));
     try {
         const AnalysisSummary summary = analyseEnsemble(folder);
         if (!folder.setup().series.empty()) {
             startModel(); // the series' names and units
-            writeEnsembleNetcdf(folder, folder.file("ensemble.nc"));
+            writeEnsembleNetcdf(folder, netcdfFile);
         }
         for (const std::string& note : summary.notes)
             std::cout << note << '\n';
         printIndices(summary, folder.setup().method);
         std::cout << "\nWritten to " << folder.path() << ": indices.csv, members.csv, X.txt, Y.txt"
                   << (folder.setup().series.empty() ? "" : ", ensemble.nc") << '\n';
-    } catch (const AnalysisRefused& refusal) {
-        std::cerr << refusal.what() << '\n';
+    } catch (const std::exception& failure) {
+        // Refused for its members, or a file that could not be read or written: the folder
+        // itself was taken.
+        std::cerr << failure.what() << '\n';
         return kExitFailed;
     }
     return 0;
@@ -302,6 +365,10 @@ int main(int argc, char** argv)
     } catch (const UsageError& error) {
         std::cerr << error.what() << "\nTry ostrel-ensemble --help.\n";
         return kExitRefused;
+    } catch (const std::bad_alloc&) {
+        // What create can foresee it refuses first; this is the last word, not a C++ name.
+        std::cerr << "Out of memory: " << command << " needs more memory than this machine gave it.\n";
+        return kExitFailed;
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return kExitRefused;

@@ -4,7 +4,23 @@
 #   start_one_node_slurm FOLDER [SETTING...]  # exports SLURM_CONF; returns when the node is idle
 #   stop_one_node_slurm FOLDER     # stops every daemon it started, by its pid
 # Needs root (slurmd runs jobs as their users) and Debian's slurm-wlm and munge; every folder
-# above FOLDER must be open to all (munged checks the way to its socket).
+# above FOLDER must be open to all (munged checks the way to its socket). start_one_node_slurm
+# returns 2, having said why, where this machine cannot host the cluster (no cgroup file system,
+# no loopback, munged or a daemon refused by the environment), and 1 for any other failure.
+
+# Why this machine cannot host the cluster, or nothing.
+unfit_for_one_node_slurm() {
+    grep -qE '^[^ ]+ /sys/fs/cgroup[^ ]* cgroup2? ' /proc/mounts \
+        || { echo "there is no cgroup file system (/sys/fs/cgroup), which slurmd needs (a container or chroot?)"; return; }
+    ! (exec 3<>/dev/tcp/127.0.0.1/1) 2>&1 | grep -qiE "unreachable|cannot assign" \
+        || { echo "the loopback interface takes no TCP connections, which the daemons talk over"; return; }
+}
+
+# The reason in a daemon's log that the environment, not Slurm, made it stop.
+environment_refusal() {
+    grep -hoiE "(cgroup[^\"]*|address already in use|cannot assign requested address|permission denied[^\"]*)" "$@" 2>/dev/null \
+        | head -n 1
+}
 
 # A TCP port on the loopback that nothing listens on.
 free_port() {
@@ -16,8 +32,13 @@ free_port() {
 }
 
 start_one_node_slurm() {
-    local dir=$1 host node
+    local dir=$1 host node reason
     shift
+    reason=$(unfit_for_one_node_slurm)
+    if [ -n "$reason" ]; then
+        echo "This machine cannot host the one-node cluster: $reason." >&2
+        return 2
+    fi
     mkdir -p "$dir/munge" "$dir/etc" "$dir/state" "$dir/spool" "$dir/log"
     # munged insists on a private key and a socket whose folders everyone may enter.
     chmod 700 "$dir/etc"
@@ -66,9 +87,9 @@ CONF
         sleep 0.1
     done
     if [ ! -S "$dir/munge/socket" ]; then
-        echo "munged did not start:" >&2
-        cat "$dir/log/munged.out" >&2
-        return 1
+        echo "This machine cannot host the one-node cluster: munged did not start:" >&2
+        cat "$dir/log/munged.out" "$dir/log/munged.log" >&2 2>/dev/null
+        return 2
     fi
     slurmctld -D -i -f "$SLURM_CONF" > "$dir/log/slurmctld.out" 2>&1 &
     echo $! > "$dir/slurmctld.daemon"
@@ -76,8 +97,15 @@ CONF
     echo $! > "$dir/slurmd.daemon"
     for tries in $(seq 120); do
         [ "$(sinfo -h -o %t 2>/dev/null)" = idle ] && return 0
+        # A daemon that ended will not come up: no need to wait the minute out.
+        kill -0 "$(cat "$dir/slurmctld.daemon")" 2>/dev/null && kill -0 "$(cat "$dir/slurmd.daemon")" 2>/dev/null || break
         sleep 0.5
     done
+    reason=$(environment_refusal "$dir"/log/slurmd.* "$dir"/log/slurmctld.*)
+    if [ -n "$reason" ]; then
+        echo "This machine cannot host the one-node cluster: a daemon stopped with \"$reason\"." >&2
+        return 2
+    fi
     echo "The one-node cluster did not come up; its logs:" >&2
     tail -n 20 "$dir"/log/* >&2
     return 1

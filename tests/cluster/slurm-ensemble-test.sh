@@ -22,7 +22,12 @@ work=$(mktemp -d)
 chmod 755 "$work"
 trap 'stop_one_node_slurm "$work/cluster"; rm -rf "$work"' EXIT
 # Arrays of at most 3 tasks, so that 4 tasks are submitted as two arrays.
-start_one_node_slurm "$work/cluster" MaxArraySize=3 || fail "no cluster"
+start_one_node_slurm "$work/cluster" MaxArraySize=3
+case $? in
+    0) ;;
+    2) echo "Skipped: the environment cannot host the one-node cluster (see above)."; exit 77 ;;
+    *) fail "no cluster" ;;
+esac
 
 # Blanks and a quote in the folder's name: the scripts must keep it one word.
 ensembles="$work/ensembles of Jo's site"
@@ -46,6 +51,8 @@ wait_for_jobs "$arrays,$gather" 300 || fail "the jobs did not end"
 # Task 1 ran members 14-26: they alone are missing, and the gather job said so.
 grep -q "Missing members (--members): 14-26$" "$ensembles/on slurm/slurm/status.txt" \
     || fail "status after the cancelled task: $(cat "$ensembles/on slurm/slurm/status.txt")"
+grep -q -- "On the cluster, run the missing members with: .* slurm .*on slurm.* --missing --submit$" "$ensembles/on slurm/slurm/logs/"gather-*.out \
+    || fail "the gather job did not give the line that runs the missing members: $(cat "$ensembles/on slurm/slurm/logs/"gather-*.out)"
 for member in 1 13 27 52; do
     cmp -s "$ensembles/here/results/$(printf %07d $member).txt" "$ensembles/on slurm/results/$(printf %07d $member).txt" \
         || fail "member $member differs"

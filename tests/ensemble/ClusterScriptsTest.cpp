@@ -54,8 +54,27 @@ TEST(SlurmScriptsTest, ArraysLargerThanTheClusterAllowsAreSplit)
     EXPECT_EQ(maxArraySizeOf("MaxJobCount = 10000\n"), kDefaultMaxArraySize);
     EXPECT_EQ(arrayParts(2500, 1001), (std::vector<ArrayPart>{{0, 1001}, {1001, 1001}, {2002, 498}}));
     EXPECT_EQ(arrayParts(1001, 1001), (std::vector<ArrayPart>{{0, 1001}}));
-    EXPECT_EQ(arrayRange({1001, 1001}, 0), "0-1000");
-    EXPECT_EQ(arrayRange({2002, 498}, 16), "0-497%16");
+    EXPECT_EQ(arrayRange({1001, 1001}), "0-1000");
+    EXPECT_EQ(arrayRange({2002, 498, 16}), "0-497%16");
+}
+
+TEST(SlurmScriptsTest, AThrottleHoldsAcrossTheParts)
+{
+    // Throttles and the part each waits for: at any time at most M tasks of all parts run.
+    struct Case {
+        std::size_t throttle;
+        std::vector<ArrayPart> parts;
+    };
+    const Case cases[] = {
+        {0, {{0, 1001}, {1001, 1001}, {2002, 498}}},
+        {3, {{0, 1001, 1}, {1001, 1001, 1}, {2002, 498, 1}}},
+        {8, {{0, 1001, 3}, {1001, 1001, 3}, {2002, 498, 2}}},
+        {2, {{0, 1001, 1}, {1001, 1001, 1}, {2002, 498, 1, 0}}},
+        {1, {{0, 1001, 1}, {1001, 1001, 1, 0}, {2002, 498, 1, 1}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(arrayParts(2500, 1001, c.throttle), c.parts) << "--throttle " << c.throttle;
+    EXPECT_EQ(arrayParts(40, 1001, 6), (std::vector<ArrayPart>{{0, 40, 6}}));
 }
 
 TEST(SlurmScriptsTest, TasksRunMinutesOfMembersButNoTaskIsEmpty)
@@ -103,7 +122,11 @@ TEST(SlurmScriptsTest, ScriptsKeepTheFolderOneWordAndItsPercentSignsAsTheyAre)
               std::string::npos)
         << array;
     const std::string gather = gatherScript("/opt/bin/ostrel-ensemble", "/shared/run", options);
-    EXPECT_NE(gather.find("exec /opt/bin/ostrel-ensemble analyse /shared/run\n"), std::string::npos) << gather;
+    EXPECT_NE(gather.find("/opt/bin/ostrel-ensemble status /shared/run > \"$status_new\""), std::string::npos) << gather;
+    EXPECT_NE(gather.find("status_new=/shared/run/slurm/status.txt.writing-\"${SLURM_JOB_ID:-0}-$$\"\n"), std::string::npos)
+        << gather;
+    EXPECT_NE(gather.find("/opt/bin/ostrel-ensemble analyse /shared/run && exit 0"), std::string::npos) << gather;
+    EXPECT_NE(gather.find("/opt/bin/ostrel-ensemble slurm /shared/run --missing --submit"), std::string::npos) << gather;
     EXPECT_EQ(jobIdOf("4711;cluster\n"), "4711");
     EXPECT_EQ(jobIdOf("4711\n"), "4711");
 }

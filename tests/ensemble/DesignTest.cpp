@@ -17,12 +17,7 @@ namespace {
 // Three parameters, the first two moving together as group "g".
 Factors groupedFactors()
 {
-    std::vector<ParameterRange> ranges(3);
-    ranges[0].symbol = "a";
-    ranges[0].group = "g";
-    ranges[1].symbol = "b";
-    ranges[2].symbol = "c";
-    ranges[2].group = "g";
+    const std::vector<ParameterRange> ranges{{.symbol = "a", .group = "g"}, {.symbol = "b", .group = ""}, {.symbol = "c", .group = "g"}};
     return factorsOf(ranges);
 }
 
@@ -56,9 +51,29 @@ TEST(DesignTest, SaltelliRowsFollowSalibsOrder)
             }
         }
     }
-    // The plain sequence's first base point is the centre: the all-zero point is left out.
-    const UnitDesign plain = saltelliDesign(ungroupedFactors(2), 1, false);
-    EXPECT_EQ(plain.values, (std::vector<double>{0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}));
+}
+
+TEST(DesignTest, ThePlainSobolSequenceSkipsItsCentreAndKeepsItsBalance)
+{
+    // At the centre A = B, and a base point's runs would all be one run.
+    for (std::size_t n : {1, 2, 8, 16}) {
+        const UnitDesign plain = saltelliDesign(ungroupedFactors(3), n, false);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto a = plain.row(i * 5);
+            const auto b = plain.row(i * 5 + 4);
+            EXPECT_FALSE(std::equal(a.begin(), a.end(), b.begin())) << "N " << n << ", base point " << i;
+        }
+    }
+    // With N a power of two, each column of A and of B has one value in each N-th of [0, 1).
+    const std::size_t n = 16;
+    const UnitDesign design = saltelliDesign(ungroupedFactors(3), n, false);
+    for (std::size_t row : {std::size_t(0), std::size_t(4)})
+        for (std::size_t c = 0; c < 3; ++c) {
+            std::vector<int> counts(n, 0);
+            for (std::size_t i = 0; i < n; ++i)
+                ++counts[static_cast<std::size_t>(design.row(i * 5 + row)[c] * static_cast<double>(n))];
+            EXPECT_EQ(counts, std::vector<int>(n, 1)) << "row " << row << ", column " << c;
+        }
 }
 
 TEST(DesignTest, ScramblingDependsOnTheSeedOnly)

@@ -1,6 +1,7 @@
 // ostrel-ensemble from the outside: its refusals before anything is written, and results that
 // are the same bytes whatever the workers, the slices or an interruption.
 #include "engine/ModelStartUp.h"
+#include "ensemble/EnsembleCreation.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/MemberRunner.h"
 #include "ensemble/RangesFile.h"
@@ -17,6 +18,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrin {
 namespace {
@@ -30,7 +33,7 @@ protected:
         mRoot = fs::temp_directory_path() / ("kestrin-ensemble-" + std::to_string(::getpid()));
         fs::remove_all(mRoot);
         fs::create_directories(mRoot);
-        write("ranges.txt", "# the two parameters\nTas -2 2\nbIf 0.05 0.2 - logunif\n");
+        write("ranges.txt", "# the two parameters\nTas -2 2\nbIf 0.05 0.2 NA logunif\n");
     }
     void TearDown() override { fs::remove_all(mRoot); }
 
@@ -80,12 +83,51 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
 {
     write("unknown.txt", "Tas -2 2\nNoSuch 1 2\n");
     write("reversed.txt", "Tas 2 -2\n");
-    write("logzero.txt", "bIf 0 0.2 logunif\n");
+    write("logzero.txt", "bIf 0 0.2 NA logunif\n");
+    write("comma.txt", "Tas 0,5 2\n");
+    const std::string drivers = read(testing::sourcePath("examples/forest.drr"));
+    std::istringstream lines(drivers);
+    std::string header;
+    std::string records[3];
+    std::getline(lines, header);
+    header += "\n";
+    std::string units;
+    std::getline(lines, units);
+    header += units + "\n";
+    for (std::string& record : records)
+        std::getline(lines, record);
+    write("no-records.drr", header);
+    write("out-of-order.drr", header + records[1] + "\n" + records[0] + "\n" + records[2] + "\n");
+    ASSERT_EQ(::mkfifo(path("fifo.drr").c_str(), 0600), 0);
+    write("a-file", "");
+    auto withDrivers = [&](const std::string& file) {
+        std::string arguments = createArguments("e");
+        const std::string examples = testing::sourcePath("examples/forest.drr");
+        return arguments.replace(arguments.find(examples), examples.size(), file);
+    };
     struct Case {
         std::string arguments;
         std::string message;
     };
     const Case cases[] = {
+        {createArguments("e", "comma.txt"), "\"0,5\" is not a number: a bound takes a decimal point, as in \"0.5\""},
+        {createArguments("e", "ranges.txt", "--measure NepT@1.5"), "no output line of the run falls on its day"},
+        {createArguments("e", "ranges.txt", "--measure NepT@60 --measure NepT@60"), "--measure: \"NepT@60\" is given twice."},
+        {createArguments("e") + " --series Cf,Cf", "--series: \"Cf\" is given twice."},
+        {withDrivers(path("no-records.drr")), "The driver file holds no driver records."},
+        {withDrivers(path("out-of-order.drr")), "Driver records must follow each other in time"},
+        {withDrivers(path("fifo.drr")), "the driver file is a named pipe, not a file."},
+        {withDrivers("/dev/zero"), "the driver file is a device or other special file, not a file."},
+        {createArguments("a-file/e"), "Cannot create the ensemble's folder: Not a directory"},
+        {createArguments("e") + " --base-samples 3", "--base-samples 3: the estimators need at least 4 base points"},
+        {createArguments("e") + " --base-samples 1099511627776", "of memory, more than half of this machine's"},
+        {createArguments("e") + " --resamples 1000000000", "--resamples: \"1000000000\" is more than the largest, 100000."},
+        {createArguments("e") + " --seed 18446744073709551616",
+         "--seed: \"18446744073709551616\" is more than the largest, 18446744073709551615."},
+        {createArguments("e") + " --method morris --trajectories 1", "--trajectories 1: the estimators need at least 2"},
+        {createArguments("e") + " --method morris --trajectories 4 --levels 10000",
+         "--levels: \"10000\" is more than the largest, 1000."},
+        {createArguments("e") + " --method mc --size 1", "--size 1: the estimators need at least 2 members"},
         {createArguments("e", "unknown.txt"), "Unknown parameter symbol"},
         {createArguments("e", "reversed.txt"), "The lower bound must be below the upper bound"},
         {createArguments("e", "logzero.txt"), "A log-uniform range needs bounds above zero"},
@@ -99,7 +141,24 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
         EXPECT_EQ(ensemble(c.arguments), 2);
         EXPECT_NE(mErrors.find(c.message), std::string::npos) << mErrors;
         EXPECT_FALSE(fs::exists(path("e")));
+        for (const auto& entry : fs::directory_iterator(mRoot))
+            EXPECT_EQ(entry.path().filename().string().find("e.writing"), std::string::npos) << entry.path();
     }
+    // A disk that fills while the folder is made (here a limit on the size of files) leaves no
+    // half-made folder, and says so in the project's words.
+    EXPECT_EQ(ensemble(createArguments("e"), "trap '' XFSZ; ulimit -f 1000; "), 2);
+    EXPECT_NE(mErrors.find("Cannot copy the driver file: File too large"), std::string::npos) << mErrors;
+    EXPECT_FALSE(fs::exists(path("e")));
+    for (const auto& entry : fs::directory_iterator(mRoot))
+        EXPECT_EQ(entry.path().filename().string().find("e.writing"), std::string::npos) << entry.path();
+
+    // The folder is made whole or not at all; an empty one in its place is taken.
+    fs::create_directories(path("e"));
+    EXPECT_EQ(ensemble(createArguments("e") + " --base-samples 6"), 0) << mErrors;
+    EXPECT_NE(mErrors.find("--base-samples 6 is not a power of two"), std::string::npos) << mErrors;
+    EXPECT_NE(read(path("out.txt")).find("24 members of 2 factors (2 parameters), about "), std::string::npos)
+        << read(path("out.txt"));
+    EXPECT_TRUE(fs::exists(path("e/ensemble.txt")));
     EXPECT_EQ(ensemble(createArguments("e", "unknown.txt")), 2);
     EXPECT_NE(mErrors.find("line 2"), std::string::npos) << mErrors;
     EXPECT_NE(mErrors.find("NoSuch"), std::string::npos) << mErrors;
@@ -126,7 +185,7 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
                                + " --jobs 1 --quiet & pid=$!; while [ $(ls " + stopped + "/results | wc -l) -lt 3 ]; do sleep 0.01; done;"
                                + " kill -TERM $pid; wait $pid; echo $? > " + path("stop-status") + ")";
     ASSERT_EQ(std::system(script.c_str()), 0);
-    EXPECT_EQ(read(path("stop-status")), "130\n");
+    EXPECT_EQ(read(path("stop-status")), "143\n"); // as ostrel-cli: 128 + SIGTERM
     ASSERT_EQ(ensemble("status " + stopped), 0);
     EXPECT_EQ(read(path("out.txt")).find("32 done"), std::string::npos) << read(path("out.txt"));
     ASSERT_EQ(ensemble("run " + stopped + " --jobs 2 --quiet"), 0) << mErrors;
@@ -234,6 +293,87 @@ TEST_F(EnsembleProgramTest, AnUncertaintyEnsembleGetsItsSpreadAndRankCorrelation
     for (const char* row : {"\nNepT@60,,lhs,mean,", "\nNepT@60,,lhs,sd,", "\nNepT@60,,lhs,q0.025,", "\nNepT@60,,lhs,q0.975,",
                             "\nNepT@60,Tas,lhs,PRCC,", "\nNepT@60,bIf,lhs,PRCC,", "\nTamax@60,,lhs,sd,0,nan,nan\n"})
         EXPECT_NE(indices.find(row), std::string::npos) << row << '\n' << indices;
+}
+
+TEST_F(EnsembleProgramTest, AnEnsembleThatWouldNotFitTheFreeSpaceIsRefusedBeforeItsDesign)
+{
+    startModel();
+    EnsembleRequest request;
+    request.folder = path("e");
+    request.paramFile = testing::sourcePath("examples/forest.par");
+    request.driverFile = testing::sourcePath("examples/forest.drr");
+    request.startTime = 1;
+    request.stopTime = 60;
+    request.rangesText = "Tas -2 2\n";
+    request.rangesName = "ranges.txt";
+    request.setup.method = EnsembleMethod::Sobol;
+    request.setup.baseSamples = 8;
+    request.setup.measures = {"NepT@60"};
+    request.setup.series = {"LAI"};
+    const CreatedEnsemble plan = planEnsemble(request, 61);
+    EXPECT_EQ(plan.members, 24u);
+    EXPECT_GT(plan.bytes, fs::file_size(request.driverFile));
+    // Series of a trillion lines a member: more than any disk holds.
+    try {
+        planEnsemble(request, 1'000'000'000'000);
+        ADD_FAILURE() << "planned";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("24 members would take about "), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(" with their results, more than the "), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(path("e")));
+}
+
+TEST_F(EnsembleProgramTest, TwoAnalysesAtOnceEachLeaveWholeFiles)
+{
+    ASSERT_EQ(ensemble(createArguments("e")), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("e") + " --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("analyse " + path("e")), 0) << mErrors;
+    const std::string expected = results("e");
+    // A scratch file of an analysis killed outright on this host (no process has this id).
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string leftover = path("e/ensemble.nc.writing-") + host + "-999999999";
+    write("e/ensemble.nc.writing-" + std::string(host) + "-999999999", "half a file");
+    for (int round = 0; round < 4; ++round) {
+        const std::string analyse = std::string(OSTREL_ENSEMBLE) + " analyse " + path("e") + " > /dev/null";
+        const std::string both = "(" + analyse + " 2>" + path("first.txt") + " & " + analyse + " 2>" + path("second.txt")
+                                 + " & wait %1; a=$?; wait %2; echo $a $? > " + path("statuses") + ")";
+        ASSERT_EQ(std::system(both.c_str()), 0);
+        EXPECT_EQ(read(path("statuses")), "0 0\n") << read(path("first.txt")) << read(path("second.txt"));
+        EXPECT_EQ(results("e"), expected) << "round " << round;
+    }
+    EXPECT_FALSE(fs::exists(leftover));
+    for (const auto& entry : fs::directory_iterator(path("e")))
+        EXPECT_EQ(entry.path().filename().string().find(".writing"), std::string::npos) << entry.path();
+}
+
+TEST_F(EnsembleProgramTest, EachExitStatusMeansWhatTheHelpSays)
+{
+    EXPECT_EQ(ensemble("--help"), 0);
+    const std::string help = read(path("out.txt"));
+    for (const char* line : {"\n  0    ", "\n  1    ", "\n  2    ", "\n  130  ", "\n  143  "})
+        EXPECT_NE(help.find(line), std::string::npos) << line << help;
+
+    EXPECT_EQ(ensemble(""), 2);
+    EXPECT_EQ(ensemble("status " + path("none")), 2);
+    ASSERT_EQ(ensemble(createArguments("e")), 0) << mErrors;
+    EXPECT_EQ(ensemble("analyse " + path("e")), 1); // its members have not run
+    EXPECT_NE(mErrors.find("32 of 32 members have no result yet"), std::string::npos) << mErrors;
+
+    // Ctrl-C stops after the members in progress.
+    const std::string interrupt = "cd " + mRoot.string() + " && (" + OSTREL_ENSEMBLE + " run " + path("e")
+                                  + " --jobs 1 --quiet & pid=$!; while [ $(ls " + path("e")
+                                  + "/results | wc -l) -lt 2 ]; do sleep 0.01; done; kill -INT $pid; wait $pid; echo $? > "
+                                  + path("stop-status") + ")";
+    ASSERT_EQ(std::system(interrupt.c_str()), 0);
+    EXPECT_EQ(read(path("stop-status")), "130\n");
+
+    // A file analyse cannot write is a failure of the analysis, not a refused folder.
+    ASSERT_EQ(ensemble("run " + path("e") + " --jobs 2 --quiet"), 0) << mErrors;
+    fs::create_directories(path("e/indices.csv/taken"));
+    EXPECT_EQ(ensemble("analyse " + path("e")), 1);
+    EXPECT_NE(mErrors.find("indices.csv"), std::string::npos) << mErrors;
 }
 
 TEST_F(EnsembleProgramTest, WithoutSlurmTheScriptsAreWrittenButNothingIsSubmitted)

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kestrin {
@@ -241,14 +242,38 @@ TEST_F(OutputFileTest, ANewOutputIsWrittenBesideTheOldAndTakesItsPlaceWhenClosed
 // Where no new file may be made beside it, a writable output is written in place.
 TEST_F(OutputFileTest, AWritableFileInAFolderClosedToNewFilesIsWrittenInPlace)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "nothing is closed to the superuser";
     namespace fs = std::filesystem;
-    writeRun({0, 1});
-    fs::permissions(dir.path(""), fs::perms::owner_read | fs::perms::owner_exec);
-    writeRun({5});
-    fs::permissions(dir.path(""), fs::perms::owner_all);
-    EXPECT_EQ(readOutputTable(fileName, kColumns).rowCount(), 1u);
+    auto writeIntoClosedFolder = [&] {
+        writeRun({0, 1});
+        fs::permissions(dir.path(""), fs::perms::owner_read | fs::perms::owner_exec);
+        writeRun({5});
+        fs::permissions(dir.path(""), fs::perms::owner_all);
+        return readOutputTable(fileName, kColumns).rowCount();
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(writeIntoClosedFolder(), 1u);
+        return;
+    }
+    // Nothing is closed to the superuser: the writing is done by a child that is an ordinary user.
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chown(dir.path("").c_str(), kNobody, kNobody), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 3;
+        if (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) {
+            try {
+                status = writeIntoClosedFolder() == 1u ? 0 : 1;
+            } catch (...) {
+                status = 2;
+            }
+        }
+        _exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not one line in place; 2: the writing failed; 3: no ordinary user";
 }
 
 // The writer writes INF and NAN so that nothing is hidden, but no reader takes them.

@@ -478,8 +478,11 @@ TEST_F(CommandLineProgram, ExitStatusesFollowTheHelp)
     }
     EXPECT_FALSE(fs::exists(mFolder / "refused.out"));
 
-    // Interrupted: a long run stopped at once with Ctrl-C.
-    EXPECT_EQ(run(files(output) + " --start 1 --stop 36500 --quiet", "timeout --preserve-status -s INT 0.5 "), 130)
+    // Interrupted: a run of ten thousand years, which no machine ends in half a second, stopped
+    // with Ctrl-C.
+    EXPECT_EQ(run(files(output) + " --start 1 --stop 3650000 --end-of-run-only --quiet",
+                  "timeout --preserve-status -s INT 0.5 "),
+              130)
         << errors;
 }
 

@@ -168,7 +168,7 @@ std::string EnsembleChoices::rangesText() const
         if (!range.group.empty())
             line += " " + range.group + " " + std::string(distributionKeyword(range.distribution));
         else if (range.distribution != Distribution::Uniform)
-            line += " " + std::string(distributionKeyword(range.distribution));
+            line.append(" NA ").append(distributionKeyword(range.distribution));
         const Tparamvariable& parameter = ParamArray[range.paramIndex];
         text += line + "  # " + parameter.name + " (" + parameter.units + ")\n";
     }

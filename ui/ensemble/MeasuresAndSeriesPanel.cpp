@@ -194,7 +194,7 @@ bool MeasuresAndSeriesPanel::knownSymbol(const QString& symbol)
     if (modelVariable(symbol.toStdString()))
         return true;
     mDialogs.showMessage(MessageKind::Error,
-                         "\"" + symbol.toStdString() + "\" is not the symbol of a state, driver or process.",
+                         std::string("\"").append(symbol.toStdString()) + "\" is not the symbol of a state, driver or process.",
                          MessageButtons::Ok);
     return false;
 }

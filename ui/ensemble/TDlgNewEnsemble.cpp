@@ -187,16 +187,16 @@ QWidget* TDlgNewEnsemble::buildMethod()
     mCbMethod->setObjectName("CbMethod");
     for (const auto& [method, caption] : kMethods)
         mCbMethod->addItem(caption);
-    mSeBaseSamples = countBox("SeBaseSamples", 1, 1000000, box);
+    mSeBaseSamples = countBox("SeBaseSamples", static_cast<int>(kFewestBaseSamples), 1000000, box);
     mSeBaseSamples->setToolTip("Base samples N: N (k + 2) runs for k factors, N (2k + 2) with second-order indices");
     mCbSecondOrder = new QCheckBox("Second-order indices", box);
     mCbSecondOrder->setObjectName("CbSecondOrder");
-    mSeTrajectories = countBox("SeTrajectories", 1, 100000, box);
+    mSeTrajectories = countBox("SeTrajectories", static_cast<int>(kFewestTrajectories), 100000, box);
     mSeTrajectories->setToolTip("Trajectories r: r (k + 1) runs for k factors");
     mSeLevels = countBox("SeLevels", 2, 1000, box);
     mSeLevels->setSingleStep(2);
     mSeLevels->setToolTip("Levels of the grid, an even number; 4 is usual");
-    mSeSize = countBox("SeSize", 1, 10000000, box);
+    mSeSize = countBox("SeSize", static_cast<int>(kFewestRandomMembers), 10000000, box);
     mLblRuns = new QLabel(box);
     mLblRuns->setObjectName("LblRuns");
     QFont bold = mLblRuns->font();

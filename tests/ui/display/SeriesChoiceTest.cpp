@@ -46,7 +46,7 @@ TEST(SeriesChoiceTest, KeepsTheFirstTenSelectedAndCountsTheRest)
     SeriesChoice choice;
     std::vector<std::string> selected;
     for (int i = 0; i < 12; ++i)
-        selected.push_back("S" + std::to_string(i));
+        selected.push_back(std::string("S").append(std::to_string(i)));
     EXPECT_EQ(choice.select(selected), 2u);
     ASSERT_EQ(choice.selected().size(), 10u);
     EXPECT_EQ(choice.selected().back(), "S9");
@@ -70,7 +70,7 @@ TEST(RunDifferenceTest, NamesTheFirstThreeDifferingParametersWithTheKeptValues)
 {
     paramarray kept;
     for (int i = 1; i <= 6; ++i) {
-        kept[i].symbol = "p" + std::to_string(i);
+        kept[i].symbol = std::string("p").append(std::to_string(i));
         kept[i].value = i;
     }
     paramarray current = kept;

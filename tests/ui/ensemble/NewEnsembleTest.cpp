@@ -240,9 +240,9 @@ private slots:
         useExample(60);
         const std::string original = "# every distribution, a group, commas\n"
                                      "Tas, -2, 2\n"
-                                     "bIf 0.05 0.2 logunif\n"
-                                     "mF 40 4 norm\n"
-                                     "rm -2 0.1 lognorm\n"
+                                     "bIf 0.05 0.2 NA logunif\n"
+                                     "mF 40 4 NA norm\n"
+                                     "rm -2 0.1 NA lognorm\n"
                                      "gf 32000 48000 growth triang\n"
                                      "gSW 8000 12000 growth\n";
         std::ofstream(path("original.txt")) << original;
@@ -261,8 +261,8 @@ private slots:
         dialog().BtnSaveRangesClick();
         const std::string saved = fileText(path("saved.txt"));
         QCOMPARE(fileText(path("again.txt")), saved);
-        for (const char* line : {"Tas           -2       2  #", "bIf           0.05     0.2 logunif  #",
-                                 "mF            40       4 norm  #", "rm            -2       0.1 lognorm  #",
+        for (const char* line : {"Tas           -2       2  #", "bIf           0.05     0.2 NA logunif  #",
+                                 "mF            40       4 NA norm  #", "rm            -2       0.1 NA lognorm  #",
                                  "gf            32000    48000 growth triang  #", "gSW           8000     12000 growth unif  #"})
             QVERIFY2(saved.find(line) != std::string::npos, line);
 

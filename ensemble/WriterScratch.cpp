@@ -1,0 +1,60 @@
+// Naming a writer's temporary file after its process, and finding those of ended processes.
+#include "ensemble/WriterScratch.h"
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace kestrin {
+
+namespace {
+
+std::string hostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "host";
+    return name;
+}
+
+std::string scratchPrefix(const std::string& fileName)
+{
+    return fileName + ".writing-" + hostName() + "-";
+}
+
+bool processEnded(std::string_view pidText)
+{
+    int pid = 0;
+    const auto [end, error] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    if (error != std::errc() || end != pidText.data() + pidText.size() || pid <= 0)
+        return false;
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+std::string writerScratchName(const std::string& fileName)
+{
+    return scratchPrefix(fileName) + std::to_string(::getpid());
+}
+
+std::vector<std::string> deadWritersScratch(const std::string& fileName)
+{
+    namespace fs = std::filesystem;
+    const std::string prefix = fs::path(scratchPrefix(fileName)).filename().string();
+    const fs::path folder = fs::path(fileName).parent_path();
+    std::vector<std::string> leftovers;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.starts_with(prefix) && processEnded(std::string_view(name).substr(prefix.size())))
+            leftovers.push_back(entry->path().string());
+    }
+    return leftovers;
+}
+
+} // namespace kestrin
