@@ -49,6 +49,33 @@ bool TCalSetEntry::holdsNothing() const
     return Treatment == 0 && !stateChosen() && !paramChosen() && Alpha == 0.0 && Beta == 0.0;
 }
 
+bool TCalSetEntry::namesAPairing() const
+{
+    return Treatment != 0 && stateChosen() && paramChosen();
+}
+
+std::string TCalSetEntry::incompleteReason() const
+{
+    if (Valid)
+        return {};
+    std::string reason;
+    const auto add = [&reason](std::string_view what) {
+        reason += reason.empty() ? "" : ", ";
+        reason += what;
+    };
+    if (Treatment == 0)
+        add("no treatment");
+    if (!stateChosen())
+        add("no state variable");
+    if (!paramChosen())
+        add("no parameter");
+    if (Alpha == 0.0)
+        add("alpha is 0");
+    if (Beta == 0.0)
+        add("beta is 0");
+    return reason;
+}
+
 int CalibrationSet::FindEntryForRow(int row) const
 {
     for (int e = 1; e <= MaxCalSetEntries; ++e) {
@@ -244,7 +271,7 @@ std::string formatCalSetFile(const std::vector<std::string>& inUse, const calset
     std::string text;
     for (const std::string& number : inUse) {
         const TCalSetEntry& entry = entries[std::stoi(number)];
-        if (!entry.Valid)
+        if (!entry.namesAPairing())
             continue;
         text += std::to_string(entry.Treatment);
         text += kSeparator;
@@ -283,6 +310,24 @@ void loadCalibrationSet(const std::string& fileName, CalibrationSet& set)
     tieRows();
     checkCalSetEntries(text, fileName, set.CalSetCount, set.CalSet);
     set.resolveSymbols();
+}
+
+std::vector<std::string> unusedCalSetLines(const std::string& fileName, const CalibrationSet& set)
+{
+    // Entry k, tied to row k, came from the k-th line that is not blank.
+    const std::string text = readFileText(fileName);
+    TextReader reader(text);
+    std::vector<std::string> unused;
+    int k = 0;
+    for (int lineNumber = 1; !reader.atEnd(); ++lineNumber) {
+        if (trimBlanks(reader.readLine()).empty())
+            continue;
+        if (++k > MaxCalSetEntries || set.CalSet[k].Row != k)
+            break;
+        if (const std::string reason = set.CalSet[k].incompleteReason(); !reason.empty())
+            unused.push_back("line " + std::to_string(lineNumber) + ": " + reason);
+    }
+    return unused;
 }
 
 } // namespace kestrin

@@ -43,7 +43,8 @@ std::string CalibrationSummary::criterionNotMetText() const
            + std::string(formatGeneral(mStopCriterion * 100, 6).view()) + " %";
 }
 
-std::string CalibrationSummary::text(Ending ending, const std::vector<std::string>& filesWritten) const
+std::string CalibrationSummary::text(Ending ending, const std::vector<std::string>& filesWritten,
+                                     const std::vector<std::string>& notes) const
 {
     const std::string passes = std::to_string(mPasses) + (mPasses == 1 ? " pass" : " passes");
     const std::string largest =
@@ -64,6 +65,8 @@ std::string CalibrationSummary::text(Ending ending, const std::vector<std::strin
                + (mPasses > 0 ? "; " + largest : "") + ").";
         break;
     }
+    for (const std::string& note : notes)
+        text += "\n" + note;
     text += "\nParameters:";
     for (const auto& [index, start] : mStarts) {
         text += "\n  " + ParamArray[index].symbol + ": start " + G15(start).str() + ", reached "

@@ -39,8 +39,10 @@ public:
     // the criterion Y %", for the ending CriterionNotMet.
     std::string criterionNotMetText() const;
 
-    // The summary, one line per fact, with the parameters' values as ParamArray now holds them.
-    std::string text(Ending ending, const std::vector<std::string>& filesWritten) const;
+    // The summary, one line per fact, with the parameters' values as ParamArray now holds them;
+    // `notes` (what the files of a run broken off hold) follow its first line.
+    std::string text(Ending ending, const std::vector<std::string>& filesWritten,
+                     const std::vector<std::string>& notes = {}) const;
 
 private:
     const CalibrationSet& mSet;

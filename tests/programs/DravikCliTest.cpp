@@ -286,6 +286,36 @@ TEST_F(DravikCliProgram, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     EXPECT_FALSE(exists("c.cal"));
 }
 
+// The outputs are checked against each other, and every output's folder, before anything is
+// written: an old log stays as it was and no working parameter file appears.
+TEST_F(DravikCliProgram, OutputsThatAreOneFileOrHaveNoFolderAreRefusedBeforeAnythingIsWritten)
+{
+    std::ofstream(mFolder / "calibration.cal", std::ios::binary) << "the last calibration's log\n";
+    std::string missingFolder = read("calibration.bch");
+    missingFolder.replace(missingFolder.find("doubled-n_t2.out"), 16, "nowhere/doubled-n_t2.out");
+    std::ofstream(mFolder / "missing.bch", std::ios::binary) << missingFolder;
+    const std::string batchCalls = "--measured measured.dat --calset calibration.cst --log calibration.cal";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(kExample) + " --save-params calibration.cal",
+         "The file for the parameters reached \"calibration.cal\" is the same file as the calibration log "
+         "\"calibration.cal\"; one would overwrite the other. Nothing was written."},
+        {std::string(kExample) + " --save-params ./tempparfile.par",
+         "The working parameter file \"tempparfile.par\" is the same file as the file for the parameters reached "
+         "\"./tempparfile.par\""},
+        {"--batch calibration.bch --measured measured.dat --calset calibration.cst --log site_t1.out",
+         "The output file of batch line 2 \"site_t1.out\" is the same file as the calibration log \"site_t1.out\""},
+        {"--batch missing.bch " + batchCalls,
+         "nowhere/doubled-n_t2.out: the output file's folder, nowhere, does not exist.\nFile \"missing.bch\", line 3"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        EXPECT_EQ(run(arguments), 2) << arguments;
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+        EXPECT_EQ(read("calibration.cal"), "the last calibration's log\n");
+        EXPECT_FALSE(exists("tempparfile.par"));
+        EXPECT_FALSE(exists("site_t1.out"));
+    }
+}
+
 // A loop cut off by --max-passes before the stop criterion was met says so and exits with a
 // status of its own, so that a script does not take it for a calibration that converged.
 TEST_F(DravikCliProgram, ALoopEndedByMaxPassesBeforeTheCriterionSaysSo)
@@ -296,8 +326,11 @@ TEST_F(DravikCliProgram, ALoopEndedByMaxPassesBeforeTheCriterionSaysSo)
         << errors;
     EXPECT_NE(errors.find(" %, the criterion 0.0001 %; the log is calibration.cal"), std::string::npos) << errors;
     EXPECT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0.0001 --max-passes 1"), 3) << errors;
-    EXPECT_TRUE(errors.starts_with("Calibration ended after 1 pass without meeting the stop criterion: ")) << errors;
-    EXPECT_NE(errors.find(" %, the criterion 0.0001 %.\nParameters:\n"), std::string::npos) << errors;
+    // Without --quiet the summary follows the passes on standard output.
+    EXPECT_EQ(errors, "");
+    EXPECT_NE(output.find("\nCalibration ended after 1 pass without meeting the stop criterion: "), std::string::npos)
+        << output;
+    EXPECT_NE(output.find(" %, the criterion 0.0001 %.\nParameters:\n"), std::string::npos) << output;
 }
 
 // Ctrl-C, or SIGTERM as a cluster's scheduler sends it, ends the loop after the treatment run
@@ -313,27 +346,35 @@ TEST_F(DravikCliProgram, AnInterruptionEndsTheLoopAndSavesTheLastCompletePass)
             << errors;
         EXPECT_NE(errors.find("Calibration interrupted by "), std::string::npos) << errors;
         EXPECT_EQ(read("calibration.cal").substr(0, 9), "Treatment");
-        const std::size_t lastPass = output.rfind("Pass ");
+        const std::size_t lastPass = output.rfind("\nPass ");
         if (lastPass == std::string::npos) {
-            EXPECT_NE(errors.find("reached.par holds the parameters at the interruption, in the middle of pass 1."),
+            EXPECT_NE(output.find("reached.par holds the parameters at the start: no pass was complete."),
                       std::string::npos)
-                << errors;
+                << output;
             continue;
         }
-        const std::string pass = output.substr(lastPass + 5, output.find(':', lastPass) - lastPass - 5);
-        EXPECT_NE(errors.find("reached.par holds the parameters reached at the end of pass " + pass
+        const std::string pass = output.substr(lastPass + 6, output.find(':', lastPass) - lastPass - 6);
+        EXPECT_NE(errors.find(" in pass " + std::to_string(std::stoi(pass) + 1) + ".\n"), std::string::npos) << errors;
+        EXPECT_NE(output.find("reached.par holds the parameters reached at the end of pass " + pass
                               + ", the last complete pass."),
                   std::string::npos)
-            << errors;
+            << output;
+        // The summary's values are those saved, and the treatments' own files those of the same pass.
+        EXPECT_NE(output.find("The parameters, tempparfile.par and the treatments' output files are those of the end "
+                              "of pass " + pass + ", the last complete pass."),
+                  std::string::npos)
+            << output;
         startModel();
         double residual = 0;
         ReadParamFile((mFolder / "reached.par").string(), ModelDef.numparam, ParamArray, residual, StateArray,
                       ModelDef.numstate);
-        const std::string passLine = output.substr(lastPass, output.find('\n', lastPass) - lastPass);
+        const std::string passLine = output.substr(lastPass, output.find('\n', lastPass + 1) - lastPass);
         for (const char* symbol : {"gf", "gr"}) {
             const double value = ParamArray[GetArrayIndex(TArrayKind::akParameter, symbol)].value;
             EXPECT_NE(passLine.find(std::string(symbol) + " = " + G15(value).str()), std::string::npos)
                 << passLine << ' ' << symbol << ' ' << G15(value).str();
+            EXPECT_NE(output.find(std::string(symbol) + ": start "), std::string::npos) << output;
+            EXPECT_NE(output.find(", reached " + G15(value).str() + "\n"), std::string::npos) << output;
         }
     }
 }

@@ -85,16 +85,31 @@ void showChoice(QComboBox* box, const std::optional<std::string>& chosen)
     box->setCurrentIndex(chosen ? box->findText(qText(*chosen), Qt::MatchFixedString | Qt::MatchCaseSensitive) : -1);
 }
 
-// Fills the box anew when its items changed since `revision`, then shows its choice.
-void showBox(QComboBox* box, const GridBox& shown, std::uint64_t& revision)
+// "Foliar carbon (g C m-2)": what a state's or parameter's symbol stands for; empty for the blank.
+QString symbolMeaning(TArrayKind kind, const std::string& symbol)
+{
+    if (isNoChoice(symbol))
+        return {};
+    const int index = GetArrayIndex(kind, symbol);
+    const std::string& name = kind == TArrayKind::akState ? StateArray[index].name : ParamArray[index].name;
+    const std::string& units = kind == TArrayKind::akState ? StateArray[index].units : ParamArray[index].units;
+    return qText(name) + (units.empty() ? QString() : " (" + qText(units) + ")");
+}
+
+// Fills the box anew when its items changed since `revision`, each item's tooltip saying what
+// it stands for, then shows its choice, which the box's own tooltip names.
+void showBox(QComboBox* box, const GridBox& shown, std::uint64_t& revision, TArrayKind kind)
 {
     if (revision != shown.revision) {
         const QSignalBlocker quiet(box);
         box->clear();
         box->addItems(qTexts(shown.items));
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemData(i, symbolMeaning(kind, shown.items[static_cast<std::size_t>(i)]), Qt::ToolTipRole);
         revision = shown.revision;
     }
     showChoice(box, shown.chosen);
+    box->setToolTip(shown.chosen ? symbolMeaning(kind, *shown.chosen) : QString());
 }
 
 int rowOf(const QObject* control)
@@ -458,8 +473,18 @@ void TFmCalMain::showGrid()
         const CalGridRow& row = mFrCalData->row(r);
         const auto i = static_cast<std::size_t>(r);
         showChoice(row.treatment, mGrid->treatmentChoice(r));
-        showBox(row.state, mGrid->stateBox(r), mStateRevisions[i]);
-        showBox(row.parameter, mGrid->parameterBox(r), mParamRevisions[i]);
+        showBox(row.state, mGrid->stateBox(r), mStateRevisions[i], TArrayKind::akState);
+        showBox(row.parameter, mGrid->parameterBox(r), mParamRevisions[i], TArrayKind::akParameter);
+    }
+    markIncompleteRows();
+}
+
+void TFmCalMain::markIncompleteRows()
+{
+    const CalibrationSet& set = mGrid->set();
+    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+        const int e = set.FindEntryForRow(r);
+        mFrCalData->markIncomplete(r, e == 0 ? QString() : qText(set.CalSet[e].incompleteReason()));
     }
 }
 
@@ -538,6 +563,7 @@ bool TFmCalMain::takePendingGains()
 
 void TFmCalMain::UpdateCalForm()
 {
+    markIncompleteRows();
     if (!mEdBatchFilec->text().isEmpty() && !mEdMeasFile->text().isEmpty() && !mEdOutputFile->text().isEmpty()
         && mGrid->set().CalSetCount > 0)
         mBtnRunCal->setEnabled(true);
@@ -577,11 +603,33 @@ void TFmCalMain::SaveCalSetFile()
 {
     if (!takePendingGains())
         return;
+    if (!confirmRowsNotSaved())
+        return;
     const auto chosen = mDialogs.chooseFile(kSaveCalSet, dialogStartName(mCalSetFileName));
     if (!chosen)
         return;
     mCalSetFileName = chosen->toStdString();
     runReportingErrors([this] { WriteCalSetFile(mCalSetFileName, mGrid->set().CalSetInUse, mGrid->set().CalSet); });
+}
+
+bool TFmCalMain::confirmRowsNotSaved()
+{
+    // A row with a gain of 0 is saved as it stands; one without a treatment, a state or a
+    // parameter cannot be, and the user hears of it before it is left out.
+    const CalibrationSet& set = mGrid->set();
+    QStringList left;
+    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+        const int e = set.FindEntryForRow(r);
+        if (e != 0 && !set.CalSet[e].namesAPairing())
+            left << "row " + QString::number(r) + " (" + qText(set.CalSet[e].incompleteReason()) + ")";
+    }
+    if (left.isEmpty())
+        return true;
+    const QString text = (left.size() == 1 ? "This row names no" : "These rows name no")
+                         + QString(" pairing of a treatment, a state variable and a parameter, and will not be saved: ")
+                         + left.join(", ") + ".\n\nSave the other rows?";
+    return messageService().showMessage(MessageKind::Confirmation, text.toStdString(), MessageButtons::YesNo)
+           == MessageAnswer::Yes;
 }
 
 // --- the run
@@ -646,7 +694,7 @@ void TFmCalMain::btnRunCalClick()
     if (summary.started()) {
         if (ending == CalibrationSummary::Ending::Cancelled || ending == CalibrationSummary::Ending::Failed)
             mPartners.history->runBrokenOff(ending == CalibrationSummary::Ending::Cancelled);
-        mMeRunSummary->setPlainText(withNotice(summary.text(ending, run.filesWritten())));
+        mMeRunSummary->setPlainText(withNotice(summary.text(ending, run.filesWritten(), run.brokenOffNotes())));
     }
 
     // However the run ended, the window is usable again before any error is shown.

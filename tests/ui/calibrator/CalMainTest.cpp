@@ -249,11 +249,13 @@ private slots:
         QVERIFY(mFixture->dialogs.dialogTitles.empty()); // no file dialog, nothing written
         QVERIFY(!std::filesystem::exists(name));
         QCOMPARE(set().CalSet[1].Alpha, 0.5);
+        mFixture->dialogs.fileNames.clear(); // the name no dialog asked for
 
         alpha->selectAll();
         QTest::keyClicks(alpha, "2");
         edit("EdBeta", 1)->setText("");
-        QCOMPARE(savedSet(), std::string()); // the emptied beta was taken too: nothing complete
+        // The emptied beta was taken too: the row is saved as it stands, its beta 0.
+        QCOMPARE(savedSet(), std::string("1, Cf, aNf, 2, 0\r\n"));
         QCOMPARE(set().CalSet[1].Alpha, 2.0);
         edit("EdBeta", 1)->setText("4");
         QCOMPARE(savedSet(), std::string("1, Cf, aNf, 2, 4\r\n"));
@@ -293,16 +295,33 @@ private slots:
     {
         mFixture->fillRow(1, "1", "Cf", "aNf", "-0.05", "0.5");
         mFixture->fillRow(2, "2", "Nf", "mF", "0.333333333333333", "-1E-7");
-        mFixture->fillRow(3, "1", "Cr", "atau", "4", "0"); // incomplete: not saved
+        mFixture->fillRow(3, "1", "Cr", "atau", "0", "4"); // a parameter held by alpha 0
+        // The row the run leaves out is tinted and says why.
+        QVERIFY(calMain().findChild<TFrCalData*>("FrCalData")->markedIncomplete(3));
+        QCOMPARE(edit("EdAlpha", 3)->toolTip(), QString("This row is not used by the calibration: alpha is 0."));
+        QVERIFY(!calMain().findChild<TFrCalData*>("FrCalData")->markedIncomplete(1));
+        QCOMPARE(set().CalSetCount, 2);
+        // A row that names no parameter cannot be saved: the user is asked first.
+        mFixture->choose(box("CbTreatment", 4), "2");
+        mFixture->choose(box("CbState", 4), "Cr");
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
         const std::string saved = savedSet();
-        QCOMPARE(saved, std::string("1, Cf, aNf, -0.05, 0.5\r\n2, Nf, mF, 0.333333333333333, -1E-7\r\n"));
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 std::vector<std::string>{"This row names no pairing of a treatment, a state variable and a parameter, "
+                                          "and will not be saved: row 4 (no parameter, alpha is 0, beta is 0).\n\n"
+                                          "Save the other rows?"});
+        QCOMPARE(saved, std::string("1, Cf, aNf, -0.05, 0.5\r\n2, Nf, mF, 0.333333333333333, -1E-7\r\n"
+                                    "1, Cr, atau, 0, 4\r\n"));
         QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Save Calibration Set File"));
 
         openSet(mFixture->path("saved.cst"));
         QCOMPARE(set().CalSetCount, 2);
         QCOMPARE(box("CbState", 2)->currentText(), QString("Nf"));
         QCOMPARE(edit("EdAlpha", 2)->text(), QString("0.333333333333333"));
-        QCOMPARE(box("CbState", 3)->currentIndex(), -1);
+        QCOMPARE(box("CbParameter", 3)->currentText(), QString("atau"));
+        QCOMPARE(edit("EdAlpha", 3)->text(), QString("0"));
+        QVERIFY(calMain().findChild<TFrCalData*>("FrCalData")->markedIncomplete(3));
+        QCOMPARE(box("CbState", 4)->currentIndex(), -1);
         QCOMPARE(savedSet(), saved);
     }
 

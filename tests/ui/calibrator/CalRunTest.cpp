@@ -207,9 +207,14 @@ private slots:
         QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Do you want to abort this run?"});
         checkUsableAfterRun();
         const std::vector<std::string> log = lines(fileText(mFixture->path("site.cal")));
-        QVERIFY(log.size() >= 2 && log.size() < 6);
+        QVERIFY(log.size() >= 3 && log.size() < 7);
         QCOMPARE(log[0], std::string("Treatment, Time, Parameter, New Value, Parameter, New Value......"));
-        QVERIFY2(log[1].starts_with("1, 366, Ps leaf N conversion, ") && log[1].ends_with(", "), log[1].c_str());
+        QCOMPARE(log[1], std::string("Pass 1 not completed (cancelled): its updates follow."));
+        QVERIFY2(log[2].starts_with("1, 366, Ps leaf N conversion, ") && log[2].ends_with(", "), log[2].c_str());
+        // The summary says what the parameters and files now hold: the start, no pass being complete.
+        QVERIFY2(calMain().runSummary().contains("\nThe parameters, tempparfile.par and the treatments' output files "
+                                                 "are those of the start: no pass was complete.\n"),
+                 qPrintable(calMain().runSummary()));
         // The history no longer says that the run goes on.
         QCOMPARE(mFixture->windows->history().findChild<QLabel*>("LblStatus")->text(),
                  QString("Calibration cancelled in pass 1."));
