@@ -8,6 +8,7 @@
 #include "engine/OutputSpace.h"
 #include "engine/RunFailureReport.h"
 #include "engine/StepChecks.h"
+#include "files/DriverFile.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/FileText.h"
@@ -235,6 +236,7 @@ void CalibrationRun::prepare(const CalibrationFiles& files)
     roles.addWorkingOutput("working parameter file", mWorkingParamFile);
     roles.refuseOutputsThatAreInputs();
     roles.refuseOutputsWrittenTwice();
+    refuseDriverFilesThatCannotBeRun();
     GetAllMeasurements(files.measuredFile, mMeasured);
     checkforMeasurements();
     checkforRunInfo();
@@ -317,6 +319,19 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile, FileRoles
         if (mOutput.redirects(options))
             roles.addOutput("temporary output file of treatment " + std::to_string(t),
                             TreatmentOutput::temporaryFileName(mBatchFolder, t));
+    }
+}
+
+void CalibrationRun::refuseDriverFilesThatCannotBeRun() const
+{
+    // Records out of order or a time given twice are refused here, not halfway through a pass.
+    for (const int t : mTreatmentList) {
+        const std::string& drivers = mTreatments[static_cast<std::size_t>(t)].DriverFile;
+        const DriverFileCloser closer;
+        ResetDriverReader();
+        OpenDriverFile(drivers, ModelDef.numdrive, DriverArray, false);
+        if (!driverFileHasRecords())
+            throw EFileError("The driver file holds no driver records.", drivers);
     }
 }
 

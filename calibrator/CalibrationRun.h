@@ -92,6 +92,7 @@ private:
     void noteWritten(const std::string& file);
     void prepare(const CalibrationFiles& files);
     void readEntireBatchFile(const std::string& batchFile, FileRoles& roles);
+    void refuseDriverFilesThatCannotBeRun() const;
     void checkforMeasurements() const;
     void checkforRunInfo() const;
     void calculateCalSetTreatGroup();

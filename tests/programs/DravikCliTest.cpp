@@ -200,7 +200,21 @@ TEST_F(DravikCliProgram, RefusalsFoundAfterReadingTheFilesExitWithTwo)
     deviceAsDrivers.replace(deviceAsDrivers.find("doubled-n.drr"), 13, "/dev/zero");
     std::string outputCannotFit = batch;
     outputCannotFit.replace(outputCannotFit.find(", 1, 1095,"), 10, ", 1, 1000000000,");
+    // Days 11 and 12 of the second treatment's drivers swapped.
+    std::string drivers = read("doubled-n.drr");
+    std::size_t day11 = 0;
+    for (int line = 0; line < 12; ++line)
+        day11 = drivers.find('\n', day11) + 1;
+    const std::size_t day12 = drivers.find('\n', day11) + 1;
+    const std::size_t day13 = drivers.find('\n', day12) + 1;
+    const std::string line12 = drivers.substr(day12, day13 - day12);
+    drivers.replace(day11, day13 - day11, line12 + drivers.substr(day11, day12 - day11));
+    std::ofstream(mFolder / "swapped.drr", std::ios::binary) << drivers;
+    std::string swappedDays = batch;
+    swappedDays.replace(swappedDays.find("doubled-n.drr"), 13, "swapped.drr");
     const std::pair<std::string, std::string> cases[] = {
+        {swappedDays,
+         "the record at time 11 comes after the one at time 12, at line 13\nFile \"swapped.drr\", line 14: \"11 "},
         {deviceAsDrivers, "/dev/zero: the driver file is a device or other special file, not a file.\n"
                           "File \"calibration.bch\", line 3"},
         {outputCannotFit, "The output would take about 5.9 TB, but only "},
