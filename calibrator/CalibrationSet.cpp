@@ -27,6 +27,16 @@ std::string tooManyEntriesMessage()
            + " entries.";
 }
 
+// A set file has no heading line to carry the byte-order mark an editor may put first, as the
+// batch and measured-data files do: it is read as the start of the text, not of the first entry.
+std::string_view withoutByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
 } // namespace
 
 bool isNoChoice(std::string_view symbol)
@@ -188,7 +198,7 @@ void CalibrationSet::resolveSymbols()
 
 void parseCalSetText(std::string_view text, std::string_view fileName, std::int32_t& count, calsetarray& entries)
 {
-    TextReader reader(text);
+    TextReader reader(withoutByteOrderMark(text));
     count = 0;
     for (int lineNumber = 1; !reader.atEnd(); ++lineNumber) {
         const std::string_view line = reader.readLine();
@@ -214,7 +224,7 @@ void parseCalSetText(std::string_view text, std::string_view fileName, std::int3
 void checkCalSetEntries(std::string_view text, std::string_view fileName, std::int32_t count,
                         calsetarray& entries)
 {
-    TextReader reader(text);
+    TextReader reader(withoutByteOrderMark(text));
     std::set<std::pair<int, std::string>> chosenStates;
     const auto lookUp = [&](TArrayKind kind, const std::string& symbol, int lineNumber) {
         try {
@@ -316,7 +326,7 @@ std::vector<std::string> unusedCalSetLines(const std::string& fileName, const Ca
 {
     // Entry k, tied to row k, came from the k-th line that is not blank.
     const std::string text = readFileText(fileName);
-    TextReader reader(text);
+    TextReader reader(withoutByteOrderMark(text));
     std::vector<std::string> unused;
     int k = 0;
     for (int lineNumber = 1; !reader.atEnd(); ++lineNumber) {

@@ -183,7 +183,8 @@ TEST_F(CalibrationSetTest, ARowHeldByAZeroGainIsKeptAndNamedAsUnused)
     WriteCalSetFile(name, set.CalSetInUse, set.CalSet);
     EXPECT_EQ(test::readBytes(name), "1, Cf, aNf, 0.05, 0.5\r\n1, Cr, gr, 0, 1E-9\r\n2, Nf, gf, 1, 0\r\n");
 
-    test::writeBytes(name, "1, Cf, aNf, 0.05, 0.5\r\n\r\n1, Cr, gr, 0, 1E-9\r\n2, Nf, gf, 1, 0\r\n");
+    // With a byte-order mark first, as some editors write, and a blank line.
+    test::writeBytes(name, "\xEF\xBB\xBF" "1, Cf, aNf, 0.05, 0.5\r\n\r\n1, Cr, gr, 0, 1E-9\r\n2, Nf, gf, 1, 0\r\n");
     CalibrationSet read;
     loadCalibrationSet(name, read);
     EXPECT_EQ(read.CalSetCount, 1);

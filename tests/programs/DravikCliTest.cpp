@@ -7,6 +7,7 @@
 #include "engine/ModelStartUp.h"
 #include "programs/CalibrationCommandLine.h"
 #include "tests/support/ForestSite.h"
+#include "tests/support/LoopLimitCases.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,27 @@ TEST(CalibrationCommandLine, RefusesWhatDoesNotGoTogether)
     EXPECT_TRUE(options.loopContinuously);
     EXPECT_DOUBLE_EQ(options.stopCriterion, 0.005);
     EXPECT_EQ(options.maxPasses, 4);
+}
+
+// The loop's limits are checked as the loop options dialog checks them (the same table).
+TEST(CalibrationCommandLine, TheLoopLimitsAreCheckedAsTheLoopOptionsCheckThem)
+{
+    for (const testing::LoopLimitCase& limit : testing::kLoopLimitCases) {
+        std::vector<std::string> arguments = withFiles({"--loop", "--stop-criterion", limit.criterion});
+        if (*limit.maxPasses != '\0') {
+            arguments.push_back("--max-passes");
+            arguments.push_back(limit.maxPasses);
+        }
+        try {
+            const CalibrationOptions options = parseCalibrationCommandLine(arguments).options();
+            EXPECT_STREQ(limit.refusal, "") << limit.criterion << ' ' << limit.maxPasses;
+            EXPECT_DOUBLE_EQ(options.stopCriterion, limit.criterionTaken / 100);
+            EXPECT_EQ(options.maxPasses, limit.maxPassesTaken);
+        } catch (const UsageError& error) {
+            const std::string option = std::string(error.what()).starts_with("--max") ? "--max-passes: " : "--stop-criterion: ";
+            EXPECT_EQ(error.what(), option + limit.refusal);
+        }
+    }
 }
 
 // The example calibration in a scratch copy of the examples folder, so that its outputs stay

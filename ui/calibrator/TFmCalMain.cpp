@@ -156,14 +156,17 @@ void TFmCalMain::buildControls()
     auto [batchLabel, batchEdit] =
         fileRow("&Batch File", "LblBatchFilec", "Batch File to use for testing parameters", "EdBatchFilec");
     auto [measLabel, measEdit] =
-        fileRow("&Measured Data", "LblMeasFile", "Senstivity testing output file", "EdMeasFile");
-    auto [outputLabel, outputEdit] =
-        fileRow("Calibration &Output", "LblOutputFile", "Senstivity testing output file", "EdOutputFile");
+        fileRow("&Measured Data", "LblMeasFile", "Measured data file: the values the treatments are compared with",
+                "EdMeasFile");
+    auto [outputLabel, outputEdit] = fileRow("Calibration &Output", "LblOutputFile",
+                                             "Calibration log file: one line per parameter update", "EdOutputFile");
     mEdBatchFilec = batchEdit;
     mEdMeasFile = measEdit;
     mEdOutputFile = outputEdit;
 
-    auto* outputInfo = new QGroupBox("Calibration Output", fileInfo);
+    // Not "Calibration Output", the caption of the log's row: this is what the treatments' own
+    // output files keep.
+    auto* outputInfo = new QGroupBox("Treatment Output", fileInfo);
     outputInfo->setObjectName("RgOutputInfo");
     mBriefItem = new QRadioButton("Brief Output (last year only)", outputInfo);
     auto* fullItem = new QRadioButton("Full Output (all years)", outputInfo);
@@ -461,7 +464,7 @@ void TFmCalMain::About1Click()
         contact << qText(*line);
     TFmAbout& about = *mPartners.about;
     about.showModel(qText(ModelDef.modelname), qText(ModelDef.versionnumber), contact);
-    about.showApplication("Dravik", "Quillon", "1.0.0");
+    about.showApplication("Quillon", "Quillon", "1.0.0");
     about.exec();
 }
 
@@ -657,9 +660,26 @@ std::string paramFilesNotice(const std::string& batchFile)
 
 } // namespace
 
+bool TFmCalMain::filesNamed()
+{
+    // Run stays enabled when a box is cleared; a run would then look for a file without a name.
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {mEdBatchFilec, "The Batch File box is empty: name the batch file of the treatments to run."},
+        {mEdMeasFile, "The Measured Data box is empty: name the measured-data file to compare the treatments with."},
+        {mEdOutputFile, "The Calibration Output box is empty: name the calibration log to write."}};
+    for (const auto& [edit, message] : boxes) {
+        if (!edit->text().trimmed().isEmpty())
+            continue;
+        messageService().showMessage(MessageKind::Error, message, MessageButtons::Ok);
+        edit->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void TFmCalMain::btnRunCalClick()
 {
-    if (mRunning || !takePendingGains())
+    if (mRunning || !takePendingGains() || !filesNamed())
         return;
     mRunning = true;
     enableForRun(false);
@@ -682,6 +702,7 @@ void TFmCalMain::btnRunCalClick()
     options.briefOutput = mBriefOutput;
     options.loopContinuously = mLoop.loopContinuously;
     options.stopCriterion = mLoop.stopCriterion;
+    options.maxPasses = mLoop.loopContinuously ? mLoop.maxPasses : 0;
     CalibrationRun run;
     std::exception_ptr failure;
     auto ending = CalibrationSummary::Ending::Done;

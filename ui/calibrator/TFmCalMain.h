@@ -106,6 +106,8 @@ private:
     // Takes every gain edit whose text the grid does not hold yet, as leaving it would; false
     // when one is refused, which then has the focus.
     bool takePendingGains();
+    // Says which of the three file boxes is empty, if one is; true when all name a file.
+    bool filesNamed();
     void enableForRun(bool enabled);
     void reportRunFailure(const std::exception_ptr& failure);
 

@@ -9,6 +9,7 @@
 #include "model/ProgramSettings.h"
 #include "programs/DravikStartFiles.h"
 #include "model/stypes.h"
+#include "tests/support/LoopLimitCases.h"
 #include "tests/ui/support/WindowsFixture.h"
 #include "ui/calibrator/TFmCalMain.h"
 #include "ui/calibrator/TFmLoopOptions.h"
@@ -431,6 +432,32 @@ private slots:
             QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString(dialog.title));
             // "*.*" would hide the names without a dot.
             QCOMPARE(mFixture->dialogs.dialogFilters.back(), QStringList({dialog.ownFiles, "All Files (*)"}));
+        }
+    }
+
+    // The dialog refuses what dravik-cli refuses (the same table), naming the limit, and stays open.
+    void theLoopOptionsCheckTheirLimitsAsTheCommandLineDoes()
+    {
+        TFmLoopOptions& loop = mFixture->windows->loopOptions();
+        for (const testing::LoopLimitCase& limit : testing::kLoopLimitCases) {
+            mFixture->dialogs.messages.clear();
+            item("MILoopCont")->trigger();
+            loop.findChild<QRadioButton*>("RbRunCalCont")->setChecked(true);
+            loop.findChild<QLineEdit*>("EdStopCriteria")->setText(limit.criterion);
+            loop.findChild<QLineEdit*>("EdMaxPasses")->setText(limit.maxPasses);
+            QTest::mouseClick(loop.findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
+            if (*limit.refusal == '\0') {
+                QVERIFY2(mFixture->dialogs.messages.empty(), limit.criterion);
+                QVERIFY(!loop.isVisible());
+                QCOMPARE(calMain().loopChoice().stopCriterion, limit.criterionTaken / 100);
+                QCOMPARE(calMain().loopChoice().maxPasses, limit.maxPassesTaken);
+                continue;
+            }
+            QVERIFY(loop.isVisible());
+            const std::string name = std::string(limit.refusal).find("whole") != std::string::npos ? "Maximum passes: "
+                                                                                                      : "Stop criteria: ";
+            QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{name + limit.refusal});
+            QTest::mouseClick(loop.findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
         }
     }
 
