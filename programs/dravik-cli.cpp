@@ -12,6 +12,7 @@
 #include "programs/CalibrationCommandLine.h"
 #include "programs/TerminalFeedback.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -38,14 +39,25 @@ public:
         mBar.breakLine();
         std::cout << "Pass " << pass.pass << ": largest change " << formatGeneral(pass.maxChange * 100, 6).view()
                   << " %";
-        for (const ParameterValue& parameter : pass.parameters)
-            std::cout << "  " << ParamArray[parameter.paramIndex].symbol << " = " << G15(parameter.value).view();
+        // A parameter that several entries move is printed once.
+        for (auto parameter = pass.parameters.begin(); parameter != pass.parameters.end(); ++parameter) {
+            const auto first = std::find_if(pass.parameters.begin(), parameter, [&](const ParameterValue& p) {
+                return p.paramIndex == parameter->paramIndex;
+            });
+            if (first == parameter)
+                std::cout << "  " << ParamArray[parameter->paramIndex].symbol << " = " << G15(parameter->value).view();
+        }
         std::cout << std::endl;
+        // Said once, as soon as the passes show it, so that a loop that runs away is stopped early.
+        if (!mSummary.convergenceWarning().empty() && !mWarned)
+            std::cout << mSummary.convergenceWarning() << std::endl;
+        mWarned = mWarned || !mSummary.convergenceWarning().empty();
     }
 
 private:
     TerminalFeedback& mBar;
     CalibrationSummary& mSummary;
+    bool mWarned = false;
 };
 
 // Writes the parameters reached, with the batch's initial states. An interrupted calibration

@@ -6,6 +6,7 @@
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSummary.h"
+#include "calibrator/ConvergenceWatch.h"
 #include "calibrator/UpdateRule.h"
 
 #include "files/FieldFormats.h"
@@ -388,6 +389,29 @@ TEST_F(CalibrationRunTest, TheSummaryTellsHowTheRunEndedAndEveryFileWritten)
     EXPECT_TRUE(text.starts_with("Calibration cancelled in pass 1 (0 passes complete).\nParameters:\n")) << text;
 }
 
+// A parameter that two entries move is listed once, with the states it answers.
+TEST_F(CalibrationRunTest, TheSummaryListsAParameterMovedAgainstTwoStatesOnce)
+{
+    const int first = addEntry(1, "gf", 1e-6, 1e-9);
+    const int second = addEntry(2, "gf", 1e-6, 1e-9);
+    set.CalSet[second].StateSymbol = "Cr";
+    addEntry(2, "aNf", 1e-6, 1e-9);
+    set.resolveSymbols();
+    ASSERT_EQ(set.CalSetCount, 3);
+    ASSERT_EQ(set.CalSet[first].ParamIndex, set.CalSet[second].ParamIndex);
+    CalibrationSummary summary(set);
+    summary.runStarting(0, 365);
+    const std::string text = summary.text(CalibrationSummary::Ending::Done, {});
+    const std::string gf = G15(parameter("gf")).str();
+    EXPECT_NE(text.find("\nParameters:\n  gf: start " + gf + ", reached " + gf
+                        + " (moved against Cf of treatment 1, Cr of treatment 2)\n  aNf: start "),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("aNf: start " + G15(parameter("aNf")).str() + ", reached " + G15(parameter("aNf")).str() + " ("),
+              std::string::npos)
+        << text;
+}
+
 // A disk that fills up during a calibration: every output being written when it failed keeps
 // its old contents, and nothing unfinished is left beside them.
 TEST_F(CalibrationRunTest, AFullDiskLeavesTheOutputsOfTheLastCalibrationAsTheyWere)
@@ -614,6 +638,41 @@ TEST(UpdateRuleTest, TheWorkedExamples)
 
     EXPECT_EQ(calibrationProgress(365, 0, 730), 50);
     EXPECT_EQ(calibrationProgress(365, 0, 0.2), 100);
+}
+
+// The passes' largest changes as a loop that converges, one that runs away after a good start
+// and one that swings about a value that never falls give them.
+TEST(ConvergenceWatchTest, ALoopWhoseChangesGrowOrNeverFallIsNotConverging)
+{
+    const auto watched = [](const std::vector<double>& changes) {
+        ConvergenceWatch watch;
+        for (std::size_t p = 0; p < changes.size(); ++p)
+            watch.passEnded(static_cast<int>(p) + 1, changes[p]);
+        return watch.warning();
+    };
+    std::vector<double> converging;
+    for (int p = 0; p < 200; ++p)
+        converging.push_back(0.5 / (1 + p) * (p % 2 == 0 ? 1 : 1.5)); // falling, not at every pass
+    EXPECT_EQ(watched(converging), "");
+
+    std::vector<double> runaway{0.2, 0.05, 0.01, 0.0036};
+    for (int p = 0; p < 9; ++p)
+        runaway.push_back(runaway.back() * 1.5);
+    EXPECT_EQ(watched(runaway), ""); // nine passes of growth may still turn
+    runaway.push_back(runaway.back() * 1.5);
+    EXPECT_EQ(watched(runaway), "The largest change has grown in each of the last 10 passes, to "
+                                + std::string(formatGeneral(runaway.back() * 100, 6).view())
+                                + " % in pass 14: the calibration is not converging.");
+    runaway.push_back(runaway.back() / 2); // a pass that falls resets the count
+    EXPECT_EQ(watched(runaway), "");
+
+    std::vector<double> swinging{0.01};
+    for (int p = 1; p < 50; ++p)
+        swinging.push_back(p % 2 == 0 ? 0.02 : 0.03);
+    EXPECT_EQ(watched(swinging), "");
+    swinging.push_back(0.02);
+    EXPECT_EQ(watched(swinging), "The largest change has not fallen below 1 %, that of pass 1, in the 50 passes "
+                                 "since: the calibration is not converging.");
 }
 
 TEST(GetTreatmentTest, TheDigitAfterTheLastUnderscoreTOfTheFilesOwnName)

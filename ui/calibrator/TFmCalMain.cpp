@@ -693,10 +693,13 @@ void TFmCalMain::btnRunCalClick()
     };
     CalibrationSummary summary(mGrid->set());
     summary.setStopCriterion(mLoop.stopCriterion);
-    CalibrationWatch watch(progress, *mPartners.history, summary, mCancelCalibration, [&] {
-        mPartners.history->startRun(mGrid->set());
-        mMeRunSummary->setPlainText(withNotice("Calibrating..."));
-    });
+    CalibrationWatch watch(
+        progress, *mPartners.history, summary, mCancelCalibration,
+        [&] {
+            mPartners.history->startRun(mGrid->set());
+            mMeRunSummary->setPlainText(withNotice("Calibrating..."));
+        },
+        [&] { mMeRunSummary->setPlainText(withNotice(summary.progressText())); });
     const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName, mCalSetFileName};
     CalibrationOptions options;
     options.briefOutput = mBriefOutput;
