@@ -30,7 +30,7 @@ void ConvergenceWatch::passEnded(int pass, double maxChange)
     else if (pass - mSmallestPass >= kPassesWithoutProgress)
         mWarning = "The largest change has not fallen below " + percent(mSmallest) + ", that of pass "
                    + std::to_string(mSmallestPass) + ", in the " + std::to_string(pass - mSmallestPass)
-                   + " passes since: the calibration is not converging.";
+                   + " passes since: the calibration is getting no closer to its stop criterion.";
 }
 
 } // namespace kestrin

@@ -1,6 +1,6 @@
 // Tells from the largest change of each pass when a looping calibration is not converging: the
 // change has grown in each of many passes in a row, or has not come back down to its smallest
-// for many passes (an oscillation).
+// for many passes (an oscillation, or changes that have settled above the stop criterion).
 #pragma once
 
 #include <string>
@@ -15,8 +15,8 @@ public:
     // The end of pass `pass` (1 for the first), with its stop test's figure (a fraction).
     void passEnded(int pass, double maxChange);
 
-    // One sentence saying why the calibration is not converging, as of the last pass; empty
-    // while it may.
+    // One sentence saying why the calibration is not converging, or getting no closer to its
+    // stop criterion, as of the last pass; empty while it may.
     const std::string& warning() const { return mWarning; }
 
     void clear() { *this = ConvergenceWatch(); }

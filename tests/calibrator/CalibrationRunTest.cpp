@@ -672,7 +672,7 @@ TEST(ConvergenceWatchTest, ALoopWhoseChangesGrowOrNeverFallIsNotConverging)
     EXPECT_EQ(watched(swinging), "");
     swinging.push_back(0.02);
     EXPECT_EQ(watched(swinging), "The largest change has not fallen below 1 %, that of pass 1, in the 50 passes "
-                                 "since: the calibration is not converging.");
+                                 "since: the calibration is getting no closer to its stop criterion.");
 }
 
 TEST(GetTreatmentTest, TheDigitAfterTheLastUnderscoreTOfTheFilesOwnName)
