@@ -322,6 +322,20 @@ TEST_F(DravikCliProgram, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     EXPECT_FALSE(exists("c.cal"));
 }
 
+// The summary follows the passes on standard output, errors alone go to standard error, and a
+// line of the set held back by a gain of 0 is named.
+TEST_F(DravikCliProgram, TheSummaryGoesWithThePassesAndUnusedSetLinesAreNamed)
+{
+    std::ofstream(mFolder / "calibration.cst", std::ios::binary | std::ios::app) << "1, Cr, alambdaR, 0, 1E-9\r\n";
+    ASSERT_EQ(run(kExample), 0) << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_TRUE(output.starts_with("calibration.cst, line 3: alpha is 0, so the calibration does not use this line.\n"
+                                   "Pass 1: largest change "))
+        << output;
+    EXPECT_NE(output.find("\nCalibration done: 1 pass; "), std::string::npos) << output;
+    EXPECT_EQ(output.find("alambdaR"), output.find("alambdaR, 0")); // not among the parameters calibrated
+}
+
 // The outputs are checked against each other, and every output's folder, before anything is
 // written: an old log stays as it was and no working parameter file appears.
 TEST_F(DravikCliProgram, OutputsThatAreOneFileOrHaveNoFolderAreRefusedBeforeAnythingIsWritten)
