@@ -675,6 +675,26 @@ TEST(ConvergenceWatchTest, ALoopWhoseChangesGrowOrNeverFallIsNotConverging)
                                  "since: the calibration is getting no closer to its stop criterion.");
 }
 
+// While the loop runs the summary tells the last pass's largest change, and then that the
+// calibration is not converging once it is not; the end summary says so too.
+TEST_F(CalibrationRunTest, TheSummaryFollowsThePassesAndSaysWhenTheyDoNotConverge)
+{
+    addEntry(1, "gf", 1e-6, 1e-9);
+    CalibrationSummary summary(set);
+    summary.runStarting(0, 365);
+    EXPECT_EQ(summary.progressText(), "Calibrating: pass 1.");
+    double change = 0.001;
+    for (int pass = 1; pass <= 11; ++pass, change *= 2)
+        summary.passEnded({pass, change, true, {}});
+    const std::string progress = summary.progressText();
+    EXPECT_TRUE(progress.starts_with("Calibrating: pass 12; the largest change in pass 11 was 102.4 %.\nThe largest "
+                                     "change has grown in each of the last 10 passes, to 102.4 % in pass 11: "))
+        << progress;
+    const std::string ending = summary.text(CalibrationSummary::Ending::Cancelled, {});
+    EXPECT_NE(ending.find(").\nThe largest change has grown in each of the last 10 passes"), std::string::npos)
+        << ending;
+}
+
 TEST(GetTreatmentTest, TheDigitAfterTheLastUnderscoreTOfTheFilesOwnName)
 {
     const std::pair<const char*, int> cases[] = {

@@ -292,6 +292,24 @@ private slots:
         QVERIFY(!itemsOf(box("CbParameter", 4)).contains("mF"));
     }
 
+    // Each symbol of a state or parameter box, and the box's choice, says what it stands for.
+    void theBoxesNameEachSymbolWithItsUnits()
+    {
+        mFixture->fillRow(1, "1", "Cf", "aNf", "1", "1");
+        QComboBox* state = box("CbState", 1);
+        QComboBox* parameter = box("CbParameter", 1);
+        const int cf = state->findText("Cf");
+        QCOMPARE(state->itemData(cf, Qt::ToolTipRole).toString(),
+                 QString::fromStdString(StateArray[set().CalSet[1].StateIndex].name + " ("
+                                        + StateArray[set().CalSet[1].StateIndex].units + ")"));
+        QCOMPARE(state->toolTip(), state->itemData(cf, Qt::ToolTipRole).toString());
+        QCOMPARE(parameter->toolTip(), QString("Ps leaf N conversion")
+                                           + (ParamArray[set().CalSet[1].ParamIndex].units.empty()
+                                                  ? QString()
+                                                  : " (" + QString::fromStdString(ParamArray[set().CalSet[1].ParamIndex].units) + ")"));
+        QVERIFY(state->itemData(0, Qt::ToolTipRole).toString().isEmpty()); // the blank
+    }
+
     void aSetSavedAndOpenedAgainGivesTheSameRows()
     {
         mFixture->fillRow(1, "1", "Cf", "aNf", "-0.05", "0.5");

@@ -225,6 +225,27 @@ private slots:
         checkUsableAfterRun();
     }
 
+    // Run stays enabled when a box is cleared: it says which one is empty and runs nothing.
+    void runWithAFileBoxClearedSaysWhichBoxIsEmpty()
+    {
+        prepareCalibration();
+        const std::pair<const char*, std::string> boxes[] = {
+            {"EdBatchFilec", "The Batch File box is empty: name the batch file of the treatments to run."},
+            {"EdMeasFile", "The Measured Data box is empty: name the measured-data file to compare the treatments with."},
+            {"EdOutputFile", "The Calibration Output box is empty: name the calibration log to write."},
+        };
+        for (const auto& [name, message] : boxes) {
+            auto* edit = calMain().findChild<QLineEdit*>(name);
+            const QString named = edit->text();
+            DravikFixture::typeInto(edit, "");
+            mFixture->dialogs.messages.clear();
+            QTest::mouseClick(runButton(), Qt::LeftButton);
+            QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{message});
+            QVERIFY(!std::filesystem::exists(mFixture->path("site.cal")));
+            DravikFixture::typeInto(edit, named);
+        }
+    }
+
     void runTakesTheGainStillBeingTypedOrStopsBeforeStartingAtOneRefused()
     {
         prepareCalibration();
