@@ -6,6 +6,8 @@
 #include "ensemble/RangesAroundValues.h"
 #include "ensemble/RangesFile.h"
 #include "files/AtomicFile.h"
+#include "files/DriverFile.h"
+#include "files/FileError.h"
 #include "files/FileText.h"
 #include "files/ParamFile.h"
 #include "model/stypes.h"
@@ -35,6 +37,14 @@ CreatedEnsemble createEnsembleFolder(const EnsembleRequest& request)
     namespace fs = std::filesystem;
     if (!fs::exists(request.driverFile))
         throw std::runtime_error(request.driverFile + ": Cannot read driver file. File does not exist.");
+    {
+        // Every member would fail on records that no run can use: they are refused here, once.
+        const DriverFileCloser closer;
+        ResetDriverReader();
+        OpenDriverFile(request.driverFile, ModelDef.numdrive, DriverArray, false);
+        if (!driverFileHasRecords())
+            throw EFileError("The driver file holds no driver records.", request.driverFile);
+    }
     const std::string rangesText = rangesTextFrom(request, readParamValues(request.paramFile));
     const std::vector<ParameterRange> ranges = parseRanges(rangesText, request.rangesName);
     if (request.setup.method == EnsembleMethod::Morris)
