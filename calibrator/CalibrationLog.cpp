@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 
 namespace kestrin {
 
@@ -53,6 +54,27 @@ void CalibrationLog::WriteCalLine(int treatment, const calsetarray& entries, dou
 {
     formatCalLineInto(mLine, treatment, entries, time);
     writeLine(mLine);
+    mPassLines += mLine;
+    mPassLines += kLineEnd;
+}
+
+void CalibrationLog::startPass()
+{
+    mFile.flush();
+    mPassStart = std::ftell(mFile.stream());
+    mPassLines.clear();
+}
+
+void CalibrationLog::markUnfinishedPass(std::string_view mark)
+{
+    mFile.flush();
+    const bool rewound = mPassStart >= 0 && std::fseek(mFile.stream(), mPassStart, SEEK_SET) == 0;
+    writeLine(mark);
+    if (rewound)
+        mFile.write(mPassLines);
+    mFile.flush();
+    mPassLines.clear();
+    mPassStart = -1;
 }
 
 void CalibrationLog::writeLine(std::string_view text)

@@ -28,6 +28,13 @@ public:
     // can be followed while the run goes on. Throws EFileError.
     void WriteCalLine(int treatment, const calsetarray& entries, double time);
 
+    // A pass begins: its lines are the ones a mark of an unfinished pass goes before.
+    void startPass();
+
+    // Puts the line `mark` before the lines of the pass begun last, which was not completed.
+    // Where the log cannot be written back (a device), the mark goes at its end. Throws EFileError.
+    void markUnfinishedPass(std::string_view mark);
+
     // Closes the log, which takes the old log's place with every line written, however the
     // run ended. When a line could not be written, the old log stays and EFileError is thrown.
     void CloseCalLog();
@@ -37,6 +44,8 @@ private:
 
     ResultFile mFile;
     std::string mLine; // the update line being written
+    long mPassStart = -1;   // where the lines of the pass begun last start in the file
+    std::string mPassLines; // those lines, to be written again after a mark
 };
 
 } // namespace kestrin

@@ -8,6 +8,7 @@
 #include "engine/OutputSpace.h"
 #include "engine/RunFailureReport.h"
 #include "engine/StepChecks.h"
+#include "files/DriverFile.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 #include "files/FileText.h"
@@ -80,6 +81,15 @@ long FindTimeRow(const OutputCells& cells, double time)
     return -1;
 }
 
+// Refuses an output whose folder does not exist before anything is written.
+void refuseMissingFolder(const std::string& role, const std::string& file)
+{
+    const fs::path folder = fs::path(file).parent_path();
+    if (!file.empty() && !folder.empty() && !fs::is_directory(folder))
+        throw EFileError("The " + role + " cannot be written: its folder, " + folder.string() + ", does not exist.",
+                         file);
+}
+
 } // namespace
 
 CalibrationRun::CalibrationRun() = default;
@@ -99,16 +109,67 @@ CalibrationResult CalibrationRun::run(const CalibrationFiles& files, const Calib
         for (int pass = 1; runPass(pass, feedback, observer, result); ++pass) {
         }
     } catch (...) {
+        breakOff(false);
         finish();
         throw;
     }
+    if (result.cancelled)
+        breakOff(true);
     finish();
     return result;
+}
+
+void CalibrationRun::startPass(int pass)
+{
+    mPass = pass;
+    mLog->startPass();
+    mKeptOutputs.keep(mOwnOutputFiles);
+    for (int i = 1; i <= ModelDef.numparam; ++i)
+        mParamsAtPassStart[static_cast<std::size_t>(i)] = ParamArray[i].value;
+}
+
+void CalibrationRun::breakOff(bool cancelled) noexcept
+{
+    if (!mLog || mPass == 0)
+        return; // refused before the passes began
+    const int unfinished = mPass;
+    const int complete = mPass - 1;
+    const std::string lastComplete = complete > 0 ? "the end of pass " + std::to_string(complete) + ", the last complete pass"
+                                                  : "the start: no pass was complete";
+    const std::string workingFile = fs::path(mWorkingParamFile).filename().string();
+    try {
+        if (cancelled) {
+            for (int i = 1; i <= ModelDef.numparam; ++i)
+                ParamArray[i].value = mParamsAtPassStart[static_cast<std::size_t>(i)];
+            mKeptOutputs.restore();
+            mBrokenOffNotes.push_back("The parameters, " + workingFile + " and the treatments' output files are those of "
+                                      + lastComplete + ".");
+        } else {
+            mKeptOutputs.release();
+            mBrokenOffNotes.push_back("The parameters are as the error left them; " + workingFile + " holds those of "
+                                      + lastComplete + ".");
+            for (std::size_t k = 0; k < mTreatmentList.size(); ++k) {
+                const OwnOutputHolding& holding = mOwnOutputHoldings[static_cast<std::size_t>(mTreatmentList[k])];
+                const std::string& file = mOwnOutputFiles[k];
+                mBrokenOffNotes.push_back(
+                    holding.pass == 0 ? file + " is as it was before the calibration."
+                                      : file + " holds pass " + std::to_string(holding.pass) + " up to time "
+                                            + G15(holding.until).str() + ".");
+            }
+        }
+        mBrokenOffNotes.push_back("The log holds every update made; those of pass " + std::to_string(unfinished)
+                                  + ", not completed, follow the line that marks it.");
+        mLog->markUnfinishedPass("Pass " + std::to_string(unfinished) + " not completed ("
+                                 + (cancelled ? "cancelled" : "ended by an error") + "): its updates follow.");
+    } catch (...) {
+        // The log could not be written back; closing it says so, or the error on its way does.
+    }
 }
 
 bool CalibrationRun::runPass(int pass, RunFeedback& feedback, CalibrationObserver& observer,
                              CalibrationResult& result)
 {
+    startPass(pass);
     for (bool segment = true; segment && StopTime <= mFinalTime;) {
         if (!runSegment(feedback, observer)) {
             result.cancelled = true;
@@ -124,6 +185,7 @@ bool CalibrationRun::runPass(int pass, RunFeedback& feedback, CalibrationObserve
     }
     result.maxChange = largestRelativeChange(mSet->CalSet, ParamArray);
     result.passes = pass;
+    mKeptOutputs.release();
     for (const int t : mTreatmentList)
         TreatmentOutput::EndPass(mTreatments[static_cast<std::size_t>(t)]);
     const bool anotherPass = mOptions.loopContinuously && result.maxChange >= mOptions.stopCriterion
@@ -148,6 +210,10 @@ void CalibrationRun::prepare(const CalibrationFiles& files)
 {
     mFilesWritten.clear();
     mInputsAccepted = false;
+    mBrokenOffNotes.clear();
+    mOwnOutputFiles.clear();
+    mOwnOutputHoldings = {};
+    mPass = 0;
     mLastUpdate = {};
     mBatchFolder = fs::path(files.batchFile).parent_path().string();
     mTreatments.assign(MaxTreatments + 1, TTreatment{});
@@ -161,8 +227,16 @@ void CalibrationRun::prepare(const CalibrationFiles& files)
     roles.addInput("calibration set file", files.calSetFile);
     roles.addOutput("calibration log", files.logFile);
     roles.addOutput("file for the parameters reached", files.savedParamsFile);
+    refuseMissingFolder("calibration log", files.logFile);
+    refuseMissingFolder("file for the parameters reached", files.savedParamsFile);
     readEntireBatchFile(files.batchFile, roles);
+    // The batch's parameter file may be the working file of an earlier calibration: it is read
+    // whole before it is written again, so only the other outputs must not be it.
+    mWorkingParamFile = (fs::path(mBatchFolder) / kWorkingParamFileName).string();
+    roles.addWorkingOutput("working parameter file", mWorkingParamFile);
     roles.refuseOutputsThatAreInputs();
+    roles.refuseOutputsWrittenTwice();
+    refuseDriverFilesThatCannotBeRun();
     GetAllMeasurements(files.measuredFile, mMeasured);
     checkforMeasurements();
     checkforRunInfo();
@@ -214,6 +288,10 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile, FileRoles
             throw lineError(drivers.string() + ": the driver file is " + what + ", not a file.");
         if (!fs::is_regular_file(drivers))
             throw lineError(drivers.string() + ": Cannot read driver file. File does not exist.");
+        if (const fs::path folder = fs::path(inBatchFolder(mBatchFolder, outputFile)).parent_path();
+            !folder.empty() && !fs::is_directory(folder))
+            throw lineError(inBatchFolder(mBatchFolder, outputFile) + ": the output file's folder, " + folder.string()
+                            + ", does not exist.");
         const int t = GetTreatment(outputFile);
         if (t < 0)
             throw lineError("No treatment number in the output file name, " + outputFile
@@ -226,6 +304,7 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile, FileRoles
         TTreatment& treatment = mTreatments[static_cast<std::size_t>(t)];
         treatment.DriverFile = inBatchFolder(mBatchFolder, driverFile);
         treatment.OutputFile = inBatchFolder(mBatchFolder, outputFile);
+        mOwnOutputFiles.push_back(treatment.OutputFile);
         treatment.Start = start;
         treatment.Stop = stop;
         treatment.Options = options;
@@ -237,6 +316,22 @@ void CalibrationRun::readEntireBatchFile(const std::string& batchFile, FileRoles
         roles.addInput("parameter file" + line, mBatchParamFile);
         roles.addInput("driver file" + line, treatment.DriverFile);
         roles.addOutput("output file" + line, treatment.OutputFile);
+        if (mOutput.redirects(options))
+            roles.addOutput("temporary output file of treatment " + std::to_string(t),
+                            TreatmentOutput::temporaryFileName(mBatchFolder, t));
+    }
+}
+
+void CalibrationRun::refuseDriverFilesThatCannotBeRun() const
+{
+    // Records out of order or a time given twice are refused here, not halfway through a pass.
+    for (const int t : mTreatmentList) {
+        const std::string& drivers = mTreatments[static_cast<std::size_t>(t)].DriverFile;
+        const DriverFileCloser closer;
+        ResetDriverReader();
+        OpenDriverFile(drivers, ModelDef.numdrive, DriverArray, false);
+        if (!driverFileHasRecords())
+            throw EFileError("The driver file holds no driver records.", drivers);
     }
 }
 
@@ -317,7 +412,6 @@ void CalibrationRun::refuseOutputsThatCannotFit() const
 void CalibrationRun::readParameters(const std::string& batchParamFile)
 {
     // The run works from a copy beside the batch file, which later passes start from.
-    mWorkingParamFile = (fs::path(mBatchFolder) / kWorkingParamFileName).string();
     const int numparam = ModelDef.numparam;
     const int numstate = ModelDef.numstate;
     ReadParamFile(batchParamFile, numparam, ParamArray, mTotalResidual, StateArray, numstate);
@@ -415,6 +509,8 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     treatment.States = StateArray;
     treatment.Drivers = DriverArray;
     treatment.Options = CurrentOptions;
+    if (!treatment.Redirected)
+        mOwnOutputHoldings[static_cast<std::size_t>(t)] = {mPass, segmentStop};
 
     getSimResults(t, observer);
     const int signChanged = calculateNewParameters(t);
@@ -427,6 +523,7 @@ void CalibrationRun::treatmentStep(int t, RunFeedback& feedback, CalibrationObse
     if (treatment.Redirected) {
         mOutput.CopyOutput(treatment, *mCells, treatment.Stop, segmentStart, segmentStop);
         noteWritten(treatment.UserOutputFile);
+        mOwnOutputHoldings[static_cast<std::size_t>(t)] = {mPass, segmentStop};
     }
     prepareTrtforNextTimeLoop(treatment);
 }

@@ -6,6 +6,7 @@
 #include "calibrator/CalibrationObserver.h"
 #include "calibrator/CalibrationSet.h"
 #include "calibrator/MeasuredData.h"
+#include "calibrator/PassOutputKeeper.h"
 #include "calibrator/Treatment.h"
 #include "calibrator/TreatmentOutput.h"
 #include "engine/RunController.h"
@@ -76,6 +77,13 @@ public:
     // parameters reached before every repeat pass.
     const std::string& workingParamFile() const { return mWorkingParamFile; }
 
+    // What the files hold after the last run was cancelled or failed in the middle of a pass, a
+    // sentence each; empty when it completed or was refused. A cancel puts the parameters and
+    // the treatments' own output files back as the last complete pass left them (as the working
+    // parameter file holds them); an error leaves the parameters and the files as it found
+    // them. Either way the log marks where the unfinished pass begins.
+    const std::vector<std::string>& brokenOffNotes() const { return mBrokenOffNotes; }
+
     // Every file the last run wrote, in the order it first wrote them: the working parameter
     // file, the log, and the treatments' output files, temporary ones included.
     const std::vector<std::string>& filesWritten() const { return mFilesWritten; }
@@ -84,6 +92,7 @@ private:
     void noteWritten(const std::string& file);
     void prepare(const CalibrationFiles& files);
     void readEntireBatchFile(const std::string& batchFile, FileRoles& roles);
+    void refuseDriverFilesThatCannotBeRun() const;
     void checkforMeasurements() const;
     void checkforRunInfo() const;
     void calculateCalSetTreatGroup();
@@ -92,6 +101,8 @@ private:
     void readParameters(const std::string& batchParamFile);
     void intializeStates();
 
+    void startPass(int pass);
+    void breakOff(bool cancelled) noexcept;
     bool runPass(int pass, RunFeedback& feedback, CalibrationObserver& observer, CalibrationResult& result);
     bool getNextTimeStartStop(double time);
     bool runSegment(RunFeedback& feedback, CalibrationObserver& observer);
@@ -126,6 +137,17 @@ private:
     std::vector<StateComparison> mComparisons;
     std::vector<ParameterValue> mUpdates;
     std::vector<std::string> mFilesWritten;
+    // The treatments' own output files, which a cancel puts back as the last complete pass left them.
+    std::vector<std::string> mOwnOutputFiles;
+    PassOutputKeeper mKeptOutputs;
+    std::array<double, MaxParams + 1> mParamsAtPassStart{};
+    int mPass = 0; // the pass in progress
+    struct OwnOutputHolding {
+        int pass = 0; // 0: as before the calibration
+        double until = 0.0;
+    };
+    std::array<OwnOutputHolding, MaxTreatments + 1> mOwnOutputHoldings{}; // what each treatment's own file holds
+    std::vector<std::string> mBrokenOffNotes;
     struct LastUpdate {
         int treatment = 0;
         double time = 0.0;

@@ -27,6 +27,16 @@ std::string tooManyEntriesMessage()
            + " entries.";
 }
 
+// A set file has no heading line to carry the byte-order mark an editor may put first, as the
+// batch and measured-data files do: it is read as the start of the text, not of the first entry.
+std::string_view withoutByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
 } // namespace
 
 bool isNoChoice(std::string_view symbol)
@@ -47,6 +57,33 @@ bool TCalSetEntry::paramChosen() const
 bool TCalSetEntry::holdsNothing() const
 {
     return Treatment == 0 && !stateChosen() && !paramChosen() && Alpha == 0.0 && Beta == 0.0;
+}
+
+bool TCalSetEntry::namesAPairing() const
+{
+    return Treatment != 0 && stateChosen() && paramChosen();
+}
+
+std::string TCalSetEntry::incompleteReason() const
+{
+    if (Valid)
+        return {};
+    std::string reason;
+    const auto add = [&reason](std::string_view what) {
+        reason += reason.empty() ? "" : ", ";
+        reason += what;
+    };
+    if (Treatment == 0)
+        add("no treatment");
+    if (!stateChosen())
+        add("no state variable");
+    if (!paramChosen())
+        add("no parameter");
+    if (Alpha == 0.0)
+        add("alpha is 0");
+    if (Beta == 0.0)
+        add("beta is 0");
+    return reason;
 }
 
 int CalibrationSet::FindEntryForRow(int row) const
@@ -161,7 +198,7 @@ void CalibrationSet::resolveSymbols()
 
 void parseCalSetText(std::string_view text, std::string_view fileName, std::int32_t& count, calsetarray& entries)
 {
-    TextReader reader(text);
+    TextReader reader(withoutByteOrderMark(text));
     count = 0;
     for (int lineNumber = 1; !reader.atEnd(); ++lineNumber) {
         const std::string_view line = reader.readLine();
@@ -187,7 +224,7 @@ void parseCalSetText(std::string_view text, std::string_view fileName, std::int3
 void checkCalSetEntries(std::string_view text, std::string_view fileName, std::int32_t count,
                         calsetarray& entries)
 {
-    TextReader reader(text);
+    TextReader reader(withoutByteOrderMark(text));
     std::set<std::pair<int, std::string>> chosenStates;
     const auto lookUp = [&](TArrayKind kind, const std::string& symbol, int lineNumber) {
         try {
@@ -244,7 +281,7 @@ std::string formatCalSetFile(const std::vector<std::string>& inUse, const calset
     std::string text;
     for (const std::string& number : inUse) {
         const TCalSetEntry& entry = entries[std::stoi(number)];
-        if (!entry.Valid)
+        if (!entry.namesAPairing())
             continue;
         text += std::to_string(entry.Treatment);
         text += kSeparator;
@@ -283,6 +320,24 @@ void loadCalibrationSet(const std::string& fileName, CalibrationSet& set)
     tieRows();
     checkCalSetEntries(text, fileName, set.CalSetCount, set.CalSet);
     set.resolveSymbols();
+}
+
+std::vector<std::string> unusedCalSetLines(const std::string& fileName, const CalibrationSet& set)
+{
+    // Entry k, tied to row k, came from the k-th line that is not blank.
+    const std::string text = readFileText(fileName);
+    TextReader reader(withoutByteOrderMark(text));
+    std::vector<std::string> unused;
+    int k = 0;
+    for (int lineNumber = 1; !reader.atEnd(); ++lineNumber) {
+        if (trimBlanks(reader.readLine()).empty())
+            continue;
+        if (++k > MaxCalSetEntries || set.CalSet[k].Row != k)
+            break;
+        if (const std::string reason = set.CalSet[k].incompleteReason(); !reason.empty())
+            unused.push_back("line " + std::to_string(lineNumber) + ": " + reason);
+    }
+    return unused;
 }
 
 } // namespace kestrin

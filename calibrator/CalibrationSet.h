@@ -32,6 +32,11 @@ struct TCalSetEntry {
     bool paramChosen() const;
     // Tied to nothing the user entered: no treatment, state, parameter, alpha or beta.
     bool holdsNothing() const;
+    // Names a treatment, a state and a parameter: what the set file keeps of an entry, its
+    // gains as they stand, so that a row held back by a gain of 0 is not lost.
+    bool namesAPairing() const;
+    // Why the entry is not valid, as "alpha is 0" or "no parameter, beta is 0"; empty when valid.
+    std::string incompleteReason() const;
     bool operator==(const TCalSetEntry&) const = default;
 };
 
@@ -111,8 +116,9 @@ struct CalSetFileRead {
 // file, the line and the offending text.
 CalSetFileRead readCalSetFileChecked(const std::string& fileName);
 
-// The text of the calibration set file: one line per valid entry named in inUse, in its order;
-// alpha and beta with 15 significant digits.
+// The text of the calibration set file: one line per entry named in inUse, in its order, that
+// names a pairing (valid, or only a gain of 0 short of it); alpha and beta with 15 significant
+// digits.
 std::string formatCalSetFile(const std::vector<std::string>& inUse, const calsetarray& entries);
 
 // Writes the file whole (it replaces an old one only once complete). Throws EFileError.
@@ -122,5 +128,9 @@ void WriteCalSetFile(const std::string& fileName, const std::vector<std::string>
 // goes into entry k tied to row k, the symbols are resolved and the entries checked. Throws
 // EFileError for a line that cannot be read or names what checkCalSetEntries refuses.
 void loadCalibrationSet(const std::string& fileName, CalibrationSet& set);
+
+// For each line of a set loaded by loadCalibrationSet that a run does not use, its number in
+// the file and why: "line 2: alpha is 0".
+std::vector<std::string> unusedCalSetLines(const std::string& fileName, const CalibrationSet& set);
 
 } // namespace kestrin

@@ -6,6 +6,7 @@
 #include "calibrator/CalibrationObserver.h"
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
+#include "calibrator/ConvergenceWatch.h"
 
 #include <string>
 #include <utility>
@@ -39,16 +40,31 @@ public:
     // the criterion Y %", for the ending CriterionNotMet.
     std::string criterionNotMetText() const;
 
-    // The summary, one line per fact, with the parameters' values as ParamArray now holds them.
-    std::string text(Ending ending, const std::vector<std::string>& filesWritten) const;
+    // While the run goes on: the last pass completed and its largest change, and the warning
+    // that the calibration is not converging when it is not.
+    std::string progressText() const;
+
+    // Why the passes so far are not converging; empty while they may be.
+    const std::string& convergenceWarning() const { return mConvergence.warning(); }
+
+    // The summary, one line per fact, with the parameters' values as ParamArray now holds them;
+    // `notes` (what the files of a run broken off hold) follow its first line.
+    std::string text(Ending ending, const std::vector<std::string>& filesWritten,
+                     const std::vector<std::string>& notes = {}) const;
 
 private:
     const CalibrationSet& mSet;
     bool mStarted = false;
-    std::vector<std::pair<int, double>> mStarts; // parameter index, value at the start
+    struct CalibratedParameter {
+        int index = 0;           // into ParamArray
+        double start = 0.0;      // its value at the start
+        std::string answers;     // the states it answers, when more than one: "Cf of treatment 1, ..."
+    };
+    std::vector<CalibratedParameter> mStarts; // each calibrated parameter once, in entry order
     int mPasses = 0;
     double mLastMaxChange = 0.0;
     double mStopCriterion = 0.0;
+    ConvergenceWatch mConvergence;
 };
 
 } // namespace kestrin

@@ -55,7 +55,7 @@ void TreatmentOutput::PrepareOutput(const std::string& folder, int t, TTreatment
         OpenCopyFile(treatment.UserOutputFile, treatment.AppendUserOutput, treatment);
         return;
     }
-    if (mBriefOutput && options.OutputTimeStep == DefaultOptions.OutputTimeStep && !options.OutputEndOfRunOnly)
+    if (!redirects(options))
         return;
 
     treatment.CopyEvery = recordsPerInterval(options.OutputTimeStep);
@@ -73,6 +73,11 @@ void TreatmentOutput::PrepareOutput(const std::string& folder, int t, TTreatment
     options.OutputOffset = DefaultOptions.OutputOffset;
     options.OutputEndOfRunOnly = DefaultOptions.OutputEndOfRunOnly;
     options.AppendOutput = false;
+}
+
+bool TreatmentOutput::redirects(const TRunOptions& options) const
+{
+    return !(mBriefOutput && options.OutputTimeStep == DefaultOptions.OutputTimeStep && !options.OutputEndOfRunOnly);
 }
 
 void TreatmentOutput::CopyOutput(TTreatment& treatment, const OutputCells& temporary, double endOfRun,

@@ -22,6 +22,9 @@ public:
     // every segment of the pass.
     void setBriefOutput(bool brief) { mBriefOutput = brief; }
 
+    // Whether a treatment with these batch-line options is redirected to its temporary file.
+    bool redirects(const TRunOptions& options) const;
+
     // Before treatment t's run: redirects its output to folder/tempoutput<t>.out when its own
     // settings would not give a line on every measurement day (or full output is asked for),
     // and opens its own file for the copy: a new copy is written beside the old file, which it

@@ -8,10 +8,14 @@
 #include "files/TextReader.h"
 #include "files/TextSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
 
 namespace kestrin {
 
@@ -25,6 +29,27 @@ namespace {
 constexpr std::string_view kFileNotOpen = "File not open";
 constexpr std::string_view kLineEnd = "\r\n";
 
+// What tells one version of a file from another: a file rewritten or edited changes one of them.
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileVersion& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+               && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+std::optional<FileVersion> versionOf(const std::string& fileName)
+{
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileVersion{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
 // The one driver file the program has open.
 struct OpenDriverFileState {
     std::string fileName;
@@ -36,9 +61,20 @@ struct OpenDriverFileState {
     // beyond the run, so no lookup time can make the reader try again and again.
     bool dataEnded = false;
     int recordLine = 0; // where the record read last starts
+    std::optional<FileVersion> version; // of the file open for reading; none for a text
 };
 
 OpenDriverFileState gFile;
+
+// The files read whole by driverFileHasRecords lately, so that the runs of a calibration, which
+// open its treatments' files again and again, do not read them whole each time.
+struct CheckedDriverFile {
+    std::string fileName;
+    FileVersion version;
+    bool hasRecords = false;
+};
+constexpr std::size_t kCheckedFilesKept = 16; // twice the treatments of a calibration
+std::vector<CheckedDriverFile> gChecked;
 
 void appendField(std::string& line, std::string_view text)
 {
@@ -57,6 +93,7 @@ void rewindToFirstRecord()
 
 void startReading(std::unique_ptr<TextSource> source, std::string fileName)
 {
+    gFile.version.reset();
     gFile.fileName = std::move(fileName);
     gFile.source = std::move(source);
     gFile.reader = TextReader(*gFile.source);
@@ -91,6 +128,7 @@ void OpenDriverFile(const std::string& fileName, int numdrive, const drivearray&
             return;
         }
         startReading(std::make_unique<FileTextSource>(fileName), fileName);
+        gFile.version = versionOf(fileName);
         return;
     }
     gFile.writer = std::make_unique<AtomicFileWriter>(fileName);
@@ -163,11 +201,79 @@ bool ReadDriverLine(double& time, int numdrive, drivearray& values)
     return true;
 }
 
-bool driverFileHasRecords()
+namespace {
+
+// The text of line `line` of the open file, for an error about the record that starts there.
+std::string lineText(int line)
+{
+    TextReader& reader = gFile.reader;
+    reader.rewind();
+    for (int n = 1; n < line; ++n)
+        reader.skipLine();
+    return std::string(reader.readLine());
+}
+
+// Reads every record, refusing one out of order or one that gives its time a second time with
+// other values; true when there is one.
+bool readAllRecordsInOrder()
 {
     rewindToFirstRecord();
+    const int numdrive = ModelDef.numdrive;
+    drivearray values = NextDriverValues;
+    drivearray previous = values;
     double time = 0.0;
-    const bool found = ReadDriverLine(time, ModelDef.numdrive, NextDriverValues);
+    double previousTime = 0.0;
+    int previousLine = 0;
+    bool found = false;
+    while (ReadDriverLine(time, numdrive, values)) {
+        if (found && std::abs(time) < std::abs(previousTime)) {
+            const int line = gFile.recordLine;
+            throw EFileError("Driver records must follow each other in time: the record at time "
+                                 + G15(std::abs(time)).str() + " comes after the one at time "
+                                 + G15(std::abs(previousTime)).str() + ", at line " + std::to_string(previousLine),
+                             gFile.fileName, line, 0, lineText(line));
+        }
+        if (found && std::abs(time) == std::abs(previousTime)) {
+            for (int i = 1; i <= numdrive; ++i) {
+                if (values[i].value == previous[i].value)
+                    continue;
+                const int line = gFile.recordLine;
+                throw EFileError("Two driver records give time " + G15(std::abs(time)).str()
+                                     + " different values: this one and the one at line " + std::to_string(previousLine)
+                                     + " (" + values[i].name + " " + G15(previous[i].value).str() + " there, "
+                                     + G15(values[i].value).str() + " here)",
+                                 gFile.fileName, line, 0, lineText(line));
+            }
+        }
+        found = true;
+        previousTime = time;
+        previousLine = gFile.recordLine;
+        for (int i = 1; i <= numdrive; ++i)
+            previous[i].value = values[i].value;
+    }
+    return found;
+}
+
+} // namespace
+
+bool driverFileHasRecords()
+{
+    bool found = false;
+    const auto checked = std::find_if(gChecked.begin(), gChecked.end(), [](const CheckedDriverFile& file) {
+        return gFile.version && file.fileName == gFile.fileName && file.version == *gFile.version;
+    });
+    if (checked != gChecked.end()) {
+        found = checked->hasRecords;
+    } else {
+        std::erase_if(gChecked, [](const CheckedDriverFile& file) { return file.fileName == gFile.fileName; });
+        found = readAllRecordsInOrder();
+        if (gFile.version) {
+            if (gChecked.size() == kCheckedFilesKept)
+                gChecked.erase(gChecked.begin());
+            gChecked.push_back({gFile.fileName, *gFile.version, found});
+        }
+    }
+    rewindToFirstRecord();
     ResetDriverReader();
     return found;
 }
@@ -189,10 +295,11 @@ namespace {
 
 [[noreturn]] void refuseRecordOutOfOrder()
 {
+    const int line = gFile.recordLine;
     throw EFileError("Driver records must follow each other in time: the record at time "
                          + G15(std::abs(NextDriverTime)).str() + " comes after the one at time "
                          + G15(std::abs(PrevDriverTime)).str(),
-                     gFile.fileName, gFile.recordLine);
+                     gFile.fileName, line, 0, lineText(line));
 }
 
 } // namespace

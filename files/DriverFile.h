@@ -36,8 +36,11 @@ void openDriverText(std::string text, std::string fileName);
 // line and leaves some of them over (a record written across whole lines reads as one).
 bool ReadDriverLine(double& time, int numdrive, drivearray& values);
 
-// True when the open file holds at least one record before its end of data. Leaves the reader
-// fresh. Throws as ReadDriverLine does.
+// True when the open file holds at least one record before its end of data. Every record is
+// read, so that a record earlier than the one before it, or one giving the time of the one
+// before it other values, is refused before a run: EFileError names the file, the record's
+// line and its text. A file read whole once is not read again until it changes. Leaves the
+// reader fresh. Throws as ReadDriverLine does.
 bool driverFileHasRecords();
 
 // Appends one record to a file opened with `create`. Throws EFileError.

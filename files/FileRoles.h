@@ -21,11 +21,18 @@ public:
     // batch line 2". Empty names are ignored.
     void addInput(std::string role, std::string fileName);
     void addOutput(std::string role, std::string fileName);
+    // A file the run writes that it may also have been given to read, such as a working copy
+    // of its parameters: compared with the other outputs only.
+    void addWorkingOutput(std::string role, std::string fileName);
 
     // Throws EFileConflict naming both roles when an output is the same file on the disk as an
     // input: the same device and inode once links are followed. An output that does not exist
     // yet is none of the inputs.
     void refuseOutputsThatAreInputs() const;
+
+    // Throws EFileConflict naming both roles when two outputs, working ones included, are one
+    // file: the same file on the disk, or the same name in the same folder before either exists.
+    void refuseOutputsWrittenTwice() const;
 
 private:
     struct NamedFile {
@@ -34,6 +41,7 @@ private:
     };
     std::vector<NamedFile> mInputs;
     std::vector<NamedFile> mOutputs;
+    std::vector<NamedFile> mWorkingOutputs;
 };
 
 } // namespace kestrin

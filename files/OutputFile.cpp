@@ -23,12 +23,18 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kWriteBufferSize = 1 << 20;
 constexpr std::size_t kMaxColumns = 1 + MaxDrivers + MaxProcesses;
 
+// The memory the processor moves between its cores as one piece.
+constexpr std::size_t kCacheLine = 64;
+
 // The one output file the program has open.
 struct OpenOutputFileState {
     std::string fileName;
     std::unique_ptr<ResultFile> writer; // while open for writing
-    std::string line; // reused for every line written, on the writer thread while there is one
-    std::unique_ptr<OutputWriterThread> writerThread;
+    // Reused for every line written, on the writer thread while there is one. It has a cache
+    // line of its own: sharing one with what the run's thread reads for every line would slow
+    // both threads down, by a third of a run, whenever the linker happened to place them so.
+    alignas(kCacheLine) std::string line;
+    alignas(kCacheLine) std::unique_ptr<OutputWriterThread> writerThread;
     std::unique_ptr<TextSource> source; // the file while it is open for reading
     TextReader reader;
     std::array<double, kMaxColumns> record{}; // one line's values, read or written in place

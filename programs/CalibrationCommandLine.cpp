@@ -1,30 +1,31 @@
 // The command-line calibrator's arguments.
 #include "programs/CalibrationCommandLine.h"
 
-#include <charconv>
-#include <cmath>
+#include "calibrator/LoopLimits.h"
+
 #include <map>
 
 namespace kestrin {
 
 namespace {
 
+// The loop's limits are checked as the loop options dialog checks them.
 double parsePercent(const std::string& option, const std::string& text)
 {
-    const double value = parseNumber(option, text);
-    if (value < 0)
-        throw UsageError(option + ": \"" + text + "\" is negative: the criterion is a percentage of 0 or more.");
-    return value;
+    try {
+        return stopCriterionPercentFromText(text);
+    } catch (const ELoopLimit& error) {
+        throw UsageError(option + ": " + error.what());
+    }
 }
 
 int parseCount(const std::string& option, const std::string& text)
 {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || value < 1)
-        throw UsageError(option + ": \"" + text + "\" is not a whole number of at least 1.");
-    return value;
+    try {
+        return maxPassesFromText(text);
+    } catch (const ELoopLimit& error) {
+        throw UsageError(option + ": " + error.what());
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "programs/ProgramInformation.h"
 #include "programs/TerminalFeedback.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -29,8 +30,7 @@ constexpr int kExitRefused = 2;
 constexpr int kExitCriterionNotMet = 3;
 
 // One line on standard output after each pass: its number, the stop test's figure and the
-// calibrated parameters' values, which it keeps from the last pass; and what the calibration
-// came to, for the end.
+// calibrated parameters' values; and what the calibration came to, for the end.
 class PassPrinter final : public CalibrationObserver {
 public:
     PassPrinter(TerminalFeedback& bar, CalibrationSummary& summary) : mBar(bar), mSummary(summary) {}
@@ -38,43 +38,56 @@ public:
     void passEnded(const PassSummary& pass) override
     {
         mSummary.passEnded(pass);
-        mLastPassValues.assign(pass.parameters.begin(), pass.parameters.end());
         mBar.breakLine();
         std::cout << "Pass " << pass.pass << ": largest change " << formatGeneral(pass.maxChange * 100, 6).view()
                   << " %";
-        for (const ParameterValue& parameter : pass.parameters)
-            std::cout << "  " << ParamArray[parameter.paramIndex].symbol << " = " << G15(parameter.value).view();
+        // A parameter that several entries move is printed once.
+        for (auto parameter = pass.parameters.begin(); parameter != pass.parameters.end(); ++parameter) {
+            const auto first = std::find_if(pass.parameters.begin(), parameter, [&](const ParameterValue& p) {
+                return p.paramIndex == parameter->paramIndex;
+            });
+            if (first == parameter)
+                std::cout << "  " << ParamArray[parameter->paramIndex].symbol << " = " << G15(parameter->value).view();
+        }
         std::cout << std::endl;
+        // Said once, as soon as the passes show it, so that a loop that runs away is stopped early.
+        if (!mSummary.convergenceWarning().empty() && !mWarned)
+            std::cout << mSummary.convergenceWarning() << std::endl;
+        mWarned = mWarned || !mSummary.convergenceWarning().empty();
     }
-
-    // The calibrated parameters' values at the end of the last complete pass.
-    const std::vector<ParameterValue>& lastPassValues() const { return mLastPassValues; }
 
 private:
     TerminalFeedback& mBar;
     CalibrationSummary& mSummary;
-    std::vector<ParameterValue> mLastPassValues;
+    bool mWarned = false;
 };
 
-// Writes the parameters reached, with the batch's initial states. A calibration interrupted in
-// the middle of a pass has moved some parameters in that pass and not others: the values of
-// the last complete pass are written instead, or, before the first pass is complete, the values
-// at the interruption. Returns what the file holds, for the message.
-std::string saveParameters(const std::string& fileName, const CalibrationRun& run, const CalibrationResult& result,
-                           const PassPrinter& printer)
+// Writes the parameters reached, with the batch's initial states. An interrupted calibration
+// has put them back as its last complete pass left them. Returns what the file holds, for the
+// message.
+std::string saveParameters(const std::string& fileName, const CalibrationRun& run, const CalibrationResult& result)
 {
-    paramarray parameters = ParamArray;
-    std::string holds = "the parameters reached";
-    if (result.cancelled && result.passes > 0) {
-        for (const ParameterValue& parameter : printer.lastPassValues())
-            parameters[parameter.paramIndex].value = parameter.value;
-        holds = "the parameters reached at the end of pass " + std::to_string(result.passes)
-                + ", the last complete pass";
-    } else if (result.cancelled) {
-        holds = "the parameters at the interruption, in the middle of pass 1";
+    WriteParamFile(fileName, ModelDef.numparam, ParamArray, run.totalResidual(), run.startStates(), ModelDef.numstate);
+    if (!result.cancelled)
+        return "the parameters reached";
+    if (result.passes == 0)
+        return "the parameters at the start: no pass was complete";
+    return "the parameters reached at the end of pass " + std::to_string(result.passes) + ", the last complete pass";
+}
+
+// What a calibration broken off leaves: the summary with the passes, or, when quiet, only what
+// its files hold, with the errors.
+void reportBrokenOff(const CalibrationCommandLine& line, const CalibrationSummary& summary,
+                     CalibrationSummary::Ending ending, const CalibrationRun& run, std::vector<std::string> written)
+{
+    if (!line.saveParamsFile.empty() && ending == CalibrationSummary::Ending::Cancelled)
+        written.push_back(line.saveParamsFile);
+    if (!line.quiet) {
+        std::cout << summary.text(ending, written, run.brokenOffNotes()) << std::endl;
+        return;
     }
-    WriteParamFile(fileName, ModelDef.numparam, parameters, run.totalResidual(), run.startStates(), ModelDef.numstate);
-    return holds;
+    for (const std::string& note : run.brokenOffNotes())
+        std::cerr << note << '\n';
 }
 
 // Refuses missing input files and output files in folders that do not exist, before anything
@@ -112,6 +125,10 @@ int calibrate(const CalibrationCommandLine& line)
         std::cerr << error.what() << '\n';
         return kExitRefused;
     }
+    // A line held back by a gain of 0 is kept in the file, but the run does not use it: said
+    // even when quiet, since the calibration moves fewer parameters than the file names.
+    for (const std::string& unused : unusedCalSetLines(line.calSetFile, set))
+        std::cout << line.calSetFile << ", " << unused << ", so the calibration does not use this line." << std::endl;
     if (set.CalSetCount == 0) {
         std::cerr << line.calSetFile << ": no entry of the calibration set is complete (alpha and beta not 0)\n";
         return kExitRefused;
@@ -120,12 +137,12 @@ int calibrate(const CalibrationCommandLine& line)
     // Said even when quiet: it tells what the calibration starts from.
     try {
         if (const std::string notice = differentParamFilesNotice(batchParamFiles(line.batchFile)); !notice.empty())
-            std::cerr << notice << '\n';
+            std::cout << notice << std::endl;
     } catch (const std::exception&) {
         // The run reports a batch file it cannot read.
     }
     if (const std::string notice = uncomparedMeasurementsNotice(line.measuredFile); !notice.empty())
-        std::cerr << notice << '\n';
+        std::cout << notice << std::endl;
 
     installInterruptHandler();
     TerminalFeedback feedback(!line.quiet && isatty(STDERR_FILENO));
@@ -141,41 +158,44 @@ int calibrate(const CalibrationCommandLine& line)
         result = run.run(files, line.options(), set, feedback, printer);
         feedback.breakLine();
         if (!line.saveParamsFile.empty())
-            saved = saveParameters(line.saveParamsFile, run, result, printer);
+            saved = saveParameters(line.saveParamsFile, run, result);
     } catch (const EFileConflict& error) {
         std::cerr << error.what() << '\n';
         return kExitRefused;
     } catch (const std::exception& error) {
         feedback.breakLine();
         std::cerr << error.what() << '\n';
-        return run.inputsAccepted() ? kExitCalibrationFailed : kExitRefused;
+        if (!run.inputsAccepted())
+            return kExitRefused;
+        if (summary.started())
+            reportBrokenOff(line, summary, CalibrationSummary::Ending::Failed, run, run.filesWritten());
+        return kExitCalibrationFailed;
     }
     std::vector<std::string> written = run.filesWritten();
-    if (!line.saveParamsFile.empty())
-        written.push_back(line.saveParamsFile);
     if (result.cancelled) {
-        if (!line.quiet)
-            std::cerr << summary.text(CalibrationSummary::Ending::Cancelled, written) << '\n';
-        std::cerr << "Calibration interrupted by " << interruptName(interruptSignal())
-                  << "; the log and the output files hold what was done so far.\n";
+        std::cerr << "Calibration interrupted by " << interruptName(interruptSignal()) << " in pass "
+                  << result.passes + 1 << ".\n";
+        reportBrokenOff(line, summary, CalibrationSummary::Ending::Cancelled, run, written);
         if (!saved.empty())
-            std::cerr << line.saveParamsFile << " holds " << saved << ".\n";
+            std::cout << line.saveParamsFile << " holds " << saved << "." << std::endl;
         return interruptedExitStatus(interruptSignal());
     }
+    if (!line.saveParamsFile.empty())
+        written.push_back(line.saveParamsFile);
     // The loop ended by --max-passes while parameters still moved as much as the criterion:
-    // said in a line of its own when quiet, so that it is not taken for a calibration that converged.
+    // said on standard error when quiet, so that it is not taken for a calibration that converged.
     if (CalibrationSummary::endingOf(line.options(), result) == CalibrationSummary::Ending::CriterionNotMet) {
         if (line.quiet) {
             std::cerr << summary.criterionNotMetText() << "; the log is " << line.logFile << '\n';
         } else {
-            std::cerr << summary.text(CalibrationSummary::Ending::CriterionNotMet, written) << '\n';
-            std::cerr << everyMeasurementFitText(line.batchFile, line.measuredFile, run.startStates());
+            std::cout << summary.text(CalibrationSummary::Ending::CriterionNotMet, written) << '\n';
+            std::cout << everyMeasurementFitText(line.batchFile, line.measuredFile, run.startStates()) << std::flush;
         }
         return kExitCriterionNotMet;
     }
     if (!line.quiet) {
-        std::cerr << summary.text(CalibrationSummary::Ending::Done, written) << '\n';
-        std::cerr << everyMeasurementFitText(line.batchFile, line.measuredFile, run.startStates());
+        std::cout << summary.text(CalibrationSummary::Ending::Done, written) << '\n';
+        std::cout << everyMeasurementFitText(line.batchFile, line.measuredFile, run.startStates()) << std::flush;
     }
     return 0;
 }

@@ -165,6 +165,33 @@ TEST_F(CalibrationSetTest, AWrittenSetReadsBackAsItWas)
     }
 }
 
+// A row held back by a gain of 0 is written as it stands and read back incomplete, with the
+// line and the reason the run leaves it out; a row naming no parameter cannot be written.
+TEST_F(CalibrationSetTest, ARowHeldByAZeroGainIsKeptAndNamedAsUnused)
+{
+    addEntry(1, "Cf", "aNf", 0.05, 0.5);
+    addEntry(1, "Cr", "gr", 0, 1e-9);
+    addEntry(2, "Cf", "", 1, 1);
+    addEntry(2, "Nf", "gf", 1, 0);
+    set.resolveSymbols();
+    ASSERT_EQ(set.CalSetCount, 1);
+    EXPECT_EQ(set.CalSet[2].incompleteReason(), "alpha is 0");
+    EXPECT_EQ(set.CalSet[3].incompleteReason(), "no parameter");
+    EXPECT_EQ(set.CalSet[1].incompleteReason(), "");
+    test::TempDir folder;
+    const std::string name = folder.path("set.cst");
+    WriteCalSetFile(name, set.CalSetInUse, set.CalSet);
+    EXPECT_EQ(test::readBytes(name), "1, Cf, aNf, 0.05, 0.5\r\n1, Cr, gr, 0, 1E-9\r\n2, Nf, gf, 1, 0\r\n");
+
+    // With a byte-order mark first, as some editors write, and a blank line.
+    test::writeBytes(name, "\xEF\xBB\xBF" "1, Cf, aNf, 0.05, 0.5\r\n\r\n1, Cr, gr, 0, 1E-9\r\n2, Nf, gf, 1, 0\r\n");
+    CalibrationSet read;
+    loadCalibrationSet(name, read);
+    EXPECT_EQ(read.CalSetCount, 1);
+    EXPECT_EQ(read.CalSet[2].Row, 2);
+    EXPECT_EQ(unusedCalSetLines(name, read), (std::vector<std::string>{"line 3: alpha is 0", "line 4: beta is 0"}));
+}
+
 TEST_F(CalibrationSetTest, EmptiedEntriesAreFreedAndZeroGainsAreIncomplete)
 {
     addEntry(1, "Cf", "aNf", 0.05, 0.5);

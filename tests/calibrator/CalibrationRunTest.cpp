@@ -6,6 +6,7 @@
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSummary.h"
+#include "calibrator/ConvergenceWatch.h"
 #include "calibrator/UpdateRule.h"
 
 #include "files/FieldFormats.h"
@@ -63,13 +64,16 @@ struct Recorder final : CalibrationObserver {
     std::pair<double, double> timeSpan;
 };
 
-// Cancels when first asked after a treatment step, as the progress window's Cancel does.
+// Cancels when first asked after a treatment step, or when asked for the cancelAtCall-th time,
+// as the progress window's Cancel does.
 struct ProgressRecorder final : RunFeedback {
     void progress(int percent) override { percents.push_back(percent); }
     void yield() override {}
-    bool cancelRequested() override { return cancelAtOnce; }
+    bool cancelRequested() override { return cancelAtOnce || ++calls == cancelAtCall; }
     std::vector<int> percents;
     bool cancelAtOnce = false;
+    int cancelAtCall = 0;
+    int calls = 0;
 };
 
 class CalibrationRunTest : public ::testing::Test {
@@ -218,11 +222,20 @@ TEST_F(CalibrationRunTest, TheUpdateThatChangesASignIsLoggedBeforeTheRunStops)
     writeBatch({{"site_t1.out", 0, 730}});
     writeMeasured({{1, 200}, {1, 565}}, 1e6);
     addEntry(1, "aNf", 1, 1e-9);
-    EXPECT_EQ(runError(), "Parameter, aNf, changed sign. Run aborted.");
+    CalibrationRun calibration;
+    EXPECT_THROW(calibration.run(files, options, set, feedback, recorder), std::runtime_error);
     EXPECT_LT(parameter("aNf"), 0); // the change stays applied
     const std::vector<std::string> log = logLines();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[1], "1, 366, Ps leaf N conversion, " + G15(parameter("aNf")).str() + ", ");
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], "Pass 1 not completed (ended by an error): its updates follow.");
+    EXPECT_EQ(log[2], "1, 366, Ps leaf N conversion, " + G15(parameter("aNf")).str() + ", ");
+    // What each file holds is said: the own file was written before the update failed.
+    EXPECT_EQ(calibration.brokenOffNotes(),
+              (std::vector<std::string>{
+                  "The parameters are as the error left them; tempparfile.par holds those of the start: no pass was "
+                  "complete.",
+                  folder.path("site_t1.out") + " holds pass 1 up to time 365.",
+                  "The log holds every update made; those of pass 1, not completed, follow the line that marks it."}));
 }
 
 TEST_F(CalibrationRunTest, AMeasuredZeroChangesNothing)
@@ -259,21 +272,76 @@ TEST_F(CalibrationRunTest, LoopedPassesStartAgainFromTheInitialStatesWithThePara
     EXPECT_EQ(feedback.percents, (std::vector<int>{0, 50, 100, 50, 50, 100, 50, 50, 100, 50}));
 }
 
-TEST_F(CalibrationRunTest, CancelAfterATreatmentStepLeavesTheLogAndOutputsReadable)
+// A cancel in the middle of a pass puts the parameters and the treatments' own files back as
+// the last complete pass left them, as the working parameter file holds them; the log keeps
+// every update and marks where the unfinished pass begins.
+TEST_F(CalibrationRunTest, ACancelLeavesTheParametersAndOutputsOfTheLastCompletePass)
 {
-    writeBatch({{"site_t1.out"}, {"site_t2.out"}});
-    writeMeasured({{1, 200}, {2, 200}});
+    TreatmentLine appended{"site_t3.out", 0, 730};
+    appended.append = true;
+    writeBatch({{"site_t1.out", 0, 730, "1", "5"}, {"site_t2.out", 0, 730}, appended});
+    writeMeasured({{1, 200}, {1, 565}, {2, 200}, {2, 565}, {3, 200}, {3, 565}});
     addEntry(1, "aNf", 1e-6, 1e-9);
     addEntry(2, "gf", 1e-6, 1e-9);
-    feedback.cancelAtOnce = true;
-    const CalibrationResult result = run();
+    const std::string names[] = {"site_t1.out", "site_t2.out", "site_t3.out", "tempparfile.par"};
+    const auto contents = [&] {
+        std::vector<std::string> bytes;
+        for (const std::string& name : names)
+            bytes.push_back(fs::exists(folder.path(name)) ? test::readBytes(folder.path(name)) : "(none)");
+        return bytes;
+    };
+    test::writeBytes(folder.path("site_t3.out"), "Time\r\ndays\r\n"); // appending needs the file
+    const std::vector<std::string> before = contents();
+    options.loopContinuously = true;
+    options.stopCriterion = 0;
+    options.maxPasses = 1;
+    run();
+    const std::vector<std::string> afterPass1 = contents();
+    const std::vector<std::string> pass1Log = logLines();
+    const double aNf = parameter("aNf");
+    const double gf = parameter("gf");
+
+    // Cancelled after the first treatment step of pass 2 (each segment asks once per treatment).
+    test::writeBytes(folder.path("site_t3.out"), "Time\r\ndays\r\n");
+    options.maxPasses = 0;
+    feedback.calls = 0;
+    feedback.cancelAtCall = 7;
+    CalibrationRun calibration;
+    CalibrationResult result = calibration.run(files, options, set, feedback, recorder);
     EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.passes, 1);
+    EXPECT_EQ(parameter("aNf"), aNf);
+    EXPECT_EQ(parameter("gf"), gf);
+    const std::vector<std::string> afterCancel = contents();
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_TRUE(afterCancel[i] == afterPass1[i]) << names[i];
+    std::vector<std::string> log = logLines();
+    ASSERT_EQ(log.size(), pass1Log.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + static_cast<long>(pass1Log.size())), pass1Log);
+    EXPECT_EQ(log[pass1Log.size()], "Pass 2 not completed (cancelled): its updates follow.");
+    EXPECT_EQ(log.back().substr(0, 8), "1, 366, ");
+    EXPECT_EQ(calibration.brokenOffNotes().front(), "The parameters, tempparfile.par and the treatments' output files "
+                                                    "are those of the end of pass 1, the last complete pass.");
+    for (const std::string& name : folder.fileNames())
+        EXPECT_EQ(name.find(".pass-"), std::string::npos) << name;
+
+    // Cancelled in the first pass: back at the start, files that did not exist are gone again.
+    fs::remove(folder.path("site_t1.out"));
+    fs::remove(folder.path("site_t2.out"));
+    test::writeBytes(folder.path("site_t3.out"), "Time\r\ndays\r\n");
+    testing::loadForestSite();
+    const double start = parameter("aNf");
+    feedback.calls = 0;
+    feedback.cancelAtCall = 1;
+    result = calibration.run(files, options, set, feedback, recorder);
     EXPECT_EQ(result.passes, 0);
-    EXPECT_EQ(logLines().size(), 2u);
-    OutputCells cells;
-    cells.load(folder.path("site_t1.out"));
-    EXPECT_EQ(cells.recordCount(), 367u);
-    EXPECT_FALSE(fs::exists(folder.path("site_t2.out")));
+    EXPECT_EQ(parameter("aNf"), start);
+    const std::vector<std::string> atStart = contents();
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(atStart[i] == before[i]) << names[i];
+    log = logLines();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], "Pass 1 not completed (cancelled): its updates follow.");
 }
 
 TEST_F(CalibrationRunTest, TheSummaryTellsHowTheRunEndedAndEveryFileWritten)
@@ -321,6 +389,29 @@ TEST_F(CalibrationRunTest, TheSummaryTellsHowTheRunEndedAndEveryFileWritten)
     EXPECT_TRUE(text.starts_with("Calibration cancelled in pass 1 (0 passes complete).\nParameters:\n")) << text;
 }
 
+// A parameter that two entries move is listed once, with the states it answers.
+TEST_F(CalibrationRunTest, TheSummaryListsAParameterMovedAgainstTwoStatesOnce)
+{
+    const int first = addEntry(1, "gf", 1e-6, 1e-9);
+    const int second = addEntry(2, "gf", 1e-6, 1e-9);
+    set.CalSet[second].StateSymbol = "Cr";
+    addEntry(2, "aNf", 1e-6, 1e-9);
+    set.resolveSymbols();
+    ASSERT_EQ(set.CalSetCount, 3);
+    ASSERT_EQ(set.CalSet[first].ParamIndex, set.CalSet[second].ParamIndex);
+    CalibrationSummary summary(set);
+    summary.runStarting(0, 365);
+    const std::string text = summary.text(CalibrationSummary::Ending::Done, {});
+    const std::string gf = G15(parameter("gf")).str();
+    EXPECT_NE(text.find("\nParameters:\n  gf: start " + gf + ", reached " + gf
+                        + " (moved against Cf of treatment 1, Cr of treatment 2)\n  aNf: start "),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("aNf: start " + G15(parameter("aNf")).str() + ", reached " + G15(parameter("aNf")).str() + " ("),
+              std::string::npos)
+        << text;
+}
+
 // A disk that fills up during a calibration: every output being written when it failed keeps
 // its old contents, and nothing unfinished is left beside them.
 TEST_F(CalibrationRunTest, AFullDiskLeavesTheOutputsOfTheLastCalibrationAsTheyWere)
@@ -333,12 +424,27 @@ TEST_F(CalibrationRunTest, AFullDiskLeavesTheOutputsOfTheLastCalibrationAsTheyWe
     std::vector<std::string> before;
     for (const std::string& name : names)
         before.push_back(test::readBytes(folder.path(name)));
+    CalibrationRun calibration;
     {
         const testing::FileSizeLimit diskFull(200000);
-        EXPECT_NE(runError().find("Cannot write file"), std::string::npos);
+        try {
+            calibration.run(files, options, set, feedback, recorder);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("Cannot write file"), std::string::npos) << error.what();
+        }
     }
     for (std::size_t i = 0; i < std::size(names); ++i)
         EXPECT_TRUE(test::readBytes(folder.path(names[i])) == before[i]) << names[i];
+    // Where it stopped and what each file holds is said, and the log marks the unfinished pass.
+    EXPECT_EQ(calibration.brokenOffNotes(),
+              (std::vector<std::string>{
+                  "The parameters are as the error left them; tempparfile.par holds those of the start: no pass was "
+                  "complete.",
+                  folder.path("site_t1.out") + " is as it was before the calibration.",
+                  folder.path("site_t2.out") + " is as it was before the calibration.",
+                  "The log holds every update made; those of pass 1, not completed, follow the line that marks it."}));
+    EXPECT_EQ(logLines().at(1), "Pass 1 not completed (ended by an error): its updates follow.");
     for (const std::string& name : folder.fileNames())
         EXPECT_EQ(name.find(".unfinished-"), std::string::npos) << name;
 }
@@ -532,6 +638,61 @@ TEST(UpdateRuleTest, TheWorkedExamples)
 
     EXPECT_EQ(calibrationProgress(365, 0, 730), 50);
     EXPECT_EQ(calibrationProgress(365, 0, 0.2), 100);
+}
+
+// The passes' largest changes as a loop that converges, one that runs away after a good start
+// and one that swings about a value that never falls give them.
+TEST(ConvergenceWatchTest, ALoopWhoseChangesGrowOrNeverFallIsNotConverging)
+{
+    const auto watched = [](const std::vector<double>& changes) {
+        ConvergenceWatch watch;
+        for (std::size_t p = 0; p < changes.size(); ++p)
+            watch.passEnded(static_cast<int>(p) + 1, changes[p]);
+        return watch.warning();
+    };
+    std::vector<double> converging;
+    for (int p = 0; p < 200; ++p)
+        converging.push_back(0.5 / (1 + p) * (p % 2 == 0 ? 1 : 1.5)); // falling, not at every pass
+    EXPECT_EQ(watched(converging), "");
+
+    std::vector<double> runaway{0.2, 0.05, 0.01, 0.0036};
+    for (int p = 0; p < 9; ++p)
+        runaway.push_back(runaway.back() * 1.5);
+    EXPECT_EQ(watched(runaway), ""); // nine passes of growth may still turn
+    runaway.push_back(runaway.back() * 1.5);
+    EXPECT_EQ(watched(runaway), "The largest change has grown in each of the last 10 passes, to "
+                                + std::string(formatGeneral(runaway.back() * 100, 6).view())
+                                + " % in pass 14: the calibration is not converging.");
+    runaway.push_back(runaway.back() / 2); // a pass that falls resets the count
+    EXPECT_EQ(watched(runaway), "");
+
+    std::vector<double> swinging{0.01};
+    for (int p = 1; p < 50; ++p)
+        swinging.push_back(p % 2 == 0 ? 0.02 : 0.03);
+    EXPECT_EQ(watched(swinging), "");
+    swinging.push_back(0.02);
+    EXPECT_EQ(watched(swinging), "The largest change has not fallen below 1 %, that of pass 1, in the 50 passes "
+                                 "since: the calibration is getting no closer to its stop criterion.");
+}
+
+// While the loop runs the summary tells the last pass's largest change, and then that the
+// calibration is not converging once it is not; the end summary says so too.
+TEST_F(CalibrationRunTest, TheSummaryFollowsThePassesAndSaysWhenTheyDoNotConverge)
+{
+    addEntry(1, "gf", 1e-6, 1e-9);
+    CalibrationSummary summary(set);
+    summary.runStarting(0, 365);
+    EXPECT_EQ(summary.progressText(), "Calibrating: pass 1.");
+    double change = 0.001;
+    for (int pass = 1; pass <= 11; ++pass, change *= 2)
+        summary.passEnded({pass, change, true, {}});
+    const std::string progress = summary.progressText();
+    EXPECT_TRUE(progress.starts_with("Calibrating: pass 12; the largest change in pass 11 was 102.4 %.\nThe largest "
+                                     "change has grown in each of the last 10 passes, to 102.4 % in pass 11: "))
+        << progress;
+    const std::string ending = summary.text(CalibrationSummary::Ending::Cancelled, {});
+    EXPECT_NE(ending.find(").\nThe largest change has grown in each of the last 10 passes"), std::string::npos)
+        << ending;
 }
 
 TEST(GetTreatmentTest, TheDigitAfterTheLastUnderscoreTOfTheFilesOwnName)

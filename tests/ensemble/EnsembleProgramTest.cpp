@@ -105,6 +105,17 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
         const std::string examples = testing::sourcePath("examples/forest.drr");
         return arguments.replace(arguments.find(examples), examples.size(), file);
     };
+    // The example's drivers with the records of days 2 and 3 swapped.
+    std::size_t day2 = 0;
+    for (int line = 0; line < 3; ++line)
+        day2 = drivers.find('\n', day2) + 1;
+    const std::size_t day3 = drivers.find('\n', day2) + 1;
+    const std::size_t day4 = drivers.find('\n', day3) + 1;
+    write("swapped.drr", drivers.substr(0, day2) + drivers.substr(day3, day4 - day3) + drivers.substr(day2, day3 - day2)
+                             + drivers.substr(day4));
+    std::string swappedDrivers = createArguments("e");
+    swappedDrivers.replace(swappedDrivers.find(testing::sourcePath("examples/forest.drr")),
+                           testing::sourcePath("examples/forest.drr").size(), path("swapped.drr"));
     struct Case {
         std::string arguments;
         std::string message;
@@ -135,6 +146,8 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
         {createArguments("e", "ranges.txt", "--measure NepT@61"), "day outside the run (days 1 to 60)"},
         {createArguments("e") + " --time-step 0", "--time-step 0: the integrator time step must be greater than 0."}, // ostrel-cli's check
         {createArguments("e") + " --no-such-flag", "--no-such-flag"},
+        {swappedDrivers, "the record at time 2 comes after the one at time 3, at line 4\nFile \"" + path("swapped.drr")
+                             + "\", line 5: \"2 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -1,6 +1,6 @@
 // Fuzz target of the driver file reader: any text gives records with finite values, or an
 // error that names the file, line and text and stores nothing of its record; lookups by time
-// then answer or fail the same way.
+// then answer or fail the same way, and so does reading the whole file before a run.
 #include "FuzzSupport.h"
 
 #include "files/DriverFile.h"
@@ -62,13 +62,20 @@ void lookUp(std::string_view text)
     GetDrivers(drivers, 1.0);
 }
 
+// The whole file read before a run: records in time order, each time with one set of values.
+void readWhole(std::string_view text)
+{
+    openDriverText(std::string(text), "fuzz.drr");
+    driverFileHasRecords();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::defineModelOnce();
     const std::string_view text = fuzz::asText(data, size);
-    for (void (*use)(std::string_view) : {readRecords, lookUp}) {
+    for (void (*use)(std::string_view) : {readRecords, lookUp, readWhole}) {
         try {
             use(text);
         } catch (const EFileError& error) {

@@ -306,22 +306,30 @@ TEST_F(CommandLineProgram, DriverFilesWithoutRecordsOrWithBadRecordsAreRefused)
         {"Time\rdays\r1" + day.substr(0, day.size() - 2) + "\r", "The driver file holds no driver records."},
         {header + "1" + day + "3 380 26\r\n", "The driver record that starts at line 4 ends with the file"},
         {header + "1" + day + "3 380 26\r\n4" + day, "The driver record that starts at line 4 holds fewer"},
-        {header + "1" + day + "11" + day + "10" + day, "the record at time 10 comes after the one at time 11"},
+        {header + "1" + day + "11" + day + "10" + day,
+         "the record at time 10 comes after the one at time 11, at line 4\nFile \"" + (mFolder / "bad.drr").string()
+             + "\", line 5: \"10" + day.substr(0, day.size() - 2) + "\""},
+        {header + "1" + day + "2" + day + "2 381" + day.substr(4),
+         "Two driver records give time 2 different values: this one and the one at line 4 (CO2 Atm 380 there, 381 "
+         "here)\nFile \"" + (mFolder / "bad.drr").string() + "\", line 5: \"2 381" + day.substr(4, day.size() - 6) + "\""},
     };
     const std::string drivers = (mFolder / "bad.drr").string();
     for (const auto& [text, message] : cases) {
         std::ofstream(drivers, std::ios::binary) << text;
-        // A file without records is a refused input; bad records are found as the run reads them.
-        const bool noRecords = message.find("no driver records") != std::string::npos;
+        // Every record is read before the run: each fault is a refused input, with nothing written.
         EXPECT_EQ(run("--params " + testing::sourcePath("examples/forest.par") + " --drivers " + drivers
                       + " --output " + output + " --start 1 --stop 20 --quiet"),
-                  noRecords ? 2 : 1);
+                  2);
         EXPECT_NE(errors.find(message), std::string::npos) << errors;
         EXPECT_NE(errors.find("File \"" + drivers + "\""), std::string::npos) << errors;
-        if (noRecords) {
-            EXPECT_TRUE(readText(output) == old); // refused before the output was opened
-        }
+        EXPECT_TRUE(readText(output) == old);
     }
+    // The same record given twice is harmless.
+    std::ofstream(drivers, std::ios::binary) << header + "1" + day + "2" + day + "2" + day;
+    EXPECT_EQ(run("--params " + testing::sourcePath("examples/forest.par") + " --drivers " + drivers + " --output "
+                  + output + " --start 1 --stop 20 --quiet"),
+              0)
+        << errors;
 }
 
 // Inputs that are no text file of the model are refused at once with what they are: a named

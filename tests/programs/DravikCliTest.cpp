@@ -7,6 +7,7 @@
 #include "engine/ModelStartUp.h"
 #include "programs/CalibrationCommandLine.h"
 #include "tests/support/ForestSite.h"
+#include "tests/support/LoopLimitCases.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,27 @@ TEST(CalibrationCommandLine, RefusesWhatDoesNotGoTogether)
     EXPECT_TRUE(options.loopContinuously);
     EXPECT_DOUBLE_EQ(options.stopCriterion, 0.005);
     EXPECT_EQ(options.maxPasses, 4);
+}
+
+// The loop's limits are checked as the loop options dialog checks them (the same table).
+TEST(CalibrationCommandLine, TheLoopLimitsAreCheckedAsTheLoopOptionsCheckThem)
+{
+    for (const testing::LoopLimitCase& limit : testing::kLoopLimitCases) {
+        std::vector<std::string> arguments = withFiles({"--loop", "--stop-criterion", limit.criterion});
+        if (*limit.maxPasses != '\0') {
+            arguments.push_back("--max-passes");
+            arguments.push_back(limit.maxPasses);
+        }
+        try {
+            const CalibrationOptions options = parseCalibrationCommandLine(arguments).options();
+            EXPECT_STREQ(limit.refusal, "") << limit.criterion << ' ' << limit.maxPasses;
+            EXPECT_DOUBLE_EQ(options.stopCriterion, limit.criterionTaken / 100);
+            EXPECT_EQ(options.maxPasses, limit.maxPassesTaken);
+        } catch (const UsageError& error) {
+            const std::string option = std::string(error.what()).starts_with("--max") ? "--max-passes: " : "--stop-criterion: ";
+            EXPECT_EQ(error.what(), option + limit.refusal);
+        }
+    }
 }
 
 // The example calibration in a scratch copy of the examples folder, so that its outputs stay
@@ -129,16 +151,17 @@ TEST_F(DravikCliProgram, SaysWhatItDoesNotCompareAndFitsEveryMeasurementAtTheEnd
     measured.insert(measured.find('\n') + 1, "1, 100, Cf, 180, Cr, 930\n");
     std::ofstream(mFolder / "measured.dat", std::ios::binary) << measured;
     ASSERT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0.1"), 0) << errors;
-    EXPECT_NE(errors.find("Of the 14 measured values, 2 are not compared: of a treatment's measurements in one "
+    // The notes and the summary go with the passes, to standard output.
+    EXPECT_NE(output.find("Of the 14 measured values, 2 are not compared: of a treatment's measurements in one "
                           "segment (the segments end on days 365, 730, 1095, ...) only the latest is.\n"),
               std::string::npos)
-        << errors;
-    EXPECT_LT(errors.find("not compared"), errors.find("Calibration done"));
-    const std::size_t table = errors.find("Fit of the parameters reached to every measurement (one more run of each "
+        << output;
+    EXPECT_LT(output.find("not compared"), output.find("Calibration done"));
+    const std::size_t table = output.find("Fit of the parameters reached to every measurement (one more run of each "
                                           "treatment):\ntreatment  state  n ");
-    ASSERT_NE(table, std::string::npos) << errors;
-    EXPECT_NE(errors.find("\n1          Cf     4 ", table), std::string::npos) << errors;
-    EXPECT_NE(errors.find("\nall        Cr     7 ", table), std::string::npos) << errors;
+    ASSERT_NE(table, std::string::npos) << output;
+    EXPECT_NE(output.find("\n1          Cf     4 ", table), std::string::npos) << output;
+    EXPECT_NE(output.find("\nall        Cr     7 ", table), std::string::npos) << output;
 }
 
 // The first two lines of a text file.
@@ -220,7 +243,21 @@ TEST_F(DravikCliProgram, RefusalsFoundAfterReadingTheFilesExitWithTwo)
     deviceAsDrivers.replace(deviceAsDrivers.find("doubled-n.drr"), 13, "/dev/zero");
     std::string outputCannotFit = batch;
     outputCannotFit.replace(outputCannotFit.find(", 1, 1095,"), 10, ", 1, 1000000000,");
+    // Days 11 and 12 of the second treatment's drivers swapped.
+    std::string drivers = read("doubled-n.drr");
+    std::size_t day11 = 0;
+    for (int line = 0; line < 12; ++line)
+        day11 = drivers.find('\n', day11) + 1;
+    const std::size_t day12 = drivers.find('\n', day11) + 1;
+    const std::size_t day13 = drivers.find('\n', day12) + 1;
+    const std::string line12 = drivers.substr(day12, day13 - day12);
+    drivers.replace(day11, day13 - day11, line12 + drivers.substr(day11, day12 - day11));
+    std::ofstream(mFolder / "swapped.drr", std::ios::binary) << drivers;
+    std::string swappedDays = batch;
+    swappedDays.replace(swappedDays.find("doubled-n.drr"), 13, "swapped.drr");
     const std::pair<std::string, std::string> cases[] = {
+        {swappedDays,
+         "the record at time 11 comes after the one at time 12, at line 13\nFile \"swapped.drr\", line 14: \"11 "},
         {deviceAsDrivers, "/dev/zero: the driver file is a device or other special file, not a file.\n"
                           "File \"calibration.bch\", line 3"},
         {outputCannotFit, "The output would take about 5.9 TB, but only "},
@@ -306,6 +343,50 @@ TEST_F(DravikCliProgram, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     EXPECT_FALSE(exists("c.cal"));
 }
 
+// The summary follows the passes on standard output, errors alone go to standard error, and a
+// line of the set held back by a gain of 0 is named.
+TEST_F(DravikCliProgram, TheSummaryGoesWithThePassesAndUnusedSetLinesAreNamed)
+{
+    std::ofstream(mFolder / "calibration.cst", std::ios::binary | std::ios::app) << "1, Cr, alambdaR, 0, 1E-9\r\n";
+    ASSERT_EQ(run(kExample), 0) << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_TRUE(output.starts_with("calibration.cst, line 3: alpha is 0, so the calibration does not use this line.\n"
+                                   "Pass 1: largest change "))
+        << output;
+    EXPECT_NE(output.find("\nCalibration done: 1 pass; "), std::string::npos) << output;
+    EXPECT_EQ(output.find("alambdaR"), output.find("alambdaR, 0")); // not among the parameters calibrated
+}
+
+// The outputs are checked against each other, and every output's folder, before anything is
+// written: an old log stays as it was and no working parameter file appears.
+TEST_F(DravikCliProgram, OutputsThatAreOneFileOrHaveNoFolderAreRefusedBeforeAnythingIsWritten)
+{
+    std::ofstream(mFolder / "calibration.cal", std::ios::binary) << "the last calibration's log\n";
+    std::string missingFolder = read("calibration.bch");
+    missingFolder.replace(missingFolder.find("doubled-n_t2.out"), 16, "nowhere/doubled-n_t2.out");
+    std::ofstream(mFolder / "missing.bch", std::ios::binary) << missingFolder;
+    const std::string batchCalls = "--measured measured.dat --calset calibration.cst --log calibration.cal";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(kExample) + " --save-params calibration.cal",
+         "The file for the parameters reached \"calibration.cal\" is the same file as the calibration log "
+         "\"calibration.cal\"; one would overwrite the other. Nothing was written."},
+        {std::string(kExample) + " --save-params ./tempparfile.par",
+         "The working parameter file \"tempparfile.par\" is the same file as the file for the parameters reached "
+         "\"./tempparfile.par\""},
+        {"--batch calibration.bch --measured measured.dat --calset calibration.cst --log site_t1.out",
+         "The output file of batch line 2 \"site_t1.out\" is the same file as the calibration log \"site_t1.out\""},
+        {"--batch missing.bch " + batchCalls,
+         "nowhere/doubled-n_t2.out: the output file's folder, nowhere, does not exist.\nFile \"missing.bch\", line 3"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        EXPECT_EQ(run(arguments), 2) << arguments;
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+        EXPECT_EQ(read("calibration.cal"), "the last calibration's log\n");
+        EXPECT_FALSE(exists("tempparfile.par"));
+        EXPECT_FALSE(exists("site_t1.out"));
+    }
+}
+
 // A loop cut off by --max-passes before the stop criterion was met says so and exits with a
 // status of its own, so that a script does not take it for a calibration that converged.
 TEST_F(DravikCliProgram, ALoopEndedByMaxPassesBeforeTheCriterionSaysSo)
@@ -316,8 +397,11 @@ TEST_F(DravikCliProgram, ALoopEndedByMaxPassesBeforeTheCriterionSaysSo)
         << errors;
     EXPECT_NE(errors.find(" %, the criterion 0.0001 %; the log is calibration.cal"), std::string::npos) << errors;
     EXPECT_EQ(run(std::string(kExample) + " --loop --stop-criterion 0.0001 --max-passes 1"), 3) << errors;
-    EXPECT_TRUE(errors.starts_with("Calibration ended after 1 pass without meeting the stop criterion: ")) << errors;
-    EXPECT_NE(errors.find(" %, the criterion 0.0001 %.\nParameters:\n"), std::string::npos) << errors;
+    // Without --quiet the summary follows the passes on standard output.
+    EXPECT_EQ(errors, "");
+    EXPECT_NE(output.find("\nCalibration ended after 1 pass without meeting the stop criterion: "), std::string::npos)
+        << output;
+    EXPECT_NE(output.find(" %, the criterion 0.0001 %.\nParameters:\n"), std::string::npos) << output;
 }
 
 // Ctrl-C, or SIGTERM as a cluster's scheduler sends it, ends the loop after the treatment run
@@ -333,27 +417,35 @@ TEST_F(DravikCliProgram, AnInterruptionEndsTheLoopAndSavesTheLastCompletePass)
             << errors;
         EXPECT_NE(errors.find("Calibration interrupted by "), std::string::npos) << errors;
         EXPECT_EQ(read("calibration.cal").substr(0, 9), "Treatment");
-        const std::size_t lastPass = output.rfind("Pass ");
+        const std::size_t lastPass = output.rfind("\nPass ");
         if (lastPass == std::string::npos) {
-            EXPECT_NE(errors.find("reached.par holds the parameters at the interruption, in the middle of pass 1."),
+            EXPECT_NE(output.find("reached.par holds the parameters at the start: no pass was complete."),
                       std::string::npos)
-                << errors;
+                << output;
             continue;
         }
-        const std::string pass = output.substr(lastPass + 5, output.find(':', lastPass) - lastPass - 5);
-        EXPECT_NE(errors.find("reached.par holds the parameters reached at the end of pass " + pass
+        const std::string pass = output.substr(lastPass + 6, output.find(':', lastPass) - lastPass - 6);
+        EXPECT_NE(errors.find(" in pass " + std::to_string(std::stoi(pass) + 1) + ".\n"), std::string::npos) << errors;
+        EXPECT_NE(output.find("reached.par holds the parameters reached at the end of pass " + pass
                               + ", the last complete pass."),
                   std::string::npos)
-            << errors;
+            << output;
+        // The summary's values are those saved, and the treatments' own files those of the same pass.
+        EXPECT_NE(output.find("The parameters, tempparfile.par and the treatments' output files are those of the end "
+                              "of pass " + pass + ", the last complete pass."),
+                  std::string::npos)
+            << output;
         startModel();
         double residual = 0;
         ReadParamFile((mFolder / "reached.par").string(), ModelDef.numparam, ParamArray, residual, StateArray,
                       ModelDef.numstate);
-        const std::string passLine = output.substr(lastPass, output.find('\n', lastPass) - lastPass);
+        const std::string passLine = output.substr(lastPass, output.find('\n', lastPass + 1) - lastPass);
         for (const char* symbol : {"gf", "gr"}) {
             const double value = ParamArray[GetArrayIndex(TArrayKind::akParameter, symbol)].value;
             EXPECT_NE(passLine.find(std::string(symbol) + " = " + G15(value).str()), std::string::npos)
                 << passLine << ' ' << symbol << ' ' << G15(value).str();
+            EXPECT_NE(output.find(std::string(symbol) + ": start "), std::string::npos) << output;
+            EXPECT_NE(output.find(", reached " + G15(value).str() + "\n"), std::string::npos) << output;
         }
     }
 }

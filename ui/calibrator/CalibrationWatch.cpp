@@ -11,8 +11,13 @@
 namespace kestrin {
 
 CalibrationWatch::CalibrationWatch(TFmProgress& progress, TFmCalHistory& history, CalibrationSummary& summary,
-                                   const bool& cancel, std::function<void()> started)
-    : mProgress(progress), mHistory(history), mSummary(summary), mCancel(cancel), mStarted(std::move(started))
+                                   const bool& cancel, std::function<void()> started, std::function<void()> passed)
+    : mProgress(progress),
+      mHistory(history),
+      mSummary(summary),
+      mCancel(cancel),
+      mStarted(std::move(started)),
+      mPassed(std::move(passed))
 {
 }
 
@@ -48,6 +53,7 @@ void CalibrationWatch::passEnded(const PassSummary& summary)
 {
     mSummary.passEnded(summary);
     mHistory.passEnded(summary);
+    mPassed();
 }
 
 } // namespace kestrin

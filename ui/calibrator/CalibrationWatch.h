@@ -16,9 +16,10 @@ class TFmProgress;
 
 class CalibrationWatch final : public RunFeedback, public CalibrationObserver {
 public:
-    // `cancel` is the window's cancel request; `started` runs once the run is prepared.
+    // `cancel` is the window's cancel request; `started` runs once the run is prepared, and
+    // `passed` after every pass, once the summary has taken it.
     CalibrationWatch(TFmProgress& progress, TFmCalHistory& history, CalibrationSummary& summary, const bool& cancel,
-                     std::function<void()> started);
+                     std::function<void()> started, std::function<void()> passed);
 
     void progress(int percent) override;
     void yield() override;
@@ -35,6 +36,7 @@ private:
     CalibrationSummary& mSummary;
     const bool& mCancel;
     std::function<void()> mStarted;
+    std::function<void()> mPassed;
 };
 
 } // namespace kestrin

@@ -210,6 +210,7 @@ void TFmCalHistory::startRun(const CalibrationSet& set)
     mTreatment = 0;
     mState = 0;
     mLblStatus->setText("Calibrating: pass 1.");
+    mLastPass = 0;
     redraw();
 }
 
@@ -227,13 +228,18 @@ void TFmCalHistory::segmentCompared(const SegmentComparison& comparison)
 void TFmCalHistory::parametersUpdated(const ParameterUpdate& update)
 {
     mHistory.parametersUpdated(update);
-    mLblStatus->setText(QString("Pass %1: %2 updates.").arg(mHistory.currentPass()).arg(mHistory.updates().size()));
+    QString status = QString("Pass %1: %2 updates.").arg(mHistory.currentPass()).arg(mHistory.updates().size());
+    if (mLastPass > 0)
+        status += QString(" Largest change in pass %1: %2 %.").arg(mLastPass).arg(mLastMaxChange * 100, 0, 'g', 6);
+    mLblStatus->setText(status);
     redraw();
 }
 
 void TFmCalHistory::passEnded(const PassSummary& summary)
 {
     mHistory.passEnded(summary);
+    mLastPass = summary.pass;
+    mLastMaxChange = summary.maxChange;
     mLblStatus->setText(QString("Pass %1 ended: largest relative change %2 %.")
                             .arg(summary.pass)
                             .arg(summary.maxChange * 100, 0, 'g', 6));

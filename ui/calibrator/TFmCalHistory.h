@@ -60,6 +60,8 @@ private:
     CalibrationHistory mHistory;
     int mTreatment = 0;
     int mState = 0; // index into StateArray
+    int mLastPass = 0; // the last pass completed, whose largest change the status line keeps
+    double mLastMaxChange = 0.0;
     QCustomPlot* mChart = nullptr;
     QCPAxisRect* mParameterRect = nullptr;
     QCPAxisRect* mComparisonRect = nullptr;

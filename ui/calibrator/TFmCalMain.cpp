@@ -87,16 +87,31 @@ void showChoice(QComboBox* box, const std::optional<std::string>& chosen)
     box->setCurrentIndex(chosen ? box->findText(qText(*chosen), Qt::MatchFixedString | Qt::MatchCaseSensitive) : -1);
 }
 
-// Fills the box anew when its items changed since `revision`, then shows its choice.
-void showBox(QComboBox* box, const GridBox& shown, std::uint64_t& revision)
+// "Foliar carbon (g C m-2)": what a state's or parameter's symbol stands for; empty for the blank.
+QString symbolMeaning(TArrayKind kind, const std::string& symbol)
+{
+    if (isNoChoice(symbol))
+        return {};
+    const int index = GetArrayIndex(kind, symbol);
+    const std::string& name = kind == TArrayKind::akState ? StateArray[index].name : ParamArray[index].name;
+    const std::string& units = kind == TArrayKind::akState ? StateArray[index].units : ParamArray[index].units;
+    return qText(name) + (units.empty() ? QString() : " (" + qText(units) + ")");
+}
+
+// Fills the box anew when its items changed since `revision`, each item's tooltip saying what
+// it stands for, then shows its choice, which the box's own tooltip names.
+void showBox(QComboBox* box, const GridBox& shown, std::uint64_t& revision, TArrayKind kind)
 {
     if (revision != shown.revision) {
         const QSignalBlocker quiet(box);
         box->clear();
         box->addItems(qTexts(shown.items));
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemData(i, symbolMeaning(kind, shown.items[static_cast<std::size_t>(i)]), Qt::ToolTipRole);
         revision = shown.revision;
     }
     showChoice(box, shown.chosen);
+    box->setToolTip(shown.chosen ? symbolMeaning(kind, *shown.chosen) : QString());
 }
 
 int rowOf(const QObject* control)
@@ -143,14 +158,17 @@ void TFmCalMain::buildControls()
     auto [batchLabel, batchEdit] =
         fileRow("&Batch File", "LblBatchFilec", "Batch File to use for testing parameters", "EdBatchFilec");
     auto [measLabel, measEdit] =
-        fileRow("&Measured Data", "LblMeasFile", "Senstivity testing output file", "EdMeasFile");
-    auto [outputLabel, outputEdit] =
-        fileRow("Calibration &Output", "LblOutputFile", "Senstivity testing output file", "EdOutputFile");
+        fileRow("&Measured Data", "LblMeasFile", "Measured data file: the values the treatments are compared with",
+                "EdMeasFile");
+    auto [outputLabel, outputEdit] = fileRow("Calibration &Output", "LblOutputFile",
+                                             "Calibration log file: one line per parameter update", "EdOutputFile");
     mEdBatchFilec = batchEdit;
     mEdMeasFile = measEdit;
     mEdOutputFile = outputEdit;
 
-    auto* outputInfo = new QGroupBox("Calibration Output", fileInfo);
+    // Not "Calibration Output", the caption of the log's row: this is what the treatments' own
+    // output files keep.
+    auto* outputInfo = new QGroupBox("Treatment Output", fileInfo);
     outputInfo->setObjectName("RgOutputInfo");
     mBriefItem = new QRadioButton("Brief Output (last year only)", outputInfo);
     auto* fullItem = new QRadioButton("Full Output (all years)", outputInfo);
@@ -457,7 +475,7 @@ void TFmCalMain::About1Click()
         contact << qText(*line);
     TFmAbout& about = *mPartners.about;
     about.showModel(qText(ModelDef.modelname), qText(ModelDef.versionnumber), contact);
-    about.showApplication("Dravik", "Quillon", "1.0.0");
+    about.showApplication("Quillon", "Quillon", "1.0.0");
     about.exec();
 }
 
@@ -469,8 +487,18 @@ void TFmCalMain::showGrid()
         const CalGridRow& row = mFrCalData->row(r);
         const auto i = static_cast<std::size_t>(r);
         showChoice(row.treatment, mGrid->treatmentChoice(r));
-        showBox(row.state, mGrid->stateBox(r), mStateRevisions[i]);
-        showBox(row.parameter, mGrid->parameterBox(r), mParamRevisions[i]);
+        showBox(row.state, mGrid->stateBox(r), mStateRevisions[i], TArrayKind::akState);
+        showBox(row.parameter, mGrid->parameterBox(r), mParamRevisions[i], TArrayKind::akParameter);
+    }
+    markIncompleteRows();
+}
+
+void TFmCalMain::markIncompleteRows()
+{
+    const CalibrationSet& set = mGrid->set();
+    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+        const int e = set.FindEntryForRow(r);
+        mFrCalData->markIncomplete(r, e == 0 ? QString() : qText(set.CalSet[e].incompleteReason()));
     }
 }
 
@@ -549,6 +577,7 @@ bool TFmCalMain::takePendingGains()
 
 void TFmCalMain::UpdateCalForm()
 {
+    markIncompleteRows();
     if (!mEdBatchFilec->text().isEmpty() && !mEdMeasFile->text().isEmpty() && !mEdOutputFile->text().isEmpty()
         && mGrid->set().CalSetCount > 0)
         mBtnRunCal->setEnabled(true);
@@ -588,11 +617,33 @@ void TFmCalMain::SaveCalSetFile()
 {
     if (!takePendingGains())
         return;
+    if (!confirmRowsNotSaved())
+        return;
     const auto chosen = mDialogs.chooseFile(kSaveCalSet, dialogStartName(mCalSetFileName));
     if (!chosen)
         return;
     mCalSetFileName = chosen->toStdString();
     runReportingErrors([this] { WriteCalSetFile(mCalSetFileName, mGrid->set().CalSetInUse, mGrid->set().CalSet); });
+}
+
+bool TFmCalMain::confirmRowsNotSaved()
+{
+    // A row with a gain of 0 is saved as it stands; one without a treatment, a state or a
+    // parameter cannot be, and the user hears of it before it is left out.
+    const CalibrationSet& set = mGrid->set();
+    QStringList left;
+    for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
+        const int e = set.FindEntryForRow(r);
+        if (e != 0 && !set.CalSet[e].namesAPairing())
+            left << "row " + QString::number(r) + " (" + qText(set.CalSet[e].incompleteReason()) + ")";
+    }
+    if (left.isEmpty())
+        return true;
+    const QString text = (left.size() == 1 ? "This row names no" : "These rows name no")
+                         + QString(" pairing of a treatment, a state variable and a parameter, and will not be saved: ")
+                         + left.join(", ") + ".\n\nSave the other rows?";
+    return messageService().showMessage(MessageKind::Confirmation, text.toStdString(), MessageButtons::YesNo)
+           == MessageAnswer::Yes;
 }
 
 // --- the run
@@ -620,9 +671,26 @@ std::string paramFilesNotice(const std::string& batchFile)
 
 } // namespace
 
+bool TFmCalMain::filesNamed()
+{
+    // Run stays enabled when a box is cleared; a run would then look for a file without a name.
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {mEdBatchFilec, "The Batch File box is empty: name the batch file of the treatments to run."},
+        {mEdMeasFile, "The Measured Data box is empty: name the measured-data file to compare the treatments with."},
+        {mEdOutputFile, "The Calibration Output box is empty: name the calibration log to write."}};
+    for (const auto& [edit, message] : boxes) {
+        if (!edit->text().trimmed().isEmpty())
+            continue;
+        messageService().showMessage(MessageKind::Error, message, MessageButtons::Ok);
+        edit->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void TFmCalMain::btnRunCalClick()
 {
-    if (mRunning || !takePendingGains())
+    if (mRunning || !takePendingGains() || !filesNamed())
         return;
     mRunning = true;
     enableForRun(false);
@@ -641,15 +709,19 @@ void TFmCalMain::btnRunCalClick()
     };
     CalibrationSummary summary(mGrid->set());
     summary.setStopCriterion(mLoop.stopCriterion);
-    CalibrationWatch watch(progress, *mPartners.history, summary, mCancelCalibration, [&] {
-        mPartners.history->startRun(mGrid->set());
-        mMeRunSummary->setPlainText(withNotice("Calibrating..."));
-    });
+    CalibrationWatch watch(
+        progress, *mPartners.history, summary, mCancelCalibration,
+        [&] {
+            mPartners.history->startRun(mGrid->set());
+            mMeRunSummary->setPlainText(withNotice("Calibrating..."));
+        },
+        [&] { mMeRunSummary->setPlainText(withNotice(summary.progressText())); });
     const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName, mCalSetFileName};
     CalibrationOptions options;
     options.briefOutput = mBriefOutput;
     options.loopContinuously = mLoop.loopContinuously;
     options.stopCriterion = mLoop.stopCriterion;
+    options.maxPasses = mLoop.loopContinuously ? mLoop.maxPasses : 0;
     CalibrationRun run;
     std::exception_ptr failure;
     auto ending = CalibrationSummary::Ending::Done;
@@ -662,7 +734,7 @@ void TFmCalMain::btnRunCalClick()
     if (summary.started()) {
         if (ending == CalibrationSummary::Ending::Cancelled || ending == CalibrationSummary::Ending::Failed)
             mPartners.history->runBrokenOff(ending == CalibrationSummary::Ending::Cancelled);
-        std::string text = summary.text(ending, run.filesWritten());
+        std::string text = summary.text(ending, run.filesWritten(), run.brokenOffNotes());
         if (ending == CalibrationSummary::Ending::Done || ending == CalibrationSummary::Ending::CriterionNotMet)
             text.append("\n").append(everyMeasurementFitText(BatchFileName, mMeasFileName, run.startStates()));
         mMeRunSummary->setPlainText(withNotice(text));

@@ -99,9 +99,15 @@ private:
     // Makes every box show what the grid's bookkeeping offers and holds.
     void showGrid();
     void showMessages(const std::vector<std::string>& messages);
+    // Tints the rows the run will not use and says why.
+    void markIncompleteRows();
+    // Asks before saving whether rows that cannot be saved may be left out; true to save.
+    bool confirmRowsNotSaved();
     // Takes every gain edit whose text the grid does not hold yet, as leaving it would; false
     // when one is refused, which then has the focus.
     bool takePendingGains();
+    // Says which of the three file boxes is empty, if one is; true when all name a file.
+    bool filesNamed();
     void enableForRun(bool enabled);
     void reportRunFailure(const std::exception_ptr& failure);
 

@@ -14,6 +14,7 @@ namespace kestrin {
 struct LoopChoice {
     bool loopContinuously = false;
     double stopCriterion = 1.0; // a fraction; the dialog shows it in percent
+    int maxPasses = 0;          // the loop ends after this many passes; 0: no limit
 };
 
 class TFmLoopOptions final : public QDialog {
@@ -39,6 +40,7 @@ private:
     QRadioButton* mRbRunCalOnce;
     QRadioButton* mRbRunCalCont;
     QLineEdit* mEdStopCriteria;
+    QLineEdit* mEdMaxPasses;
 };
 
 } // namespace kestrin

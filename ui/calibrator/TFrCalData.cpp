@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -50,6 +51,7 @@ TFrCalData::TFrCalData(int rowCount, QWidget* parent) : QScrollArea(parent)
     // screen.
     grid->setStyleSheet("QComboBox { combobox-popup: 0; }");
     mRows.resize(static_cast<std::size_t>(rowCount) + 1);
+    mIncomplete.assign(mRows.size(), false);
     for (int i = 1; i <= rowCount; ++i) {
         const int top = rowPitch * i - 22;
         CalGridRow& row = mRows[static_cast<std::size_t>(i)];
@@ -71,6 +73,32 @@ TFrCalData::TFrCalData(int rowCount, QWidget* parent) : QScrollArea(parent)
 int TFrCalData::gridLeft() const
 {
     return x() + frameWidth();
+}
+
+void TFrCalData::markIncomplete(int row, const QString& reason)
+{
+    const bool incomplete = !reason.isEmpty();
+    const CalGridRow& controls = mRows[static_cast<std::size_t>(row)];
+    const QString tip = incomplete ? "This row is not used by the calibration: " + reason + "." : QString();
+    // The state and parameter boxes keep their own tooltips, which name the choice; the rest
+    // says why the row is left out.
+    for (QWidget* control : {static_cast<QWidget*>(controls.treatment), static_cast<QWidget*>(controls.alpha),
+                             static_cast<QWidget*>(controls.beta)})
+        control->setToolTip(tip);
+    if (incomplete == mIncomplete[static_cast<std::size_t>(row)])
+        return;
+    mIncomplete[static_cast<std::size_t>(row)] = incomplete;
+    for (QWidget* control : {static_cast<QWidget*>(controls.treatment), static_cast<QWidget*>(controls.state),
+                             static_cast<QWidget*>(controls.parameter), static_cast<QWidget*>(controls.alpha),
+                             static_cast<QWidget*>(controls.beta)}) {
+        QPalette palette = control->parentWidget()->palette();
+        if (incomplete) {
+            const QColor amber(0xfd, 0xe8, 0xb0);
+            palette.setColor(QPalette::Base, amber);
+            palette.setColor(QPalette::Button, amber);
+        }
+        control->setPalette(palette);
+    }
 }
 
 bool TFrCalData::eventFilter(QObject* watched, QEvent* event)

@@ -41,6 +41,11 @@ public:
     // The grid's left edge in the frame's parent, so headings can be placed over the columns.
     int gridLeft() const;
 
+    // Tints a row that the run will not use and says why in its tooltips; an empty reason
+    // shows the row as usual.
+    void markIncomplete(int row, const QString& reason);
+    bool markedIncomplete(int row) const { return mIncomplete[static_cast<std::size_t>(row)]; }
+
 signals:
     // The user moved the focus out of an alpha or beta edit (not another window taking it),
     // whether or not its text changed since it was last taken: a gain refused as no number
@@ -55,6 +60,7 @@ protected:
 
 private:
     std::vector<CalGridRow> mRows; // element 0 is never used
+    std::vector<bool> mIncomplete; // by row
 };
 
 } // namespace kestrin

@@ -9,6 +9,7 @@
 #include "model/ProgramSettings.h"
 #include "programs/DravikStartFiles.h"
 #include "model/stypes.h"
+#include "tests/support/LoopLimitCases.h"
 #include "tests/ui/support/WindowsFixture.h"
 #include "ui/calibrator/TFmCalMain.h"
 #include "ui/calibrator/TFmLoopOptions.h"
@@ -249,11 +250,13 @@ private slots:
         QVERIFY(mFixture->dialogs.dialogTitles.empty()); // no file dialog, nothing written
         QVERIFY(!std::filesystem::exists(name));
         QCOMPARE(set().CalSet[1].Alpha, 0.5);
+        mFixture->dialogs.fileNames.clear(); // the name no dialog asked for
 
         alpha->selectAll();
         QTest::keyClicks(alpha, "2");
         edit("EdBeta", 1)->setText("");
-        QCOMPARE(savedSet(), std::string()); // the emptied beta was taken too: nothing complete
+        // The emptied beta was taken too: the row is saved as it stands, its beta 0.
+        QCOMPARE(savedSet(), std::string("1, Cf, aNf, 2, 0\r\n"));
         QCOMPARE(set().CalSet[1].Alpha, 2.0);
         edit("EdBeta", 1)->setText("4");
         QCOMPARE(savedSet(), std::string("1, Cf, aNf, 2, 4\r\n"));
@@ -289,20 +292,55 @@ private slots:
         QVERIFY(!itemsOf(box("CbParameter", 4)).contains("mF"));
     }
 
+    // Each symbol of a state or parameter box, and the box's choice, says what it stands for.
+    void theBoxesNameEachSymbolWithItsUnits()
+    {
+        mFixture->fillRow(1, "1", "Cf", "aNf", "1", "1");
+        QComboBox* state = box("CbState", 1);
+        QComboBox* parameter = box("CbParameter", 1);
+        const int cf = state->findText("Cf");
+        QCOMPARE(state->itemData(cf, Qt::ToolTipRole).toString(),
+                 QString::fromStdString(StateArray[set().CalSet[1].StateIndex].name + " ("
+                                        + StateArray[set().CalSet[1].StateIndex].units + ")"));
+        QCOMPARE(state->toolTip(), state->itemData(cf, Qt::ToolTipRole).toString());
+        QCOMPARE(parameter->toolTip(), QString("Ps leaf N conversion")
+                                           + (ParamArray[set().CalSet[1].ParamIndex].units.empty()
+                                                  ? QString()
+                                                  : " (" + QString::fromStdString(ParamArray[set().CalSet[1].ParamIndex].units) + ")"));
+        QVERIFY(state->itemData(0, Qt::ToolTipRole).toString().isEmpty()); // the blank
+    }
+
     void aSetSavedAndOpenedAgainGivesTheSameRows()
     {
         mFixture->fillRow(1, "1", "Cf", "aNf", "-0.05", "0.5");
         mFixture->fillRow(2, "2", "Nf", "mF", "0.333333333333333", "-1E-7");
-        mFixture->fillRow(3, "1", "Cr", "atau", "4", "0"); // incomplete: not saved
+        mFixture->fillRow(3, "1", "Cr", "atau", "0", "4"); // a parameter held by alpha 0
+        // The row the run leaves out is tinted and says why.
+        QVERIFY(calMain().findChild<TFrCalData*>("FrCalData")->markedIncomplete(3));
+        QCOMPARE(edit("EdAlpha", 3)->toolTip(), QString("This row is not used by the calibration: alpha is 0."));
+        QVERIFY(!calMain().findChild<TFrCalData*>("FrCalData")->markedIncomplete(1));
+        QCOMPARE(set().CalSetCount, 2);
+        // A row that names no parameter cannot be saved: the user is asked first.
+        mFixture->choose(box("CbTreatment", 4), "2");
+        mFixture->choose(box("CbState", 4), "Cr");
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
         const std::string saved = savedSet();
-        QCOMPARE(saved, std::string("1, Cf, aNf, -0.05, 0.5\r\n2, Nf, mF, 0.333333333333333, -1E-7\r\n"));
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 std::vector<std::string>{"This row names no pairing of a treatment, a state variable and a parameter, "
+                                          "and will not be saved: row 4 (no parameter, alpha is 0, beta is 0).\n\n"
+                                          "Save the other rows?"});
+        QCOMPARE(saved, std::string("1, Cf, aNf, -0.05, 0.5\r\n2, Nf, mF, 0.333333333333333, -1E-7\r\n"
+                                    "1, Cr, atau, 0, 4\r\n"));
         QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Save Calibration Set File"));
 
         openSet(mFixture->path("saved.cst"));
         QCOMPARE(set().CalSetCount, 2);
         QCOMPARE(box("CbState", 2)->currentText(), QString("Nf"));
         QCOMPARE(edit("EdAlpha", 2)->text(), QString("0.333333333333333"));
-        QCOMPARE(box("CbState", 3)->currentIndex(), -1);
+        QCOMPARE(box("CbParameter", 3)->currentText(), QString("atau"));
+        QCOMPARE(edit("EdAlpha", 3)->text(), QString("0"));
+        QVERIFY(calMain().findChild<TFrCalData*>("FrCalData")->markedIncomplete(3));
+        QCOMPARE(box("CbState", 4)->currentIndex(), -1);
         QCOMPARE(savedSet(), saved);
     }
 
@@ -412,6 +450,32 @@ private slots:
             QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString(dialog.title));
             // "*.*" would hide the names without a dot.
             QCOMPARE(mFixture->dialogs.dialogFilters.back(), QStringList({dialog.ownFiles, "All Files (*)"}));
+        }
+    }
+
+    // The dialog refuses what dravik-cli refuses (the same table), naming the limit, and stays open.
+    void theLoopOptionsCheckTheirLimitsAsTheCommandLineDoes()
+    {
+        TFmLoopOptions& loop = mFixture->windows->loopOptions();
+        for (const testing::LoopLimitCase& limit : testing::kLoopLimitCases) {
+            mFixture->dialogs.messages.clear();
+            item("MILoopCont")->trigger();
+            loop.findChild<QRadioButton*>("RbRunCalCont")->setChecked(true);
+            loop.findChild<QLineEdit*>("EdStopCriteria")->setText(limit.criterion);
+            loop.findChild<QLineEdit*>("EdMaxPasses")->setText(limit.maxPasses);
+            QTest::mouseClick(loop.findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
+            if (*limit.refusal == '\0') {
+                QVERIFY2(mFixture->dialogs.messages.empty(), limit.criterion);
+                QVERIFY(!loop.isVisible());
+                QCOMPARE(calMain().loopChoice().stopCriterion, limit.criterionTaken / 100);
+                QCOMPARE(calMain().loopChoice().maxPasses, limit.maxPassesTaken);
+                continue;
+            }
+            QVERIFY(loop.isVisible());
+            const std::string name = std::string(limit.refusal).find("whole") != std::string::npos ? "Maximum passes: "
+                                                                                                      : "Stop criteria: ";
+            QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{name + limit.refusal});
+            QTest::mouseClick(loop.findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
         }
     }
 

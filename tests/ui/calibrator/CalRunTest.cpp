@@ -210,9 +210,14 @@ private slots:
         QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{"Do you want to abort this run?"});
         checkUsableAfterRun();
         const std::vector<std::string> log = lines(fileText(mFixture->path("site.cal")));
-        QVERIFY(log.size() >= 2 && log.size() < 6);
+        QVERIFY(log.size() >= 3 && log.size() < 7);
         QCOMPARE(log[0], std::string("Treatment, Time, Parameter, New Value, Parameter, New Value......"));
-        QVERIFY2(log[1].starts_with("1, 366, Ps leaf N conversion, ") && log[1].ends_with(", "), log[1].c_str());
+        QCOMPARE(log[1], std::string("Pass 1 not completed (cancelled): its updates follow."));
+        QVERIFY2(log[2].starts_with("1, 366, Ps leaf N conversion, ") && log[2].ends_with(", "), log[2].c_str());
+        // The summary says what the parameters and files now hold: the start, no pass being complete.
+        QVERIFY2(calMain().runSummary().contains("\nThe parameters, tempparfile.par and the treatments' output files "
+                                                 "are those of the start: no pass was complete.\n"),
+                 qPrintable(calMain().runSummary()));
         // The history no longer says that the run goes on.
         QCOMPARE(mFixture->windows->history().findChild<QLabel*>("LblStatus")->text(),
                  QString("Calibration cancelled in pass 1."));
@@ -221,6 +226,27 @@ private slots:
         QTest::mouseClick(runButton(), Qt::LeftButton);
         QCOMPARE(lines(fileText(mFixture->path("site.cal"))).size(), std::size_t{6});
         checkUsableAfterRun();
+    }
+
+    // Run stays enabled when a box is cleared: it says which one is empty and runs nothing.
+    void runWithAFileBoxClearedSaysWhichBoxIsEmpty()
+    {
+        prepareCalibration();
+        const std::pair<const char*, std::string> boxes[] = {
+            {"EdBatchFilec", "The Batch File box is empty: name the batch file of the treatments to run."},
+            {"EdMeasFile", "The Measured Data box is empty: name the measured-data file to compare the treatments with."},
+            {"EdOutputFile", "The Calibration Output box is empty: name the calibration log to write."},
+        };
+        for (const auto& [name, message] : boxes) {
+            auto* edit = calMain().findChild<QLineEdit*>(name);
+            const QString named = edit->text();
+            DravikFixture::typeInto(edit, "");
+            mFixture->dialogs.messages.clear();
+            QTest::mouseClick(runButton(), Qt::LeftButton);
+            QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{message});
+            QVERIFY(!std::filesystem::exists(mFixture->path("site.cal")));
+            DravikFixture::typeInto(edit, named);
+        }
     }
 
     void runTakesTheGainStillBeingTypedOrStopsBeforeStartingAtOneRefused()
