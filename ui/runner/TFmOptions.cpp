@@ -412,6 +412,7 @@ void TFmOptions::METimeStepExit()
     }
     timeStepsChanged();
     warn(correction);
+    warn(entry().stepsMismatch());
     UpdateFmRunOptions();
 }
 
@@ -432,6 +433,7 @@ void TFmOptions::MEDiscreteStepExit()
     const auto correction = entry().enterDiscreteStep(step);
     timeStepsChanged();
     warn(correction);
+    warn(entry().stepsMismatch());
     UpdateFmRunOptions();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/DriverCoverage.h"
 #include "engine/ModelStartUp.h"
 #include "engine/RunFailureReport.h"
+#include "engine/StepChecks.h"
 #include "files/DriverFile.h"
 #include "files/FieldFormats.h"
 #include "files/ParamFile.h"
@@ -481,8 +482,8 @@ void TMainForm::openFiles(const std::string& paramFile, const std::string& drive
         name(mOutputBox, outputFile);
         ChooseOutputFile(NameSource::Box);
     }
-    if (const auto last = lastDriverTime(DriverFileName); last && *last > StartTime) {
-        mMEStopTime->setText(QString::number(static_cast<long long>(*last)));
+    if (const auto span = driverSpan(DriverFileName); span && span->last > StartTime) {
+        mMEStopTime->setText(QString::number(static_cast<long long>(span->last)));
         mMEStopTime->setModified(true);
         MeStopTimeExit();
     }
@@ -751,6 +752,11 @@ bool TMainForm::BtnRunClick()
     MeStopTimeExit();
     if (!(StopTime > StartTime))
         return refuseRun(kStopBeforeStart);
+    // The calibrator runs its batch lines' steps as they stand.
+    if (mInteractive) {
+        if (const auto mismatch = discreteStepMismatch(CurrentOptions.IntegratorTimeStep, CurrentOptions.DiscreteTimeStep))
+            return refuseRun(*mismatch);
+    }
     // An output that would overwrite the parameter or driver file, or clearly fill the disk, is
     // refused before the run.
     if (mInteractive && !runReportingErrors(&RunController::checkFilesBeforeRun))
@@ -842,11 +848,11 @@ std::string TMainForm::driverNote()
     std::error_code ignored;
     const auto changed = std::filesystem::last_write_time(DriverFileName, ignored);
     if (DriverFileName != mDriverEnd.fileName || changed != mDriverEnd.changed) {
-        mDriverEnd = {DriverFileName, changed, lastDriverTime(DriverFileName)};
+        mDriverEnd = {DriverFileName, changed, driverSpan(DriverFileName)};
     }
-    if (!mDriverEnd.lastTime)
+    if (!mDriverEnd.span)
         return {};
-    return driverCoverageNote(*mDriverEnd.lastTime, StartTime, StopTime, CurrentOptions);
+    return driverCoverageNote(*mDriverEnd.span, StartTime, StopTime, CurrentOptions);
 }
 
 void TMainForm::showStateSource()

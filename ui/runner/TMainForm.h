@@ -2,6 +2,7 @@
 // stop times, runs the model and opens the other windows.
 #pragma once
 
+#include "engine/DriverCoverage.h"
 #include "engine/RunController.h"
 
 #include <QMainWindow>
@@ -139,7 +140,7 @@ private:
     struct DriverEnd {
         std::string fileName;
         std::filesystem::file_time_type changed;
-        std::optional<double> lastTime;
+        std::optional<DriverSpan> span;
     } mDriverEnd;
 
     GradientPanel* mBackground = nullptr;

@@ -389,7 +389,7 @@ private slots:
         QVERIFY(fileText("forest.par") == params);
     }
 
-    void driversShorterThanTheRunAreNamedBeforeTheRun()
+    void driversThatDoNotCoverTheRunAreNamedBeforeTheRun()
     {
         {
             std::ofstream drivers("short.drr", std::ios::binary);
@@ -407,6 +407,21 @@ private slots:
                  QString("The drivers end at time 10 (days): their last values are held from 10 to the stop time, 30."));
         WindowsFixture::typeInto(main(), "DriverBox", "forest.drr");
         QCOMPARE(note->text(), QString());
+
+        // Drivers that begin after the start are named as well.
+        {
+            std::ofstream drivers("late.drr", std::ios::binary);
+            drivers << "Time\r\ndays\r\n";
+            for (int day = 100; day <= 365; ++day)
+                drivers << day << " 380 26 15 18 2 22 0.0011 0.0011 -1 -1 -1 -1 -1 -1 -1 -1 0 0\r\n";
+        }
+        WindowsFixture::typeInto(main(), "DriverBox", "late.drr");
+        WindowsFixture::typeInto(main(), "MEStopTime", "365");
+        QCOMPARE(note->text(),
+                 QString("The drivers begin at time 100 (days): their first values are held from the start time, 1, "
+                         "to 100."));
+        WindowsFixture::typeInto(main(), "MEStartTime", "100");
+        QCOMPARE(note->text(), QString());
     }
 
     void stopTimeBeforeStartTimeIsRefusedBeforeAnyFileIsTouched()
@@ -423,6 +438,24 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages[0].kind, MessageKind::Error);
         QCOMPARE(fileText("forest.out"), std::string("kept"));
         QVERIFY(!OutputReady);
+    }
+
+    void aTimeStepThatDoesNotDivideTheDiscreteStepIsRefusedBeforeAnyFileIsTouched()
+    {
+        mFixture->nameExampleFiles();
+        { std::ofstream("forest.out") << "kept"; }
+        WindowsFixture::typeInto(main(), "MEStopTime", "30");
+        WindowsFixture::typeInto(mFixture->windows->options(), "METimeStep", "0.3");
+        const auto warnings = mFixture->dialogs.messages.size();
+        runButton()->click();
+        QCOMPARE(mFixture->dialogs.messages.size(), warnings + 1);
+        QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Error);
+        QVERIFY(mFixture->dialogs.messageTexts().back().starts_with(
+            "The integrator time step, 0.3, does not divide the discrete time step, 1"));
+        QCOMPARE(fileText("forest.out"), std::string("kept"));
+        WindowsFixture::typeInto(mFixture->windows->options(), "METimeStep", "0.25");
+        runButton()->click();
+        QVERIFY(fileText("forest.out").size() > 1000);
     }
 
     void theMenusCarryTheUsualShortcutsAndF5Runs()
