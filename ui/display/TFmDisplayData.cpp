@@ -473,22 +473,25 @@ void TFmDisplayData::meParExit(int slot)
     mPnCalibrate->editFinished(slot);
 }
 
-bool TFmDisplayData::mayDropUnsavedParameters()
+std::optional<bool> TFmDisplayData::rerunReadsParameters()
 {
-    // Reading the parameters again drops unsaved edits; ask first, as leaving the program does.
+    // Reading the parameters again would drop unsaved edits, the slots' among them, and rerun
+    // the file's values instead of those shown: ask first, as leaving the program does.
     if (!mReload.reloadsParameters() || !ParamsChanged)
-        return true;
+        return mReload.reloadsParameters();
     const MessageAnswer answer = messageService().showMessage(
         MessageKind::Confirmation,
-        "The parameters were changed and not saved, and the rerun reads them from the parameter file again. Save "
-        "the parameter file before the rerun?",
+        "The parameters were changed and not saved, and with Parameters ticked the rerun reads them from the "
+        "parameter file again. Save the parameter file first, so that the rerun runs the changed values?\n\n"
+        "No reruns the changed values without saving them; Cancel does not rerun.",
         MessageButtons::YesNoCancel);
     if (answer == MessageAnswer::Cancel)
+        return std::nullopt;
+    if (answer == MessageAnswer::No)
         return false;
-    if (answer == MessageAnswer::Yes) {
-        mMain.MISaveParamClick();
-        return !ParamsChanged; // a failed save has been reported and keeps the edits
-    }
+    mMain.MISaveParamClick();
+    if (ParamsChanged) // cancelled or failed (and reported): the edits stay unsaved
+        return std::nullopt;
     return true;
 }
 
@@ -498,9 +501,12 @@ void TFmDisplayData::BtnRunCalibrateClick()
                                      MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return;
-    if (!mayDropUnsavedParameters())
+    const std::optional<bool> readsParameters = rerunReadsParameters();
+    if (!readsParameters)
         return;
-    const bool reloaded = runReportingErrors([this] { mReload.ReloadFromParameterFile(); });
+    const bool readsStates = mReload.reloadsStates();
+    const bool reloaded = !(*readsParameters || readsStates)
+                          || runReportingErrors([&] { mReload.reloadParts(*readsParameters, readsStates); });
     // The slots show what the run will use, also when the reload put the file's values back.
     refreshMeParCalibrate();
     if (!reloaded)

@@ -7,6 +7,7 @@
 #include "engine/StepChecks.h"
 #include "files/DriverFile.h"
 #include "files/FieldFormats.h"
+#include "files/FileText.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
 #include "model/calculate.h"
@@ -491,9 +492,43 @@ void TMainForm::openFiles(const std::string& paramFile, const std::string& drive
 
 // --- saving and leaving
 
-void TMainForm::writeParamFile(const std::string& fileName)
+bool TMainForm::saveParamFile(const std::string& fileName)
 {
-    WriteParamFile(fileName, ModelDef.numparam, ParamArray, mTotalResidual, StateArray, ModelDef.numstate);
+    statearray states = StateArray;
+    const bool fromRun = mStateSource->fromRun();
+    bool endStatesSaved = false;
+    if (fromRun) {
+        const std::string shownName = std::filesystem::path(fileName).filename().string();
+        const MessageAnswer answer = messageService().showMessage(
+            MessageKind::Confirmation, mStateSource->saveStatesQuestion(shownName), MessageButtons::YesNoCancel);
+        if (answer == MessageAnswer::Cancel)
+            return false;
+        endStatesSaved = answer == MessageAnswer::Yes;
+        // The file's own initial values; the hold and reset flags are settings, kept as edited.
+        if (!endStatesSaved && !runReportingErrors([&] {
+                const ParamFileValues file =
+                    parseParamFile(readFileText(ParamFileName), ParamFileName, ModelDef.numstate, ModelDef.numparam);
+                for (int i = 1; i <= ModelDef.numstate; ++i)
+                    states[i].value = file.states[static_cast<std::size_t>(i)].value;
+            }))
+            return false;
+    }
+    if (!runReportingErrors([&] {
+            WriteParamFile(fileName, ModelDef.numparam, ParamArray, mTotalResidual, states, ModelDef.numstate);
+        }))
+        return false;
+    std::string saved = "Parameter file saved: " + fileName;
+    if (endStatesSaved)
+        saved += ", with the states the last run ended with as its initial states";
+    else if (fromRun)
+        saved += ", with its own initial states";
+    // Written as initial states, the states in memory are now the file's.
+    if (endStatesSaved) {
+        mStateSource->fileRead();
+        showStateSource();
+    }
+    statusBar()->showMessage(qText(saved));
+    return true;
 }
 
 std::optional<std::string> TMainForm::askSaveParamFile()
@@ -505,26 +540,24 @@ std::optional<std::string> TMainForm::askSaveParamFile()
 
 void TMainForm::MISaveParamClick()
 {
-    if (!runReportingErrors([this] { writeParamFile(ParamFileName); }))
+    if (!saveParamFile(ParamFileName))
         return;
     OutputReady = false;
     NewParamFile = false;
     UpdateMainForm();
-    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
     QApplication::beep();
 }
 
 void TMainForm::MISaveAsParamClick()
 {
     const auto chosen = askSaveParamFile();
-    if (!chosen || !runReportingErrors([&] { writeParamFile(*chosen); }))
+    if (!chosen || !saveParamFile(*chosen))
         return;
     ParamFileName = *chosen;
     NewParamFile = false;
     FilesReady = false;
     OutputReady = false;
     UpdateMainForm();
-    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
 }
 
 void TMainForm::MIExitClick()
@@ -557,12 +590,11 @@ bool TMainForm::mayClose()
         return false;
     // The window stays open after saving; with nothing left unsaved, Exit then closes at once.
     const auto chosen = askSaveParamFile();
-    if (!chosen || !runReportingErrors([&] { writeParamFile(*chosen); }))
+    if (!chosen || !saveParamFile(*chosen))
         return false;
     ParamFileName = *chosen;
     FilesReady = false;
     UpdateMainForm();
-    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
     return false;
 }
 
@@ -657,8 +689,22 @@ void TMainForm::applyParameterValues(const std::vector<std::string>& symbols, co
     for (std::size_t i = 0; i < indices.size() && i < values.size(); ++i)
         ParamArray[indices[i]].value = values[i];
     ParamsChanged = true;
+    // The values ran from the parameter file's initial states; from a run's end states the next
+    // run would be another one.
+    if (mInteractive && mStateSource->fromRun() && !ParamFileName.empty()
+        && messageService().showMessage(MessageKind::Confirmation,
+                                        "The next run would start from " + mStateSource->runEndText()
+                                            + ", not from the initial states " + whose.toStdString()
+                                            + " ran from. Put the parameter file's initial states back too, so "
+                                              "that Run repeats its run?",
+                                        MessageButtons::YesNo)
+               == MessageAnswer::Yes)
+        runReportingErrors([this] { mPartners.reload->reloadParts(false, true); });
     UpdateMainForm();
-    statusBar()->showMessage(QString("The parameter values of %1 were put into the model: Run to see its output.").arg(whose));
+    QString told = QString("The parameter values of %1 were put into the model: Run to see its output.").arg(whose);
+    if (mStateSource->fromRun())
+        told += " " + qText(mStateSource->nextRunText());
+    statusBar()->showMessage(told);
 }
 
 void TMainForm::MIOpenOptionsClick(QAction* item)

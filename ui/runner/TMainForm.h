@@ -128,7 +128,10 @@ private:
     // Says why a run cannot start (passes it on without interaction); always false.
     bool refuseRun(const std::string& reason);
     std::optional<std::string> askSaveParamFile();
-    void writeParamFile(const std::string& fileName);
+    // Writes the parameter file. When the states in memory are a run's end, asks first whether
+    // to write them or the parameter file's own initial states; false when the user cancels or
+    // the write fails (the error is shown).
+    bool saveParamFile(const std::string& fileName);
 
     DialogService& mDialogs;
     MainFormPartners mPartners;

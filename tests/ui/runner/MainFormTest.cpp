@@ -3,6 +3,7 @@
 #include "tests/ui/support/WindowsFixture.h"
 
 #include "files/DriverFile.h"
+#include "files/FieldFormats.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
@@ -238,7 +239,7 @@ private slots:
         QCOMPARE(mFixture->dialogs.dialogTitles.size(), 1u);
     }
 
-    void reloadWithOnlyStatesKeepsEditedParametersAndClearsTheChangedMark()
+    void aReloadLeavesEditsMarkedUnsavedUntilWhatWasNotReadBackIsTheFilesAgain()
     {
         main().findChild<QPushButton*>("BtnReload")->click();
         QCOMPARE(mFixture->dialogs.messageTexts().back(), std::string("Invalid parameter file. No values reloaded."));
@@ -254,12 +255,101 @@ private slots:
         reload.ReloadFromParameterFile();
         QCOMPARE(StateArray[1].value, state);
         QCOMPARE(ParamArray[1].value, param + 1);
-        QVERIFY(!ParamsChanged);
-        // Nothing is left to save, so leaving asks nothing.
+        // The edited parameter is still unsaved, so leaving asks.
+        QVERIFY(ParamsChanged);
         main().show();
+        mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
+        item("MIExit")->trigger();
+        QVERIFY(main().isVisible());
+        QCOMPARE(mFixture->dialogs.messageTexts().back(), std::string("Save parameter file before exiting?"));
+
+        // Once the parameters are read back too, nothing is left to save and leaving asks nothing.
+        reload.setReloadsParameters(true);
+        reload.setReloadsStates(false);
+        reload.ReloadFromParameterFile();
+        QVERIFY(!ParamsChanged);
         const auto questions = mFixture->dialogs.messages.size();
         item("MIExit")->trigger();
         QVERIFY(!main().isVisible());
+        QCOMPARE(mFixture->dialogs.messages.size(), questions);
+    }
+
+    void savingAfterARunAsksWhichInitialStatesToSave()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        runButton()->click();
+        const std::string before = fileText("forest.par");
+        const double endState = StateArray[1].value;
+        const auto savedState = [] {
+            return parseParamFile(fileText("forest.par"), "forest.par", ModelDef.numstate, ModelDef.numparam)
+                .states[1]
+                .value;
+        };
+        ParamArray[1].value *= 2;
+        ParamsChanged = true;
+
+        mFixture->dialogs.answers = {MessageAnswer::Cancel};
+        item("MISaveParam")->trigger();
+        QCOMPARE(mFixture->dialogs.messageTexts().back(),
+                 std::string("The states in memory are those the last run ended with (time 4 days). Save them as the "
+                             "initial states of forest.par?\n\nYes saves the run's end states as initial states; No "
+                             "keeps the parameter file's own initial states; Cancel saves nothing."));
+        QVERIFY(fileText("forest.par") == before);
+        QVERIFY(ParamsChanged);
+
+        mFixture->dialogs.answers = {MessageAnswer::No};
+        item("MISaveParam")->trigger();
+        QCOMPARE(savedState(), parseParamFile(before, "forest.par", ModelDef.numstate, ModelDef.numparam).states[1].value);
+        QVERIFY(fileText("forest.par") != before); // the parameter went in
+        QVERIFY(!ParamsChanged);
+        QCOMPARE(main().statusBar()->currentMessage(), QString("Parameter file saved: forest.par, with its own initial states"));
+        QLabel* from = main().findChild<QLabel*>("LblStatesFrom");
+        QVERIFY(from->text().contains("the states the last run ended with"));
+
+        // Save As asks the same; Yes writes the end states, which the next run then starts from.
+        mFixture->dialogs.answers = {MessageAnswer::Yes};
+        mFixture->dialogs.fileNames = {QString::fromStdString(mFixture->path("ended.par"))};
+        item("MISaveAsParam")->trigger();
+        QVERIFY(mFixture->dialogs.messageTexts().back().find("initial states of ended.par?") != std::string::npos);
+        QCOMPARE(parseParamFile(fileText("ended.par"), "ended.par", ModelDef.numstate, ModelDef.numparam).states[1].value,
+                 parseNumber(E15(endState)));
+        QCOMPARE(from->text(), QString("The next run starts from the parameter file's initial states."));
+    }
+
+    void valuesLoadedAfterARunOfferTheInitialStatesTheyRanFrom()
+    {
+        mFixture->nameExampleFiles();
+        const statearray fileStates = StateArray;
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        runButton()->click();
+        QVERIFY(StateArray[1].value != fileStates[1].value || StateArray[20].value != fileStates[20].value);
+        const std::string symbol = ParamArray[3].symbol;
+        const double value = ParamArray[3].value * 2;
+
+        // No: the values go in, and the status line says where the next run starts.
+        mFixture->dialogs.answers = {MessageAnswer::No};
+        main().applyParameterValues({symbol}, {value}, "ensemble member 5");
+        QCOMPARE(mFixture->dialogs.messageTexts().back(),
+                 std::string("The next run would start from the states the last run ended with (time 4 days), not "
+                             "from the initial states ensemble member 5 ran from. Put the parameter file's initial "
+                             "states back too, so that Run repeats its run?"));
+        QVERIFY(main().statusBar()->currentMessage().endsWith(
+            "The next run starts from the states the last run ended with (time 4 days); Reload puts the parameter "
+            "file's initial states back."));
+
+        // Yes: the file's initial states come back, so Run repeats the member's run.
+        mFixture->dialogs.answers = {MessageAnswer::Yes};
+        main().applyParameterValues({symbol}, {value}, "ensemble member 5");
+        for (int i = 1; i <= ModelDef.numstate; ++i)
+            QCOMPARE(StateArray[i].value, fileStates[i].value);
+        QCOMPARE(ParamArray[3].value, value);
+        QVERIFY(ParamsChanged);
+        QCOMPARE(main().findChild<QLabel*>("LblStatesFrom")->text(),
+                 QString("The next run starts from the parameter file's initial states."));
+        // Without a run before, nothing is asked.
+        const auto questions = mFixture->dialogs.messages.size();
+        main().applyParameterValues({symbol}, {value}, "ensemble member 6");
         QCOMPARE(mFixture->dialogs.messages.size(), questions);
     }
 
@@ -486,8 +576,9 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Information);
         QVERIFY(mFixture->dialogs.messageTexts().back().find("Run (F5 or Ctrl+R)") != std::string::npos);
 
+        mFixture->dialogs.answers.push_back(MessageAnswer::No); // the file's own initial states
         QTest::keyClick(&main(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(main().statusBar()->currentMessage(), QString("Parameter file saved: forest.par"));
+        QCOMPARE(main().statusBar()->currentMessage(), QString("Parameter file saved: forest.par, with its own initial states"));
     }
 
     void theWindowSaysWhichStatesTheNextRunStartsFrom()
@@ -513,8 +604,9 @@ private slots:
         mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
         main().close();
         QCOMPARE(mFixture->dialogs.messageTexts().back(),
-                 std::string("Save parameter file before exiting?\n\nThe states saved as initial states will be "
-                             "those the last run ended with (time 4 days)."));
+                 std::string("Save parameter file before exiting?\n\nThe states in memory are those the last run "
+                             "ended with (time 4 days); saving asks whether to keep the parameter file's own initial "
+                             "states instead."));
 
         TDlgReload& reload = mFixture->windows->reload();
         QTimer::singleShot(0, &reload, [&] { reload.findChild<QPushButton*>("BtnOK")->click(); });
