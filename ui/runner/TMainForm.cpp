@@ -820,6 +820,7 @@ bool TMainForm::BtnRunClick()
     if (mInteractive) {
         progress.prepare(qText(ModelDef.modelname) + " run progress", g15Text(StartTime), g15Text(StopTime));
         progress.setCancelHook([this] { cancelRun(); });
+        mFocusBeforeRun = QApplication::focusWidget();
         progress.show();
         enableWindows(false);
         display.setReloadOnShow(true);
@@ -861,6 +862,7 @@ bool TMainForm::BtnRunClick()
     // After an error the time shown is the one the run stopped at, not one left from before.
     mPresentBox->setText(toQString(formatGeneral(failure ? mRunController.stoppedAt() : CurrentTime, 5)));
     progress.hide();
+    takeKeyboardBack();
     statusBar()->showMessage(qText(outcomeOf(summary, failure != nullptr).text()));
     if (failure) {
         // The error says what went wrong; a chart of what the file holds would only mislead.
@@ -870,6 +872,21 @@ bool TMainForm::BtnRunClick()
     if (display.autoChart() && !display.isShowing())
         DisplayOutput(false);
     return true;
+}
+
+void TMainForm::takeKeyboardBack()
+{
+    // Disabled for the run, the window lost its focused control: Tab and typing would reach
+    // nothing until a click chose another.
+    QWidget* window = mFocusBeforeRun ? mFocusBeforeRun->window() : this;
+    if (!window->isVisible())
+        return;
+    window->activateWindow();
+    if (mFocusBeforeRun && mFocusBeforeRun->isEnabled())
+        mFocusBeforeRun->setFocus(Qt::OtherFocusReason);
+    else if (window == this)
+        mBtnRun->setFocus(Qt::OtherFocusReason);
+    mFocusBeforeRun = nullptr;
 }
 
 RunOutcome TMainForm::outcomeOf(const RunSummary& summary, bool failed) const

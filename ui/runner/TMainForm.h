@@ -6,6 +6,7 @@
 #include "engine/RunController.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <filesystem>
 
@@ -121,6 +122,8 @@ private:
     void onBoxLeft(QLineEdit* box, void (TMainForm::*handler)());
     void cancelRun();
     void enableWindows(bool enabled);
+    // After a run: the window that had the keyboard gets it back, with its focused control.
+    void takeKeyboardBack();
     // Asks to save unsaved parameter edits; true when the window may close.
     bool mayClose();
     // Asks before a file is created under a name typed into a box; true on Yes.
@@ -138,6 +141,7 @@ private:
     RunController mRunController;
     bool mInteractive = true;
     bool mRunInProgress = false;
+    QPointer<QWidget> mFocusBeforeRun;
     double mTotalResidual = 0.0;
     std::unique_ptr<StateSource> mStateSource;
     struct DriverEnd {

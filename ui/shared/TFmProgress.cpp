@@ -39,6 +39,9 @@ TFmProgress::TFmProgress(QWidget* parent)
     // Shown without waiting, yet above every other window: a run started from a modal window
     // (the chart's rerun) must still take the click on Cancel, which that window would block.
     setWindowModality(Qt::ApplicationModal);
+    // It takes clicks, never the keyboard: a window system that hands the keyboard to it does
+    // not always hand it back when it hides, and the window the run came from then hears no key.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(mLblBegin, 0, 0, Qt::AlignRight);

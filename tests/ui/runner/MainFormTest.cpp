@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -579,6 +580,27 @@ private slots:
         mFixture->dialogs.answers.push_back(MessageAnswer::No); // the file's own initial states
         QTest::keyClick(&main(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(main().statusBar()->currentMessage(), QString("Parameter file saved: forest.par, with its own initial states"));
+    }
+
+    void theKeyboardStaysWithTheWindowARunIsStartedFrom()
+    {
+        mFixture->nameExampleFiles();
+        main().show();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        auto* stop = main().findChild<QLineEdit*>("MEStopTime");
+        stop->setFocus();
+        QTest::keyClick(stop, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(stop, "30");
+        QWindow* keyboardDuringRun = nullptr;
+        QTimer::singleShot(0, &mFixture->windows->progress(), [&] { keyboardDuringRun = QGuiApplication::focusWindow(); });
+        QTest::keyClick(&main(), Qt::Key_F5);
+        QCOMPARE(main().statusBar()->currentMessage(), QString("Run completed: from 1 to 30 (days)."));
+        QCOMPARE(keyboardDuringRun, main().windowHandle());
+        // The box the run was started from has the keyboard again: typing goes into it.
+        QCOMPARE(QApplication::focusWidget(), stop);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
+        QCOMPARE(stop->text(), QString("300"));
     }
 
     void theWindowSaysWhichStatesTheNextRunStartsFrom()
