@@ -23,9 +23,13 @@ std::string StateSource::nextRunText() const
 {
     switch (mSource) {
     case Source::ParameterFile:
+        if (mEdited)
+            return "The next run starts from edited initial states (the parameter file's, with edits not saved); "
+                   "Reload puts the file's back.";
         return "The next run starts from the parameter file's initial states.";
     case Source::RunEnd:
-        return "The next run starts from " + runEndText() + "; Reload puts the parameter file's initial states back.";
+        return "The next run starts from " + runEndText() + (mEdited ? ", edited" : "")
+               + "; Reload puts the parameter file's initial states back.";
     case Source::Unknown:
         break;
     }
@@ -36,9 +40,9 @@ std::string StateSource::captionSuffix() const
 {
     switch (mSource) {
     case Source::ParameterFile:
-        return " - initial states of the parameter file";
+        return mEdited ? " - edited initial states" : " - initial states of the parameter file";
     case Source::RunEnd:
-        return " - states at the end of the last run (" + timeText() + ")";
+        return " - states at the end of the last run (" + timeText() + ")" + (mEdited ? ", edited" : "");
     case Source::Unknown:
         break;
     }

@@ -10,13 +10,21 @@ namespace kestrin {
 class StateSource {
 public:
     // The parameter file's initial states were read (opening or reloading it).
-    void fileRead() { mSource = Source::ParameterFile; }
+    void fileRead()
+    {
+        mSource = Source::ParameterFile;
+        mEdited = false;
+    }
     // A run left its states at `time`.
     void runEnded(double time)
     {
         mSource = Source::RunEnd;
         mTime = time;
+        mEdited = false;
     }
+
+    // Values were typed over the states in memory.
+    void edited() { mEdited = true; }
 
     bool fromRun() const { return mSource == Source::RunEnd; }
 
@@ -39,6 +47,7 @@ private:
 
     Source mSource = Source::Unknown;
     double mTime = 0;
+    bool mEdited = false;
 };
 
 } // namespace kestrin

@@ -346,6 +346,11 @@ void TMainForm::attachPartners(const MainFormPartners& partners)
         mStateSource->fileRead();
         showStateSource();
     });
+    if (mPartners.stateGrid)
+        connect(mPartners.stateGrid, &TDataForm::valuesEdited, this, [this] {
+            mStateSource->edited();
+            showStateSource();
+        });
     mPartners.options->attachMainWindow(mMITimeSteps, mMIOutOptions, [this] { UpdateMainForm(); });
     mPartners.progress->setCancelHook([this] { cancelRun(); });
     UpdateMainForm();
@@ -400,6 +405,7 @@ void TMainForm::ChooseParamFile(NameSource source)
     if (changed || !mInteractive) {
         OutputReady = false;
         FilesReady = false;
+        statusBar()->clearMessage(); // what it said was of the other file
     }
     UpdateMainForm();
 }
@@ -441,6 +447,7 @@ void TMainForm::ChooseDriver(NameSource source)
         DriverFileName = newName;
         FilesReady = false;
         OutputReady = false;
+        statusBar()->clearMessage();
     }
     UpdateMainForm();
 }
@@ -462,6 +469,7 @@ void TMainForm::ChooseOutputFile(NameSource source)
     OutputFileName = newName;
     OutputReady = false;
     FilesReady = false;
+    statusBar()->clearMessage();
     UpdateMainForm();
 }
 
@@ -636,6 +644,7 @@ void TMainForm::MeStartTimeExit()
     runReportingErrors([this] { StartTime = numberFromText(mMEStartTime->text()); });
     FilesReady = false;
     OutputReady = false;
+    statusBar()->clearMessage(); // a run's outcome names the times it ran
     UpdateMainForm();
 }
 
@@ -647,6 +656,7 @@ void TMainForm::MeStopTimeExit()
     runReportingErrors([this] { StopTime = numberFromText(mMEStopTime->text()); });
     FilesReady = false;
     OutputReady = false;
+    statusBar()->clearMessage(); // a run's outcome names the times it ran
     UpdateMainForm();
 }
 

@@ -10,6 +10,7 @@
 #include "model/calculate.h"
 #include "model/stypes.h"
 #include "ui/display/TFmDisplayData.h"
+#include "ui/editors/StateGridModel.h"
 #include "ui/editors/TDataForm.h"
 #include "ui/runner/TDlgReload.h"
 #include "ui/runner/TFmOptions.h"
@@ -603,18 +604,48 @@ private slots:
         QCOMPARE(stop->text(), QString("300"));
     }
 
+    void statusLinesGoWhenTheFileOrTimesTheyNameChange()
+    {
+        mFixture->nameExampleFiles();
+        QStatusBar* status = main().statusBar();
+        item("MISaveParam")->trigger();
+        QCOMPARE(status->currentMessage(), QString("Parameter file saved: forest.par"));
+        createTyped("ParamBox", "probe.par");
+        QCOMPARE(status->currentMessage(), QString());
+
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        runButton()->click();
+        QCOMPARE(status->currentMessage(), QString("Run completed: from 1 to 3 (days)."));
+        WindowsFixture::typeInto(main(), "MEStopTime", "3650");
+        QCOMPARE(status->currentMessage(), QString());
+    }
+
     void theWindowSaysWhichStatesTheNextRunStartsFrom()
     {
         QLabel* from = main().findChild<QLabel*>("LblStatesFrom");
         QCOMPARE(from->text(), QString());
         mFixture->nameExampleFiles();
         QCOMPARE(from->text(), QString("The next run starts from the parameter file's initial states."));
+        TDataForm& grid = mFixture->windows->stateGrid();
+        const auto editFirstState = [&] {
+            QString caption;
+            whenShown(grid, [&] {
+                caption = grid.windowTitle();
+                grid.model().setData(grid.model().index(0, StateGridModel::ValueColumn), "10");
+                grid.BtnOKClick();
+            });
+            item("MIEditStates")->trigger();
+            return caption;
+        };
+        editFirstState();
+        QCOMPARE(from->text(), QString("The next run starts from edited initial states (the parameter file's, with "
+                                       "edits not saved); Reload puts the file's back."));
+        QCOMPARE(editFirstState(), QString("State Variables - edited initial states"));
 
         WindowsFixture::typeInto(main(), "MEStopTime", "3");
         runButton()->click();
         const QString runEnd = "the states the last run ended with (time 4 days)";
         QCOMPARE(from->text(), "The next run starts from " + runEnd + "; Reload puts the parameter file's initial states back.");
-        TDataForm& grid = mFixture->windows->stateGrid();
         QString caption;
         whenShown(grid, [&] {
             caption = grid.windowTitle();
