@@ -104,8 +104,9 @@ void BandsChart::showBands(const SeriesBands& bands, const std::string& symbol)
     rescale();
 }
 
-void BandsChart::setBaseRun(const std::vector<double>& times, const std::vector<double>& values)
+void BandsChart::setBaseRun(const std::vector<double>& times, const std::vector<double>& values, const QString& label)
 {
+    mBase->setName(label.isEmpty() ? QString("Base run") : label);
     mBase->data()->set(pointsOf(times, values), true);
     if (mBase->data()->isEmpty())
         mBase->removeFromLegend();

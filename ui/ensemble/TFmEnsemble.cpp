@@ -410,7 +410,8 @@ void TFmEnsemble::showBaseAndPicked()
             if (mBaseRun->symbols[c] == symbol)
                 baseValues = mBaseRun->columns[c];
     }
-    mBandsChart->setBaseRun(baseValues.empty() ? std::vector<double>{} : mBaseRun->times, baseValues);
+    mBandsChart->setBaseRun(baseValues.empty() ? std::vector<double>{} : mBaseRun->times, baseValues,
+                            mBaseRun ? qText(mBaseRun->label) : QString());
     std::vector<std::pair<std::size_t, std::vector<double>>> picked;
     for (std::size_t member : mPicked) {
         // A failed member is drawn up to where it stopped.

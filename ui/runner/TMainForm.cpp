@@ -879,6 +879,7 @@ bool TMainForm::BtnRunClick()
         mPartners.trouble->showError(qText(runFailureReport(messageOf(failure), mRunController.stoppedAt())));
         return false;
     }
+    emit runFinished();
     if (display.autoChart() && !display.isShowing())
         DisplayOutput(false);
     return true;

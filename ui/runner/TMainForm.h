@@ -106,6 +106,10 @@ public:
     // The parameter file's residual, which every read of the file sets.
     double& totalResidualStore() { return mTotalResidual; }
 
+signals:
+    // An interactive run ended without an error; its output file holds it.
+    void runFinished();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

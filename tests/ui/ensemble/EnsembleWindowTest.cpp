@@ -20,6 +20,7 @@
 #include "ui/ensemble/BandsChart.h"
 #include "ui/ensemble/IndicesChart.h"
 #include "ui/ensemble/TFmEnsemble.h"
+#include "ui/runner/TDlgReload.h"
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/TFmProgress.h"
 
@@ -253,7 +254,7 @@ private slots:
         }
         // The base run shows when it holds the chosen series; a picked member is drawn, a
         // failed one up to where it stopped.
-        window->setBaseRun({{1, 2, 3}, {"Cf", "NepT"}, {{7, 8, 9}, {4, 5, 6}}});
+        window->setBaseRun({{1, 2, 3}, {"Cf", "NepT"}, {{7, 8, 9}, {4, 5, 6}}, ""});
         QCOMPARE(chart.graphNamed("base")->data()->at(2)->value, 6.0);
         window->pickMember(3, true);
         window->pickMember(4, true);
@@ -356,6 +357,34 @@ private slots:
         QCOMPARE(ParamArray[GetArrayIndex(TArrayKind::akParameter, "aNf")].value, ensemble.values.row(4)[0]);
         window->close();
         QTRY_VERIFY(!mFixture->windows->ensembles().lastOpened());
+    }
+
+    void anOpenWindowTakesEachRunAsItsBaseRunLabelledByWhatItRan()
+    {
+        const ScratchEnsemble ensemble(mFixture->path("base"), EnsembleMethod::Morris);
+        for (std::size_t m = 1; m <= ensemble.members(); ++m)
+            ensemble.store(m);
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(mFixture->windows->main(), "MEStopTime", "3");
+        mFixture->dialogs.fileNames = {QString::fromStdString(ensemble.path)};
+        mFixture->windows->main().findChild<QAction*>("MIOpenEnsemble")->trigger();
+        TFmEnsemble* window = mFixture->windows->ensembles().lastOpened();
+        QVERIFY(window);
+        window->finishReadingSeries();
+        const QCPGraph& base = *window->bandsChart().graphNamed("base");
+        QCOMPARE(base.dataCount(), 0); // opened before any run
+
+        window->loadIntoOstrel(5);
+        mFixture->windows->main().findChild<QPushButton*>("BtnRun")->click();
+        QCOMPARE(base.dataCount(), 4);
+        QVERIFY(base.name().startsWith("Base run: forest.par, "));
+        QVERIFY(base.name().contains("aNf = "));
+
+        // A run of the file's own values is named by the file alone.
+        mFixture->windows->reload().ReloadFromParameterFile();
+        mFixture->windows->main().findChild<QPushButton*>("BtnRun")->click();
+        QCOMPARE(base.name(), QString("Base run: forest.par"));
+        window->close();
     }
 
     void theMainWindowsLastRunIsDrawnOverTheBands()
