@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrin {
@@ -161,6 +162,7 @@ void TFmEnsemble::buildControls()
     mTabs->addTab(mBandsChart, "&Bands");
     mTabs->addTab(mTable, "M&embers");
     connect(mTabs, &QTabWidget::currentChanged, this, [this] {
+        mLblIndexNotes->setVisible(mTabs->currentWidget() == mIndicesChart && !mLblIndexNotes->text().isEmpty());
         const bool chart = shownChart() != nullptr;
         mMIPrintChart->setEnabled(chart);
         mMISaveChart->setEnabled(chart);
@@ -172,6 +174,13 @@ void TFmEnsemble::buildControls()
     layout->setSpacing(0);
     layout->addLayout(controls);
     layout->addWidget(mTabs, 1);
+    mLblIndexNotes = new QLabel;
+    mLblIndexNotes->setObjectName("LblIndexNotes");
+    mLblIndexNotes->setWordWrap(true);
+    mLblIndexNotes->setContentsMargins(8, 4, 8, 4);
+    mLblIndexNotes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    mLblIndexNotes->hide();
+    layout->addWidget(mLblIndexNotes);
     setCentralWidget(central);
     mLblFailures = new QLabel;
     mLblFailures->setObjectName("LblFailures");
@@ -293,10 +302,48 @@ void TFmEnsemble::showIndices()
     const MeasureIndices* indices = indicesOf(mMeasure, why);
     if (!indices) {
         mIndicesChart->showWaiting(why);
+        showIndexNotes(nullptr);
         return;
     }
     mIndicesChart->showIndices(method, *indices, mShowAll);
+    showIndexNotes(indices);
     showFailures();
+}
+
+void TFmEnsemble::showIndexNotes(const MeasureIndices* indices)
+{
+    // What the analysis says beside its indices: the blocks it dropped, and the second-order
+    // indices, which the chart has no room for.
+    QStringList notes;
+    if (const auto dropped = mDropped.find(mMeasure); indices && dropped != mDropped.end()) {
+        QString first = dropped->second.section('\n', 0, 0);
+        if (first.endsWith(':'))
+            first.chop(1);
+        notes << first + ".";
+    }
+    if (indices) {
+        std::vector<const SensitivityIndex*> pairs;
+        for (const SensitivityIndex& index : indices->indices)
+            if (index.index == "S2")
+                pairs.push_back(&index);
+        std::sort(pairs.begin(), pairs.end(),
+                  [](const SensitivityIndex* a, const SensitivityIndex* b) { return a->value > b->value; });
+        constexpr std::size_t shownAtMost = 5;
+        QStringList shown;
+        for (std::size_t i = 0; i < pairs.size() && i < shownAtMost; ++i)
+            shown << QString("%1 %2 (%3 to %4)")
+                         .arg(qText(pairs[i]->factor))
+                         .arg(QString::number(pairs[i]->value, 'g', 3))
+                         .arg(QString::number(pairs[i]->low, 'g', 3))
+                         .arg(QString::number(pairs[i]->high, 'g', 3));
+        if (!shown.empty())
+            notes << QString("Second-order indices (S2), the largest %1 of %2: %3")
+                         .arg(shown.size())
+                         .arg(pairs.size())
+                         .arg(shown.join(", "));
+    }
+    mLblIndexNotes->setText(notes.join("\n"));
+    mLblIndexNotes->setVisible(!notes.empty() && mTabs->currentWidget() == mIndicesChart);
 }
 
 void TFmEnsemble::chooseMeasure(int measure)

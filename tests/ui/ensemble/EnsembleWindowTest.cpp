@@ -48,10 +48,11 @@ namespace fs = std::filesystem;
 
 // An ensemble's folder with its set-up, ranges and design; results are stored by the test.
 struct ScratchEnsemble {
-    ScratchEnsemble(const std::string& path, EnsembleMethod method) : path(path)
+    ScratchEnsemble(const std::string& path, EnsembleMethod method, bool secondOrder = false) : path(path)
     {
         fs::create_directories(fs::path(path) / "results");
         setup.method = method;
+        setup.secondOrder = secondOrder;
         setup.baseSamples = 16;
         setup.trajectories = 8;
         setup.size = 20;
@@ -158,8 +159,10 @@ private slots:
             auto window = openWindow(ensemble);
             for (int measure = 0; measure < 2; ++measure) {
                 window->chooseMeasure(measure);
-                if (c.method == EnsembleMethod::Sobol) // the status line says what the failure cost
+                if (c.method == EnsembleMethod::Sobol) { // the status line and the notes say what the failure cost
                     QVERIFY(window->findChild<QLabel*>("LblFailures")->text().contains(": 1 of 16 base points dropped"));
+                    QVERIFY(window->findChild<QLabel*>("LblIndexNotes")->text().contains(": 1 of 16 base points dropped"));
+                }
                 IndicesChart& chart = window->indicesChart();
                 const std::string measureText = ensemble.setup.measures[static_cast<std::size_t>(measure)];
                 const std::vector<std::string>& shown = chart.shownFactors();
@@ -265,6 +268,35 @@ private slots:
         QCOMPARE(chart.graphNamed("base")->data()->at(2)->value, 9.0);
         window->pickMember(3, false);
         QVERIFY(!chart.graphNamed("member 3"));
+    }
+
+    void theSecondOrderIndicesAnalyseWritesAreNamedBelowTheChart()
+    {
+        const ScratchEnsemble ensemble(mFixture->path("s2"), EnsembleMethod::Sobol, true);
+        for (std::size_t m = 1; m <= ensemble.members(); ++m)
+            ensemble.store(m);
+        EnsembleFolder folder(ensemble.path);
+        folder.load();
+        analyseEnsemble(folder);
+        const auto written = readIndices(folder.file("indices.csv"));
+        std::string largest;
+        double largestValue = -1e300;
+        int pairs = 0;
+        for (const auto& [key, value] : written)
+            if (std::get<0>(key) == ensemble.setup.measures[0] && std::get<2>(key) == "S2") {
+                ++pairs;
+                if (value[0] > largestValue) {
+                    largestValue = value[0];
+                    largest = std::get<1>(key);
+                }
+            }
+        QCOMPARE(pairs, 3);
+        auto window = openWindow(ensemble);
+        window->chooseMeasure(0);
+        const QString notes = window->findChild<QLabel*>("LblIndexNotes")->text();
+        QVERIFY2(notes.startsWith("Second-order indices (S2), the largest 3 of 3: " + QString::fromStdString(largest) + " "
+                                  + QString::number(largestValue, 'g', 3) + " ("),
+                 qPrintable(notes));
     }
 
     void anUncertaintyEnsembleHasBandsButNoIndices()
