@@ -43,6 +43,7 @@
 #include <QStatusBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 
 #include <exception>
 #include <filesystem>
@@ -296,7 +297,8 @@ void TMainForm::buildMenus()
     calculate->addAction("&Steady State...");
     calculate->setEnabled(false);
 
-    QMenu* options = menuBar()->addMenu("O&ptions");
+    // Its letter is not the P of "&Parameter File", which Alt+P presses.
+    QMenu* options = menuBar()->addMenu("Opt&ions");
     mMITimeSteps = addItem(options, "&Time Steps", "MITimeSteps", nullptr);
     mMITimeSteps->setCheckable(true);
     auto* runKind = new QActionGroup(this);
@@ -332,6 +334,13 @@ void TMainForm::buildMenus()
     mMINewEnsemble = addItem(analysis, "&New Ensemble...", "MINewEnsemble", nullptr);
     mMINewEnsemble->setStatusTip("Vary parameters of the files in force over many runs: which matter, and how much");
     addItem(analysis, "&Open Ensemble...", "MIOpenEnsemble", &TMainForm::MIOpenEnsembleClick);
+
+    // F10 opens the menu bar, as in other desktop programs.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (menuBar()->isEnabled() && !menuBar()->actions().isEmpty())
+            menuBar()->setActiveAction(menuBar()->actions().constFirst());
+    });
 
     QMenu* help = menuBar()->addMenu("&Help");
     QAction* helpItem = addItem(help, "&Help", "MIHelp", &TMainForm::MIHelpClick);

@@ -224,21 +224,30 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages.size(), 2u);
     }
 
-    void altPPressesTheParameterFileLabelThenOpensTheOptionsMenu()
+    void altPOpensTheParameterFileAndF10AndAltIOpenTheMenus()
     {
         main().show();
         QVERIFY(QTest::qWaitForWindowActive(&main()));
+        QMenu* files = nullptr;
         QMenu* options = nullptr;
-        for (QAction* menu : main().menuBar()->actions())
-            if (menu->text() == "O&ptions")
+        for (QAction* menu : main().menuBar()->actions()) {
+            if (menu->text() == "&Files")
+                files = menu->menu();
+            if (menu->text() == "Opt&ions")
                 options = menu->menu();
-        QVERIFY(options);
+        }
+        QVERIFY(files && options);
+        // Pressed again, it opens the file dialog again, not a menu.
         QTest::keyClick(&main(), Qt::Key_P, Qt::AltModifier);
-        QCOMPARE(mFixture->dialogs.dialogTitles, std::vector<QString>{"Choose Parameter File"});
+        QTRY_COMPARE(mFixture->dialogs.dialogTitles.size(), 1u);
         QTest::keyClick(&main(), Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(mFixture->dialogs.dialogTitles, (std::vector<QString>{"Choose Parameter File", "Choose Parameter File"}));
+        QTest::keyClick(&main(), Qt::Key_I, Qt::AltModifier);
         QTRY_COMPARE(QApplication::activePopupWidget(), options);
         options->close();
-        QCOMPARE(mFixture->dialogs.dialogTitles.size(), 1u);
+        QTest::keyClick(&main(), Qt::Key_F10);
+        QTRY_COMPARE(QApplication::activePopupWidget(), files);
+        files->close();
     }
 
     void aReloadLeavesEditsMarkedUnsavedUntilWhatWasNotReadBackIsTheFilesAgain()
