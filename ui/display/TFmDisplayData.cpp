@@ -203,6 +203,24 @@ void TFmDisplayData::buildMenu()
     mChartMenu->addSeparator();
     add(mChartMenu, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); })->setShortcut(QKeySequence::Print);
     add(mChartMenu, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
+
+    QMenu* help = bar->addMenu("&Help");
+    add(help, "&Help", "MIHelp", [this] { MIHelpClick(); })->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void TFmDisplayData::MIHelpClick()
+{
+    messageService().showMessage(
+        MessageKind::Information,
+        "Select series in the list on the right and press Update Chart (up to ten); Plot as shows them as values, "
+        "changes or relative changes. Chart > X-axis and Y-axis choose and scale the axes; Find a series narrows "
+        "the list.\n\n"
+        "Click a slot's label below the chart to put a parameter in it, type a value into its box and press Run to "
+        "rerun the model with it. Parameters and States say what the rerun reads from the parameter file first. "
+        "Chart > Keep this run keeps the run shown as a faded overlay, labelled by the parameters that differ.\n\n"
+        "Window > Export Table As CSV writes the output as a table; Chart > Print (Ctrl+P) and Save Chart As keep "
+        "the chart.",
+        MessageButtons::Ok);
 }
 
 // --- showing and laying out

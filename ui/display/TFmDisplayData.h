@@ -115,6 +115,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void MIHelpClick();
     QWidget* buildBottomPanel();
     QWidget* buildRightPanel(QWidget* parent);
     void buildMenu();
