@@ -146,6 +146,12 @@ void TFmEnsemble::buildControls()
     mTable->verticalHeader()->setVisible(false);
     mTable->verticalHeader()->setDefaultSectionSize(mTable->fontMetrics().height() + 6);
     mTable->horizontalHeader()->setDefaultSectionSize(90);
+    // Wide enough for each heading ("Cf:mean@366-730"); the values are narrower.
+    for (int column = 0; column < mModel->columnCount(); ++column) {
+        const QString heading = mModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int width = mTable->horizontalHeader()->fontMetrics().horizontalAdvance(heading) + 24;
+        mTable->horizontalHeader()->resizeSection(column, std::max(90, width));
+    }
     mTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(mTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showMembersMenu(at); });
     // A double click draws the member over the bands, or takes it away.
