@@ -1,6 +1,7 @@
 // The ensemble window over small ensembles written by the test: its charts hold the numbers that
 // analyse writes, it follows results written into the folder while it is open, and Load into
 // Ostrel puts exactly the member's values into the model as an edit.
+#include "tests/ui/support/MnemonicWalk.h"
 #include "tests/ui/support/WindowsFixture.h"
 
 #include "ensemble/EnsembleAnalysis.h"
@@ -297,6 +298,14 @@ private slots:
         QVERIFY2(notes.startsWith("Second-order indices (S2), the largest 3 of 3: " + QString::fromStdString(largest) + " "
                                   + QString::number(largestValue, 'g', 3) + " ("),
                  qPrintable(notes));
+    }
+
+    void eachLetterOpensOneThing()
+    {
+        const ScratchEnsemble ensemble(mFixture->path("letters"), EnsembleMethod::Sobol);
+        auto window = openWindow(ensemble);
+        const QStringList clashes = mnemonicClashes(*window);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join("; ")));
     }
 
     void anUncertaintyEnsembleHasBandsButNoIndices()

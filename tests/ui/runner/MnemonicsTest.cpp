@@ -1,5 +1,6 @@
 // Every window's mnemonics: each underlined letter opens one thing only, on every page a window
 // shows, and in every menu.
+#include "tests/ui/support/MnemonicWalk.h"
 #include "tests/ui/support/WindowsFixture.h"
 
 #include "ui/display/TDlgScale.h"
@@ -14,13 +15,6 @@
 #include "ui/runner/TFmOptions.h"
 #include "ui/runner/TMainForm.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 
 #include <map>
@@ -28,94 +22,11 @@
 using namespace kestrin;
 using namespace kestrin::testing;
 
-namespace {
-
-// The letter after a single "&", lower case; none for a text without one.
-QChar mnemonicOf(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&')
-            continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toLower();
-    }
-    return {};
-}
-
-// Adds a mnemonic to those seen, saying which two texts share one.
-void note(std::map<QChar, QString>& seen, const QString& text, QStringList& clashes)
-{
-    const QChar letter = mnemonicOf(text);
-    if (letter.isNull())
-        return;
-    const auto [at, added] = seen.emplace(letter, text);
-    if (!added)
-        clashes << QString("'%1': \"%2\" and \"%3\"").arg(letter).arg(at->second, text);
-}
-
-// The clashes among the controls `window` shows now and its menu bar's menus.
-QStringList clashesShown(QWidget& window)
-{
-    std::map<QChar, QString> seen;
-    QStringList clashes;
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
-        if (!widget->isVisible() || widget->window() != &window)
-            continue;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            note(seen, button->text(), clashes);
-        else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
-            note(seen, label->text(), clashes);
-        else if (auto* group = qobject_cast<QGroupBox*>(widget))
-            note(seen, group->title(), clashes);
-        else if (auto* tabs = qobject_cast<QTabBar*>(widget))
-            for (int i = 0; i < tabs->count(); ++i)
-                note(seen, tabs->tabText(i), clashes);
-        else if (auto* bar = qobject_cast<QMenuBar*>(widget))
-            for (QAction* menu : bar->actions())
-                note(seen, menu->text(), clashes);
-    }
-    return clashes;
-}
-
-// The clashes inside each menu of the window, one menu at a time.
-QStringList clashesInMenus(QWidget& window)
-{
-    QStringList clashes;
-    for (QMenu* menu : window.findChildren<QMenu*>()) {
-        std::map<QChar, QString> seen;
-        for (QAction* item : menu->actions())
-            note(seen, item->text(), clashes);
-    }
-    return clashes;
-}
-
-} // namespace
-
 class MnemonicsTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<WindowsFixture> mFixture;
-
-    // Every page of every tab widget is looked at in turn.
-    void walk(QWidget& window)
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QStringList clashes = clashesShown(window) + clashesInMenus(window);
-        for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
-            for (int page = 0; page < tabs->count(); ++page) {
-                tabs->setCurrentIndex(page);
-                clashes += clashesShown(window);
-            }
-        }
-        window.hide();
-        clashes.removeDuplicates();
-        QVERIFY2(clashes.isEmpty(), qPrintable(window.objectName() + ": " + clashes.join("; ")));
-    }
 
 private slots:
     void init()
@@ -144,7 +55,9 @@ private slots:
             {"scale", &windows.scale()},       {"series", &windows.series()},
             {"parameter list", &windows.paramList()}, {"new ensemble", &windows.newEnsemble()},
         };
-        walk(*all.at(window));
+        QWidget& shown = *all.at(window);
+        const QStringList clashes = mnemonicClashes(shown);
+        QVERIFY2(clashes.isEmpty(), qPrintable(shown.objectName() + ": " + clashes.join("; ")));
     }
 };
 
