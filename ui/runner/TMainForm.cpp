@@ -185,17 +185,19 @@ void TMainForm::buildControls()
     times->addWidget(mPresentBox);
     times->addStretch(1);
 
-    // Notes about the next run, two lines each at most, so the window keeps its size.
+    // Notes about the next run, of fixed height, so the window keeps its size: the states' in
+    // two lines, the drivers' in three (they may begin late and end early).
     mLblDriverNote = new QLabel(mBackground);
     mLblDriverNote->setObjectName("LblDriverNote");
     mLblDriverNote->setWordWrap(true);
-    mLblDriverNote->setFixedHeight(2 * mLblDriverNote->fontMetrics().lineSpacing() + 2);
+    mLblDriverNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mLblDriverNote->setFixedHeight(3 * mLblDriverNote->fontMetrics().lineSpacing() + 2);
     // The layout gives it the window's width; its text never widens the window.
     mLblDriverNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     mLblStatesFrom = new QLabel(mBackground);
     mLblStatesFrom->setObjectName("LblStatesFrom");
     mLblStatesFrom->setWordWrap(true);
-    mLblStatesFrom->setFixedHeight(mLblDriverNote->height());
+    mLblStatesFrom->setFixedHeight(2 * mLblStatesFrom->fontMetrics().lineSpacing() + 2);
     mLblStatesFrom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     auto* buttons = new QHBoxLayout;
