@@ -271,6 +271,13 @@ void TFmOptions::showFor(const QString& menuItemName)
         mPages->setCurrentIndex(1);
     UpdateFmRunOptions();
     SavedOptions = CurrentOptions;
+    // The keyboard starts on the page's first control, not on one of a page out of sight.
+    for (QWidget* control : mPages->currentWidget()->findChildren<QWidget*>()) {
+        if (control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
+            control->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
     exec();
 }
 

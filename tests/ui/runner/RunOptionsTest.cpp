@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -111,6 +113,21 @@ private slots:
         // The dialog warns about every correction the command line prints or refuses.
         if (*c.commandLineMessage)
             QVERIFY(!dialogs().messages.empty());
+    }
+
+    void theKeyboardStartsOnThePageTheDialogOpensOn()
+    {
+        for (const char* item : {"MITimeSteps", "MISpecialRun", "MIOutOptions"}) {
+            QWidget* focused = nullptr;
+            QWidget* page = nullptr;
+            whenShown(options(), [&] {
+                focused = QApplication::focusWidget();
+                page = options().findChild<QTabWidget*>()->currentWidget();
+                options().done(QDialog::Rejected);
+            });
+            options().showFor(item);
+            QVERIFY2(focused && page && page->isAncestorOf(focused), item);
+        }
     }
 
     void anOffsetAfterTheStopTimeFallsBackToTheTimeStep()
