@@ -386,10 +386,15 @@ void TMainForm::ChooseParamFile(NameSource source)
         return;
     }
     if ((changed || !mInteractive) && !newName.empty()) {
+        bool declined = false;
         const bool read = runReportingErrors([&] {
             if (!fileExists(newName)) {
-                // A new name keeps the values in memory, written to it.
-                WriteParamFile(newName, ModelDef.numparam, ParamArray, mTotalResidual, StateArray, ModelDef.numstate);
+                // A new name keeps the values in memory, written to it; after a run, the
+                // states written are those the user chooses.
+                if (!saveParamFile(newName)) {
+                    declined = true;
+                    return;
+                }
                 NewParamFile = true;
                 ParamFileName = newName;
                 return;
@@ -408,7 +413,7 @@ void TMainForm::ChooseParamFile(NameSource source)
                 showStateSource();
             }
         });
-        if (!read) {
+        if (!read || declined) {
             mParamBox->setText(qText(oldName)); // the old file stays in force
             return;
         }
@@ -514,7 +519,8 @@ void TMainForm::openFiles(const std::string& paramFile, const std::string& drive
 bool TMainForm::saveParamFile(const std::string& fileName)
 {
     statearray states = StateArray;
-    const bool fromRun = mStateSource->fromRun();
+    // The calibrator's runs ask nothing.
+    const bool fromRun = mInteractive && mStateSource->fromRun();
     bool endStatesSaved = false;
     if (fromRun) {
         const std::string shownName = std::filesystem::path(fileName).filename().string();

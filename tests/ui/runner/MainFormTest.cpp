@@ -326,6 +326,14 @@ private slots:
         QCOMPARE(parseParamFile(fileText("ended.par"), "ended.par", ModelDef.numstate, ModelDef.numparam).states[1].value,
                  parseNumber(E15(endState)));
         QCOMPARE(from->text(), QString("The next run starts from the parameter file's initial states."));
+
+        // A new name typed after a run asks the same before the values in memory are written there.
+        runButton()->click();
+        mFixture->dialogs.answers = {MessageAnswer::Yes, MessageAnswer::Cancel};
+        WindowsFixture::typeInto(main(), "ParamBox", "probe.par");
+        QVERIFY(mFixture->dialogs.messageTexts().back().find("initial states of probe.par?") != std::string::npos);
+        QVERIFY(!std::filesystem::exists("probe.par"));
+        QCOMPARE(ParamFileName, mFixture->path("ended.par"));
     }
 
     void valuesLoadedAfterARunOfferTheInitialStatesTheyRanFrom()
@@ -423,7 +431,10 @@ private slots:
         QVERIFY(item("MIChart")->isEnabled());
 
         const std::map<QString, std::function<void()>> actions{
-            {"parameter file", [&] { createTyped("ParamBox", "new.par"); }},
+            {"parameter file", [&] {
+                 mFixture->dialogs.answers = {MessageAnswer::Yes, MessageAnswer::No}; // the file's own states
+                 WindowsFixture::typeInto(main(), "ParamBox", "new.par");
+             }},
             {"driver file", [&] { createTyped("DriverBox", "new.drr"); }},
             {"output file", [&] { WindowsFixture::typeInto(main(), "OutputBox", "new.out"); }},
             {"stop time", [&] { WindowsFixture::typeInto(main(), "MEStopTime", "5"); }},
@@ -439,7 +450,9 @@ private slots:
         QVERIFY(!item("MITable")->isEnabled());
         QCOMPARE(present->text(), QString("0"));
         QVERIFY(!OutputReady);
-        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t(action.endsWith("file") && action != "output file"));
+        // Creating a file asks first; a parameter file written after a run asks which states too.
+        QCOMPARE(mFixture->dialogs.messages.size(),
+                 std::size_t(action == "parameter file" ? 2 : action == "driver file" ? 1 : 0));
     }
 
     void cancellingTheOutputDialogOrRetypingTheNameKeepsTheOutputShown()
