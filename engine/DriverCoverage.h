@@ -1,5 +1,6 @@
-// Whether a driver file covers a run: the drivers' last record holds its values to the end of
-// the run, which a user should hear about before the run rather than find in its output.
+// Whether a driver file covers a run: before its first record the drivers hold the first
+// record's values, after its last the last record's, which a user should hear about before the
+// run rather than find in its output.
 #pragma once
 
 #include "model/RunOptions.h"
@@ -9,14 +10,20 @@
 
 namespace kestrin {
 
-// The time of the driver file's last record (its magnitude), or nothing for a file that is
-// missing, holds no record or cannot be read to its end (the run reports those itself). Uses
-// the driver reader, so it must not be called while a run reads drivers.
-std::optional<double> lastDriverTime(const std::string& fileName);
+// The times (magnitudes) of a driver file's first and last records.
+struct DriverSpan {
+    double first = 0;
+    double last = 0;
+};
 
-// The note for a run from `startTime` to `stopTime` whose drivers end at `lastTime`, before
-// the last time the run looks drivers up (the stop time, or the end of the repeat period when
-// the drivers are repeated); empty when the drivers reach it.
-std::string driverCoverageNote(double lastTime, double startTime, double stopTime, const TRunOptions& options);
+// The span of the driver file's records, or nothing for a file that is missing, holds no
+// record or cannot be read to its end (the run reports those itself). Uses the driver reader,
+// so it must not be called while a run reads drivers.
+std::optional<DriverSpan> driverSpan(const std::string& fileName);
+
+// The note for a run from `startTime` to `stopTime` whose drivers span `span`: said when they
+// begin after the first time the run looks drivers up, or end before the last (the stop time,
+// or the end of the repeat period when the drivers are repeated); empty when they cover both.
+std::string driverCoverageNote(const DriverSpan& span, double startTime, double stopTime, const TRunOptions& options);
 
 } // namespace kestrin

@@ -58,6 +58,11 @@ std::optional<OptionCorrection> RunOptionEntry::enterOutputOffset(double offset)
     return std::nullopt;
 }
 
+std::optional<std::string> RunOptionEntry::stepsMismatch() const
+{
+    return discreteStepMismatch(mOptions.IntegratorTimeStep, mOptions.DiscreteTimeStep);
+}
+
 std::optional<OptionCorrection> RunOptionEntry::enterStep(double& field, double step,
                                                           void (*check)(double&, double, double, double),
                                                           const std::string& messagePrefix)

@@ -43,6 +43,11 @@ public:
     // A first output time after the stop time falls back to the integrator time step.
     std::optional<OptionCorrection> enterOutputOffset(double offset);
 
+    // What is wrong with the integrator and discrete time steps together: an integrator time
+    // step that does not divide the discrete one, which a run is refused with. Either entry may
+    // set it right, so neither refuses it; nothing when they fit.
+    std::optional<std::string> stepsMismatch() const;
+
 private:
     std::optional<OptionCorrection> enterStep(double& field, double step,
                                               void (*check)(double&, double, double, double),

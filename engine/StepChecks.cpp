@@ -1,6 +1,7 @@
 // Checks of the run's time steps and first output time.
 #include "engine/StepChecks.h"
 
+#include "files/FieldFormats.h"
 #include "model/ModelMath.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
@@ -31,6 +32,24 @@ constexpr StepMessages kDiscreteStepMessages{
     "Discrete time step must be a multiple of integrator time step. Discrete time step changed to current integrator time step. ",
 };
 
+bool isWholeMultiple(double value, double of)
+{
+    const double multiple = value / of;
+    return std::fabs(multiple - nint(multiple)) <= 1e-8;
+}
+
+std::string numberText(double value)
+{
+    return std::string(G15(value).view());
+}
+
+// A step a user can type exactly: at most four decimals, so that it divides the discrete step
+// to within the checks' tolerance (1/3 typed as 0.3333 would not).
+bool isTypeable(double step)
+{
+    return isWholeMultiple(step, 0.0001);
+}
+
 // A step must be a whole multiple of the integrator time step that fits into the run.
 void checkStepAgainstRun(double& Step, double dt, double start, double stop, const StepMessages& messages)
 {
@@ -42,14 +61,57 @@ void checkStepAgainstRun(double& Step, double dt, double start, double stop, con
         Step = stop - start;
         throw EStepTooLarge(messages.tooLarge);
     }
-    const double multiple = Step / dt;
-    if (std::fabs(multiple - nint(multiple)) > 1e-8) {
+    if (!isWholeMultiple(Step, dt)) {
         Step = dt;
         throw EStepNotMultiple(messages.notMultiple);
     }
 }
 
 } // namespace
+
+std::optional<std::string> discreteStepMismatch(double dt, double discreteStep)
+{
+    if (!(dt > 0.0) || !(discreteStep > 0.0) || isWholeMultiple(discreteStep, dt))
+        return std::nullopt;
+    // The steps that divide the discrete step are discreteStep / n; name the nearest on either
+    // side of the step given that can be typed as they are.
+    std::optional<double> below;
+    std::optional<double> above;
+    for (int n = 1; n <= 10000 && !below; ++n) {
+        const double step = discreteStep / n;
+        if (!isTypeable(step))
+            continue;
+        if (step > dt)
+            above = step;
+        else
+            below = step;
+    }
+    std::string fitting;
+    for (const std::optional<double>& step : {below, above})
+        if (step)
+            fitting += (fitting.empty() ? "" : " or ") + numberText(*step);
+    // The update comes when a step ends on a multiple of the discrete step: after the least
+    // whole number of steps that spans a whole number of discrete steps.
+    std::string spacing;
+    const std::string unit = ModelDef.timeunit.empty() ? " time units" : " " + ModelDef.timeunit;
+    for (int steps = 1; steps <= 10000; ++steps) {
+        if (isWholeMultiple(steps * dt, discreteStep)) {
+            spacing = " (every " + numberText(steps * dt) + unit + " instead of every " + numberText(discreteStep)
+                      + ")";
+            break;
+        }
+    }
+    return "The integrator time step, " + numberText(dt) + ", does not divide the discrete time step, "
+           + numberText(discreteStep) + ", so the discrete update would not come when it is due" + spacing
+           + ". Use an integrator time step that divides it, such as " + fitting
+           + ", or a discrete time step that is a multiple of " + numberText(dt) + ". ";
+}
+
+void checkStepsFit(double dt, double discreteStep)
+{
+    if (const auto mismatch = discreteStepMismatch(dt, discreteStep))
+        throw EStepNotMultiple(*mismatch);
+}
 
 void checkIntegratorTimeStep(double step)
 {

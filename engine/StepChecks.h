@@ -2,6 +2,9 @@
 // command-line runner.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace kestrin {
 
 // Refuses an integrator time step that is not a positive finite number (a run with it
@@ -25,5 +28,15 @@ void CheckOutputOffset(double Offset);
 void checkOutputStep(double& step, double dt, double start, double stop);
 void checkDiscreteStep(double& step, double dt, double start, double stop);
 void checkOutputOffset(double offset, double stop);
+
+// The discrete update comes at the steps that end on a multiple of the discrete time step, so
+// an integrator time step `dt` that does not divide `discreteStep` would space the updates
+// unevenly or too far apart (0.3 against 1 gives one every 3 time units). Returns what to tell
+// the user, naming integrator time steps that do divide it; nothing when `dt` fits.
+std::optional<std::string> discreteStepMismatch(double dt, double discreteStep);
+
+// Throws EStepNotMultiple with that text when `dt` does not divide `discreteStep`; a run is
+// refused with it before it starts.
+void checkStepsFit(double dt, double discreteStep);
 
 } // namespace kestrin

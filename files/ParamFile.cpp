@@ -80,13 +80,44 @@ std::string lineMissing(std::string_view kind, int index, int numstate, int nump
            + std::to_string(index) + " is missing";
 }
 
+// The first line whose name is not the one the model has there. Values are read by position
+// alone, so it matters only when the count of lines goes wrong: it is where it went wrong.
+class StrayLine {
+public:
+    void check(std::string_view nameChunk, const std::string& expected, std::string_view kind, int index, int line)
+    {
+        if (mLine != 0 || expected.empty()
+            || comparableName(nameChunk) == comparableName(std::string_view(expected).substr(0, FieldWidth)))
+            return;
+        mLine = line;
+        mText = std::string(trimmed(nameChunk));
+        mWhere = "the line of " + std::string(kind) + " " + std::to_string(index) + " (" + expected + ")";
+    }
+
+    // Throws the error for a file that lacks or repeats a line, at the stray line when there is one.
+    [[noreturn]] void refuse(const std::string& message, std::string_view fileName, int line, int column,
+                             std::string_view text) const
+    {
+        if (mLine == 0)
+            throw EFileError(message, fileName, line, column, text);
+        throw EFileError(message + "; line " + std::to_string(mLine) + " is the first out of place: it holds \""
+                             + mText + "\" where " + mWhere + " belongs",
+                         fileName, mLine, 1, mText);
+    }
+
+private:
+    int mLine = 0;
+    std::string mText;
+    std::string mWhere;
+};
+
 // A state or parameter line must be there; a file that ends before it lacks lines.
 void requireLine(TextReader& reader, std::string_view fileName, std::string_view kind, int index, int numstate,
-                 int numparam)
+                 int numparam, const StrayLine& stray)
 {
     if (reader.atEnd())
-        throw EFileError(lineMissing(kind, index, numstate, numparam) + " at the end of the file", fileName,
-                         reader.currentLine());
+        stray.refuse(lineMissing(kind, index, numstate, numparam) + " at the end of the file", fileName,
+                     reader.currentLine(), 0, {});
 }
 
 // The name column takes 25 characters and a blank. A name that runs on into the value's
@@ -123,11 +154,14 @@ ParamFileValues parseParamFile(std::string_view text, std::string_view fileName,
     }
 
     ParamFileValues values;
+    StrayLine stray;
     try {
         for (int i = 1; i <= numstate; ++i) {
             ParamFileValues::State& state = values.states[static_cast<std::size_t>(i)];
-            requireLine(reader, fileName, "state", i, numstate, numparam);
-            checkNameColumn(reader.readChunk(kChunkLength), reader, fileName);
+            requireLine(reader, fileName, "state", i, numstate, numparam, stray);
+            const std::string_view name = reader.readChunk(kChunkLength);
+            checkNameColumn(name, reader, fileName);
+            stray.check(name, StateArray[i].name, "state", i, reader.tokenLine());
             state.value = parseNumber(trimmed(reader.readChunk(kChunkLength)));
             reader.readChunk(kChunkLength); // units
             state.holdconstant = readsAsTrue(reader.readChunk(kChunkLength));
@@ -137,13 +171,13 @@ ParamFileValues parseParamFile(std::string_view text, std::string_view fileName,
         // The number of a parameter line may stand anywhere after its name column, but on
         // its own line.
         for (int j = 1; j <= numparam; ++j) {
-            requireLine(reader, fileName, "parameter", j, numstate, numparam);
+            requireLine(reader, fileName, "parameter", j, numstate, numparam, stray);
             const std::string_view name = reader.readChunk(kChunkLength);
             if (isResidualLabel(name))
-                throw EFileError(lineMissing("parameter", j, numstate, numparam)
-                                     + ": the residual line stands in its place",
-                                 fileName, reader.tokenLine(), 1, trimmed(name));
+                stray.refuse(lineMissing("parameter", j, numstate, numparam) + ": the residual line stands in its place",
+                             fileName, reader.tokenLine(), 1, trimmed(name));
             checkNameColumn(name, reader, fileName);
+            stray.check(name, ParamArray[j].name, "parameter", j, reader.tokenLine());
             values.params[static_cast<std::size_t>(j)] = readNumberOnLine(reader, fileName);
             reader.readChunk(kChunkLength); // units
             reader.skipLine();
@@ -153,11 +187,10 @@ ParamFileValues parseParamFile(std::string_view text, std::string_view fileName,
         if (!reader.atEndIgnoringBlanks()) {
             const std::string_view label = reader.readChunk(kChunkLength);
             if (!isResidualLabel(label))
-                throw EFileError("The line after the last parameter must be the residual line (\"Total Residual\" "
-                                 "and a number): the file holds a line more than the model's "
-                                     + std::to_string(numstate) + " states and " + std::to_string(numparam)
-                                     + " parameters",
-                                 fileName, reader.tokenLine(), 1, trimmed(label));
+                stray.refuse("The line after the last parameter must be the residual line (\"Total Residual\" and "
+                             "a number): the file holds a line more than the model's "
+                                 + std::to_string(numstate) + " states and " + std::to_string(numparam) + " parameters",
+                             fileName, reader.tokenLine(), 1, trimmed(label));
             values.totalResidual = readNumberOnLine(reader, fileName);
         }
         if (values.totalResidual == 0.0)

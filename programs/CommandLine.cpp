@@ -206,6 +206,13 @@ std::vector<std::string> applyCommandLine(const CommandLine& line)
         refuseCorrected(entry.enterDiscreteTimeStep(*line.discreteStep), "--discrete-step", "the discrete time step");
     if (line.outputOffset)
         refuseCorrected(entry.enterOutputOffset(*line.outputOffset), "--output-offset", "the first output time");
+    // Only a time step given with the default discrete step gets here: a discrete step given
+    // that does not fit has been refused above.
+    if (std::optional<std::string> mismatch = entry.stepsMismatch()) {
+        mismatch->front() = 't';
+        mismatch->pop_back();
+        throw UsageError("--time-step " + numberText(options.IntegratorTimeStep) + ": " + *mismatch);
+    }
     options.OutputEndOfRunOnly = line.endOfRunOnly;
     options.AppendOutput = line.append;
     options.RepeatDrivers = line.repeatDrivers.has_value();

@@ -1,8 +1,12 @@
 // Opening ensemble windows from Ostrel's main window.
 #include "programs/EnsembleWindowOpener.h"
 
+#include "files/FileText.h"
 #include "files/OutputCells.h"
+#include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
+#include "model/stypes.h"
+#include "ui/display/RunDifference.h"
 #include "ui/ensemble/TFmEnsemble.h"
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/DialogService.h"
@@ -15,7 +19,37 @@
 
 namespace kestrin {
 
-std::optional<BaseRunSeries> EnsembleWindowOpener::lastRun()
+EnsembleWindowOpener::EnsembleWindowOpener(DialogService& dialogs, TMainForm& main) : mDialogs(dialogs), mMain(main)
+{
+    QObject::connect(&main, &TMainForm::runFinished, &main, [this] {
+        mLastRunLabel = describeRun();
+        mLastRunOutput = OutputFileName;
+        const std::optional<BaseRunSeries> run = lastRun();
+        for (const QPointer<TFmEnsemble>& window : mWindows)
+            if (window && run)
+                window->setBaseRun(*run);
+    });
+}
+
+std::string EnsembleWindowOpener::describeRun()
+{
+    std::string label = "Base run: " + std::filesystem::path(ParamFileName).filename().string();
+    try {
+        const ParamFileValues file =
+            parseParamFile(readFileText(ParamFileName), ParamFileName, ModelDef.numstate, ModelDef.numparam);
+        paramarray fileParams = ParamArray;
+        for (int j = 1; j <= ModelDef.numparam; ++j)
+            fileParams[j].value = file.params[static_cast<std::size_t>(j)];
+        if (const std::string edited = RunDifference::describe(ParamArray, fileParams, ModelDef.numparam);
+            !edited.empty())
+            label += ", " + edited;
+    } catch (const std::exception&) {
+        // A file that cannot be read now still names the run.
+    }
+    return label;
+}
+
+std::optional<BaseRunSeries> EnsembleWindowOpener::lastRun() const
 {
     if (!OutputReady || OutputFileName.empty() || !std::filesystem::exists(OutputFileName))
         return std::nullopt;
@@ -26,6 +60,9 @@ std::optional<BaseRunSeries> EnsembleWindowOpener::lastRun()
         return std::nullopt; // an output the display cannot read is no base run either
     }
     BaseRunSeries run;
+    run.label = OutputFileName == mLastRunOutput && !mLastRunLabel.empty()
+                    ? mLastRunLabel
+                    : "Base run: " + std::filesystem::path(OutputFileName).filename().string();
     for (std::size_t record = 0; record < cells.recordCount(); ++record)
         run.times.push_back(cells.fileValue(record, 0));
     for (std::size_t column = 1; column < cells.columnCount(); ++column) {
@@ -66,6 +103,7 @@ void EnsembleWindowOpener::openEnsemble(const QString& folder)
                 mLastOpened = nullptr;
         });
         mLastOpened = window;
+        mWindows.emplace_back(window);
         window->show();
     });
 }

@@ -5,7 +5,11 @@
 #include "ui/ensemble/BaseRunSeries.h"
 #include "ui/runner/EnsembleOpener.h"
 
+#include <QPointer>
+
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kestrin {
 
@@ -15,20 +19,28 @@ class TMainForm;
 
 class EnsembleWindowOpener final : public EnsembleOpener {
 public:
-    EnsembleWindowOpener(DialogService& dialogs, TMainForm& main) : mDialogs(dialogs), mMain(main) {}
+    // Open windows take each run of the main window as their base run when it ends.
+    EnsembleWindowOpener(DialogService& dialogs, TMainForm& main);
 
     // Shows the window, or says through the dialogs why it cannot open.
     void openEnsemble(const QString& folder) override;
     // The window last opened, while it is open.
     TFmEnsemble* lastOpened() const { return mLastOpened; }
 
-    // The output file of the main window's last run, when there is one to read.
-    static std::optional<BaseRunSeries> lastRun();
+    // The output file of the main window's last run, when there is one to read, labelled by
+    // what it ran.
+    std::optional<BaseRunSeries> lastRun() const;
 
 private:
+    // What the run that just ended ran: its parameter file and the values that differ from it.
+    static std::string describeRun();
+
     DialogService& mDialogs;
     TMainForm& mMain;
     TFmEnsemble* mLastOpened = nullptr;
+    std::vector<QPointer<TFmEnsemble>> mWindows;
+    std::string mLastRunLabel;
+    std::string mLastRunOutput; // the output file that run wrote
 };
 
 } // namespace kestrin

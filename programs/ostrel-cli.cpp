@@ -51,9 +51,10 @@ int runFromFiles(const CommandLine& line)
         return kExitRefused;
     }
 
-    // Drivers shorter than the run hold their last values; say so before the run, not after.
-    if (const auto last = lastDriverTime(line.driverFile)) {
-        const std::string note = driverCoverageNote(*last, StartTime, StopTime, CurrentOptions);
+    // Drivers that begin after the start or end before the stop time hold their first or last
+    // values; say so before the run, not after.
+    if (const auto span = driverSpan(line.driverFile)) {
+        const std::string note = driverCoverageNote(*span, StartTime, StopTime, CurrentOptions);
         if (!note.empty())
             std::cerr << note << '\n';
     }

@@ -156,5 +156,35 @@ TEST(IntegratorTimeStepCheck, RefusesStepsARunCouldNotUse)
     }
 }
 
+TEST(DiscreteStepMismatch, AnIntegratorStepMustDivideTheDiscreteStep)
+{
+    const struct {
+        double dt;
+        double discrete;
+        const char* fitting; // the steps named, or empty when dt fits
+    } cases[] = {
+        {1, 1, ""},
+        {0.1, 1, ""}, // ten steps of 0.1 make 1 only to within rounding
+        {0.25, 1, ""},
+        {0.3, 0.6, ""},
+        {0.3, 1, "such as 0.25 or 0.5,"},
+        {0.7, 1, "such as 0.5 or 1,"},
+        {0.3, 7, "such as 0.28 or 0.35,"},
+        {2, 1, "such as 1,"},
+        {0.03, 1, "such as 0.025 or 0.04,"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> mismatch = discreteStepMismatch(c.dt, c.discrete);
+        if (!*c.fitting) {
+            EXPECT_FALSE(mismatch) << c.dt << " against " << c.discrete;
+            EXPECT_NO_THROW(checkStepsFit(c.dt, c.discrete));
+            continue;
+        }
+        ASSERT_TRUE(mismatch) << c.dt << " against " << c.discrete;
+        EXPECT_NE(mismatch->find(c.fitting), std::string::npos) << *mismatch;
+        EXPECT_THROW(checkStepsFit(c.dt, c.discrete), EStepNotMultiple);
+    }
+}
+
 } // namespace
 } // namespace kestrin

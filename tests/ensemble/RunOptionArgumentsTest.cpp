@@ -37,7 +37,8 @@ TEST(RunOptionArgumentsTest, TheOptionsInForceReadBackToTheSameOptions)
     const Case cases[] = {
         {"--start 1 --stop 730", "--start 1 --stop 730"},
         {"--start -5 --stop 36500 --reset-states 365", "--start -5 --stop 36500 --reset-states 365"},
-        {"--start 1 --stop 100 --time-step 0.3", "--start 1 --stop 100 --time-step 0.3 --output-step 0.3"},
+        {"--start 1 --stop 100 --time-step 0.3 --discrete-step 0.6",
+         "--start 1 --stop 100 --time-step 0.3 --discrete-step 0.6 --output-step 0.3"},
         {"--start 1 --stop 100 --time-step 0.5 --discrete-step 2 --output-step 5 --output-offset 10",
          "--start 1 --stop 100 --time-step 0.5 --discrete-step 2 --output-step 5 --output-offset 10"},
         {"--start 1 --stop 999 --end-of-run-only --repeat-drivers 365 --hold-states",

@@ -238,18 +238,25 @@ TEST_F(ParamFileTest, MissingOrDoubledLinesAreRefusedButAMissingResidualReadsAs9
          "missing at the end of the file"},
         {"state lines cut off", [](auto& lines, auto) { lines.resize(11); }, 12,
          "the line of state 11 is missing at the end of the file"},
-        {"a state line missing", [](auto& lines, auto) { lines.erase(lines.begin() + 5); }, 174,
-         "the line of parameter 112 is missing: the residual line stands in its place"},
+        // Where a line is missing or doubled, the error stands at the first line out of place.
+        {"a state line missing", [](auto& lines, auto) { lines.erase(lines.begin() + 5); }, 6,
+         "the line of parameter 112 is missing: the residual line stands in its place; line 6 is the first out of "
+         "place: it holds \"" + StateArray[6].name + "\" where the line of state 5 (" + StateArray[5].name
+             + ") belongs"},
+        {"the first parameter line missing",
+         [](auto& lines, auto firstParam) { lines.erase(lines.begin() + static_cast<long>(firstParam)); }, 63,
+         "line 63 is the first out of place: it holds \"" + ParamArray[2].name + "\" where the line of parameter 1 ("
+             + ParamArray[1].name + ") belongs"},
         {"a parameter line missing",
-         [](auto& lines, auto firstParam) { lines.erase(lines.begin() + static_cast<long>(firstParam) + 3); }, 174,
+         [](auto& lines, auto firstParam) { lines.erase(lines.begin() + static_cast<long>(firstParam) + 3); }, 66,
          "the line of parameter 112 is missing"},
         {"a parameter line twice",
          [](auto& lines, auto firstParam) {
              lines.insert(lines.begin() + static_cast<long>(firstParam) + 3, lines[firstParam + 3]);
          },
-         175, "The line after the last parameter must be the residual line"},
-        {"a state line twice", [](auto& lines, auto) { lines.insert(lines.begin() + 7, lines[7]); }, 175,
-         "The line after the last parameter must be the residual line"},
+         67, "The line after the last parameter must be the residual line"},
+        {"a state line twice", [](auto& lines, auto) { lines.insert(lines.begin() + 7, lines[7]); }, 9,
+         "line 9 is the first out of place"},
     };
     for (const LineCase& c : cases) {
         std::vector<std::string> lines = validLines();

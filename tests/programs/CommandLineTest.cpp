@@ -201,13 +201,23 @@ TEST_F(CommandLineProgram, ARunWritesTheOutputFile)
     EXPECT_NE(errors.find("11 output lines written"), std::string::npos) << errors;
 }
 
-TEST_F(CommandLineProgram, SaysBeforeTheRunWhenTheDriversEndBeforeTheStopTime)
+TEST_F(CommandLineProgram, SaysBeforeTheRunWhenTheDriversBeginAfterTheStartOrEndBeforeTheStopTime)
 {
     const std::string output = (mFolder / "run.out").string();
     EXPECT_EQ(run(files(output) + " --start 1 --stop 30 --quiet"), 0) << errors;
     EXPECT_EQ(errors, "");
     EXPECT_EQ(run(files(output) + " --start 1 --stop 40 --quiet"), 0) << errors;
     EXPECT_EQ(errors, "The drivers end at time 30 (days): their last values are held from 30 to the stop time, 40.\n");
+    {
+        std::ofstream file(mDrivers, std::ios::binary);
+        file << "Time\r\ndays\r\n";
+        for (int day = 10; day <= 30; ++day)
+            file << day << " 380 26 15 18 2 22 0.0011 0.0011 -1 -1 -1 -1 -1 -1 -1 -1 0 0\r\n";
+    }
+    EXPECT_EQ(run(files(output) + " --start 1 --stop 30 --quiet"), 0) << errors;
+    EXPECT_EQ(errors, "The drivers begin at time 10 (days): their first values are held from the start time, 1, to 10.\n");
+    EXPECT_EQ(run(files(output) + " --start 10 --stop 30 --quiet"), 0) << errors;
+    EXPECT_EQ(errors, "");
 }
 
 TEST_F(CommandLineProgram, RefusalsWriteNothing)

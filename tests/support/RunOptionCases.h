@@ -32,13 +32,27 @@ struct RunOptionCase {
 inline const std::vector<RunOptionCase>& runOptionCases()
 {
     static const std::vector<RunOptionCase> cases{
-        {"time step 0.3 corrects the output step only", 1, 30, "0.3", "", "", "", 0.3, 0.3, 1, 0, false,
-         "Output time step changed to 0.3: the default, 1, is not a multiple of the integrator time step, 0.3."},
+        // The discrete update comes at the steps that end on a multiple of the discrete step, so
+        // an integrator time step must divide it.
+        {"time step 0.3 does not divide the discrete step 1", 1, 30, "0.3", "", "", "", 0.3, 0.3, 1, 0, true,
+         "--time-step 0.3: the integrator time step, 0.3, does not divide the discrete time step, 1, so the "
+         "discrete update would not come when it is due (every 3 days instead of every 1). Use an integrator "
+         "time step that divides it, such as 0.25 or 0.5, or a discrete time step that is a multiple of 0.3."},
+        {"time step 0.4 does not divide the discrete step 1", 1, 30, "0.4", "", "", "", 0.4, 0.4, 1, 0, true,
+         "--time-step 0.4: the integrator time step, 0.4, does not divide the discrete time step, 1, so the "
+         "discrete update would not come when it is due (every 2 days instead of every 1). Use an integrator "
+         "time step that divides it, such as 0.25 or 0.5, or a discrete time step that is a multiple of 0.4."},
+        {"time step 2 is longer than the discrete step 1", 1, 30, "2", "", "", "", 2, 2, 1, 0, true,
+         "--time-step 2: the integrator time step, 2, does not divide the discrete time step, 1, so the "
+         "discrete update would not come when it is due (every 2 days instead of every 1). Use an integrator "
+         "time step that divides it, such as 1, or a discrete time step that is a multiple of 2."},
         {"time step 0.3 with output step 1", 1, 30, "0.3", "1", "", "", 0.3, 0.3, 1, 0, true,
          "--output-step 1: the output time step is not a multiple of the integrator time step, 0.3."},
-        {"time step 0.3 with output step 0.6", 1, 30, "0.3", "0.6", "", "", 0.3, 0.6, 1, 0, false, ""},
+        {"time step 0.3 with output and discrete steps 0.6", 1, 30, "0.3", "0.6", "0.6", "", 0.3, 0.6, 0.6, 0, false,
+         ""},
         {"time step 0.25 fits the defaults", 1, 30, "0.25", "", "", "", 0.25, 1, 1, 0, false, ""},
-        {"time step 2 raises the output step", 1, 30, "2", "", "", "", 2, 2, 1, 0, false,
+        {"time step 0.5 fits the defaults", 1, 30, "0.5", "", "", "", 0.5, 1, 1, 0, false, ""},
+        {"time step 2 raises the output step", 1, 30, "2", "", "2", "", 2, 2, 2, 0, false,
          "Output time step changed to 2: the default, 1, is less than the integrator time step, 2."},
         {"output step below the time step", 1, 30, "", "0.5", "", "", 1, 1, 1, 0, true,
          "--output-step 0.5: the output time step is less than the integrator time step, 1."},

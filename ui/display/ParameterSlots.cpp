@@ -47,9 +47,8 @@ void ParameterSlots::buildSlots()
         slot.edit->setObjectName(QString("mePar%1").arg(number));
         slot.edit->setProperty("tag", number);
         slot.edit->setEnabled(false);
-        slot.edit->setToolTip("The parameter's value, stored in the model as the box is left. A rerun with "
-                              "Parameters ticked reads the parameter file again and drops it: untick Parameters "
-                              "to rerun with it");
+        slot.edit->setToolTip("The parameter's value, stored in the model as the box is left; the rerun runs "
+                              "it (with Parameters ticked it asks whether to save it first)");
         slot.edit->setFixedWidth(fontMetrics().horizontalAdvance("-0.000123456789012"));
         const int row = (i / 2) * 2;
         const int column = i % 2;
@@ -72,9 +71,9 @@ void ParameterSlots::buildRunControls(TDlgReload& reload)
     mCbParams->setObjectName("cbParams");
     mCbState = new QCheckBox("States", this);
     mCbState->setObjectName("cbState");
-    mCbParams->setToolTip("Ticked, the rerun first reads the parameters from the parameter file again, dropping "
-                          "values edited and not saved (it asks first); unticked, it uses the values in memory, "
-                          "the slots' included");
+    mCbParams->setToolTip("Ticked, the rerun first reads the parameters from the parameter file again; values "
+                          "edited and not saved, the slots' included, are kept: it asks whether to save them first. "
+                          "Unticked, it uses the values in memory");
     mCbState->setToolTip("Ticked, the rerun starts from the parameter file's initial states; unticked, it "
                          "continues from the states the last run ended with");
     mCbParams->setChecked(reload.reloadsParameters());

@@ -203,6 +203,24 @@ void TFmDisplayData::buildMenu()
     mChartMenu->addSeparator();
     add(mChartMenu, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); })->setShortcut(QKeySequence::Print);
     add(mChartMenu, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
+
+    QMenu* help = bar->addMenu("&Help");
+    add(help, "&Help", "MIHelp", [this] { MIHelpClick(); })->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void TFmDisplayData::MIHelpClick()
+{
+    messageService().showMessage(
+        MessageKind::Information,
+        "Select series in the list on the right and press Update Chart (up to ten); Plot as shows them as values, "
+        "changes or relative changes. Chart > X-axis and Y-axis choose and scale the axes; Find a series narrows "
+        "the list.\n\n"
+        "Click a slot's label below the chart to put a parameter in it, type a value into its box and press Run to "
+        "rerun the model with it. Parameters and States say what the rerun reads from the parameter file first. "
+        "Chart > Keep this run keeps the run shown as a faded overlay, labelled by the parameters that differ.\n\n"
+        "Window > Export Table As CSV writes the output as a table; Chart > Print (Ctrl+P) and Save Chart As keep "
+        "the chart.",
+        MessageButtons::Ok);
 }
 
 // --- showing and laying out
@@ -473,22 +491,25 @@ void TFmDisplayData::meParExit(int slot)
     mPnCalibrate->editFinished(slot);
 }
 
-bool TFmDisplayData::mayDropUnsavedParameters()
+std::optional<bool> TFmDisplayData::rerunReadsParameters()
 {
-    // Reading the parameters again drops unsaved edits; ask first, as leaving the program does.
+    // Reading the parameters again would drop unsaved edits, the slots' among them, and rerun
+    // the file's values instead of those shown: ask first, as leaving the program does.
     if (!mReload.reloadsParameters() || !ParamsChanged)
-        return true;
+        return mReload.reloadsParameters();
     const MessageAnswer answer = messageService().showMessage(
         MessageKind::Confirmation,
-        "The parameters were changed and not saved, and the rerun reads them from the parameter file again. Save "
-        "the parameter file before the rerun?",
+        "The parameters were changed and not saved, and with Parameters ticked the rerun reads them from the "
+        "parameter file again. Save the parameter file first, so that the rerun runs the changed values?\n\n"
+        "No reruns the changed values without saving them; Cancel does not rerun.",
         MessageButtons::YesNoCancel);
     if (answer == MessageAnswer::Cancel)
+        return std::nullopt;
+    if (answer == MessageAnswer::No)
         return false;
-    if (answer == MessageAnswer::Yes) {
-        mMain.MISaveParamClick();
-        return !ParamsChanged; // a failed save has been reported and keeps the edits
-    }
+    mMain.MISaveParamClick();
+    if (ParamsChanged) // cancelled or failed (and reported): the edits stay unsaved
+        return std::nullopt;
     return true;
 }
 
@@ -498,9 +519,12 @@ void TFmDisplayData::BtnRunCalibrateClick()
                                      MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return;
-    if (!mayDropUnsavedParameters())
+    const std::optional<bool> readsParameters = rerunReadsParameters();
+    if (!readsParameters)
         return;
-    const bool reloaded = runReportingErrors([this] { mReload.ReloadFromParameterFile(); });
+    const bool readsStates = mReload.reloadsStates();
+    const bool reloaded = !(*readsParameters || readsStates)
+                          || runReportingErrors([&] { mReload.reloadParts(*readsParameters, readsStates); });
     // The slots show what the run will use, also when the reload put the file's values back.
     refreshMeParCalibrate();
     if (!reloaded)

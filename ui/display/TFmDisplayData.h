@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void MIHelpClick();
     QWidget* buildBottomPanel();
     QWidget* buildRightPanel(QWidget* parent);
     void buildMenu();
@@ -124,9 +126,10 @@ private:
     OutputChart::PlotAs plotAsChoice() const;
     // Names each kept run by the parameters that differ from the current run's.
     void labelKeptRuns();
-    // Before a rerun that reloads the parameters: asks whether to save unsaved edits; false
-    // when the user cancels or saving failed.
-    bool mayDropUnsavedParameters();
+    // Whether the rerun reads the parameters from the file: as Parameters says, unless edits
+    // not saved would be dropped, when the user saves them first or reruns them unsaved;
+    // nothing when the user cancels or saving failed.
+    std::optional<bool> rerunReadsParameters();
 
     DialogService& mDialogs;
     TMainForm& mMain;

@@ -166,7 +166,12 @@ void TDataForm::BtnOKClick()
     ClearGrid();
     ParamsChanged = true;
     OutputReady = false;
+    bool edited = false;
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        edited = edited || StateArray[i].value != mSavedStates[i].value;
     accept();
+    if (edited)
+        emit valuesEdited();
 }
 
 void TDataForm::reject()

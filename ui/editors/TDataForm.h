@@ -37,6 +37,10 @@ public:
     // "&Cancel", "&Close", Escape and the title bar: the states as they were at opening.
     void reject() override;
 
+signals:
+    // OK stored state values that differ from those shown at opening.
+    void valuesEdited();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

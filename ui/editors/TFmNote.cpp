@@ -8,16 +8,21 @@
 #include "model/stypes.h"
 #include "ui/shared/DialogService.h"
 #include "ui/shared/HandlerErrors.h"
+#include "ui/shared/NumberText.h"
 #include "ui/shared/OpenerCentring.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 
 namespace kestrin {
@@ -54,8 +59,18 @@ TFmNote::TFmNote(DialogService& dialogs, std::function<void()> chooseDriver, QWi
     connect(save, &QPushButton::clicked, this, &TFmNote::BtnSaveFileClick);
     connect(close, &QPushButton::clicked, this, &TFmNote::BtnCloseClick);
 
+    mEdGoToDay = new QLineEdit(this);
+    mEdGoToDay->setObjectName("EdGoToDay");
+    mEdGoToDay->setToolTip("Type a time and press Enter to go to the first record at or after it");
+    mEdGoToDay->setFixedWidth(QFontMetrics(mEdGoToDay->font()).horizontalAdvance("0000000000"));
+    auto* goToLabel = new QLabel("&Go to time", this);
+    goToLabel->setBuddy(mEdGoToDay);
+    connect(mEdGoToDay, &QLineEdit::returnPressed, this, [this] { goToTime(mEdGoToDay->text()); });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(choose);
+    bottom->addSpacing(12);
+    bottom->addWidget(goToLabel);
+    bottom->addWidget(mEdGoToDay);
     bottom->addStretch(1);
     bottom->addWidget(save);
     bottom->addWidget(close);
@@ -76,6 +91,8 @@ TFmNote::TFmNote(DialogService& dialogs, std::function<void()> chooseDriver, QWi
     connect(mMoDrivers->horizontalScrollBar(), &QScrollBar::valueChanged, mHeader->horizontalScrollBar(),
             &QScrollBar::setValue);
     connect(mMoDrivers->verticalScrollBar(), &QScrollBar::valueChanged, this, &TFmNote::showHeaderWhenScrolled);
+    // Moving the cursor scrolls the text without a word from the scroll bar, only a repaint.
+    connect(mMoDrivers, &QPlainTextEdit::updateRequest, this, &TFmNote::showHeaderWhenScrolled);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -127,7 +144,47 @@ void TFmNote::showHeaderWhenScrolled()
             mHeader->setPlainText(header);
         mHeader->horizontalScrollBar()->setValue(mMoDrivers->horizontalScrollBar()->value());
     }
+    if (mHeader->isVisibleTo(this) == scrolled)
+        return;
+    // Shown, the header takes two lines from the text: a cursor in sight (Ctrl+End's last line)
+    // stays in sight.
+    const bool cursorInSight = mMoDrivers->viewport()->rect().contains(mMoDrivers->cursorRect());
     mHeader->setVisible(scrolled);
+    // Once the layout has given the header its room.
+    if (scrolled && cursorInSight)
+        QTimer::singleShot(0, mMoDrivers, [this] { mMoDrivers->ensureCursorVisible(); });
+}
+
+bool TFmNote::goToTime(const QString& text)
+{
+    double wanted = 0;
+    try {
+        wanted = numberFromText(text);
+    } catch (const std::exception&) {
+        messageService().showMessage(MessageKind::Warning, "Please type a time to go to.", MessageButtons::Ok);
+        return false;
+    }
+    // Records start at the third line; a record's first number is its time, signed for interpolation.
+    const QTextDocument& document = *mMoDrivers->document();
+    for (QTextBlock block = document.findBlockByNumber(2); block.isValid(); block = block.next()) {
+        const QString first = block.text().section(' ', 0, 0, QString::SectionSkipEmpty);
+        double time = 0;
+        try {
+            time = std::fabs(numberFromText(first));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (time >= wanted) {
+            QTextCursor cursor(block);
+            mMoDrivers->setTextCursor(cursor);
+            mMoDrivers->centerCursor();
+            mMoDrivers->setFocus();
+            return true;
+        }
+    }
+    messageService().showMessage(MessageKind::Information,
+                                 "No record is at or after time " + text.toStdString() + ".", MessageButtons::Ok);
+    return false;
 }
 
 void TFmNote::BtnChooseFileClick()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QLineEdit;
 class QPlainTextEdit;
 
 namespace kestrin {
@@ -31,6 +32,10 @@ public:
 
     QPlainTextEdit& text() { return *mMoDrivers; }
 
+    // Puts the cursor on the first record at or after the time typed; says so when there is
+    // none or the text is not a number. True when it moved.
+    bool goToTime(const QString& text);
+
     // Escape and the title bar close as "&Close" does.
     void reject() override;
 
@@ -44,6 +49,7 @@ private:
     std::function<void()> mChooseDriver;
     QPlainTextEdit* mMoDrivers;
     QPlainTextEdit* mHeader = nullptr; // the two header lines, in sight while the text scrolls
+    QLineEdit* mEdGoToDay = nullptr;
 };
 
 } // namespace kestrin

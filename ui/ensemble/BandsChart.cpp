@@ -35,7 +35,14 @@ BandsChart::BandsChart(QWidget* parent) : QCustomPlot(parent)
 {
     setObjectName("ChBands");
     mTitle = applyEnsembleChartLook(*this, "Bands");
-    xAxis->setTicker(QSharedPointer<AxisTicker>(new AxisTicker(AxisLabelFormat::GroupedOneDecimal)));
+    // Times are whole days as a rule: "100", not "100.0".
+    xAxis->setTicker(QSharedPointer<AxisTicker>(new AxisTicker(AxisLabelFormat::UpToFiveDecimals)));
+    // The legend goes below the plot, where it hides no curve.
+    axisRect()->insetLayout()->take(legend);
+    plotLayout()->addElement(plotLayout()->rowCount(), 0, legend);
+    legend->setFillOrder(QCPLegend::foColumnsFirst);
+    plotLayout()->setRowStretchFactor(plotLayout()->rowCount() - 1, 0.001);
+    plotLayout()->simplify();
     const char* names[5] = {"q2.5", "q25", "median", "q75", "q97.5"};
     for (std::size_t q = 0; q < mQuantiles.size(); ++q) {
         QCPGraph* graph = addGraph();
@@ -104,8 +111,9 @@ void BandsChart::showBands(const SeriesBands& bands, const std::string& symbol)
     rescale();
 }
 
-void BandsChart::setBaseRun(const std::vector<double>& times, const std::vector<double>& values)
+void BandsChart::setBaseRun(const std::vector<double>& times, const std::vector<double>& values, const QString& label)
 {
+    mBase->setName(label.isEmpty() ? QString("Base run") : label);
     mBase->data()->set(pointsOf(times, values), true);
     if (mBase->data()->isEmpty())
         mBase->removeFromLegend();

@@ -23,7 +23,8 @@ public:
     // catalogue, over the model's time unit.
     void showBands(const SeriesBands& bands, const std::string& symbol);
     // The base run's values at its times; empty for none.
-    void setBaseRun(const std::vector<double>& times, const std::vector<double>& values);
+    // `label` names it in the legend; empty for "Base run".
+    void setBaseRun(const std::vector<double>& times, const std::vector<double>& values, const QString& label = {});
     // Members picked from the table, each with its values at the bands' times.
     void setPickedMembers(const std::vector<std::pair<std::size_t, std::vector<double>>>& members);
     // An empty chart saying why there are no bands yet.

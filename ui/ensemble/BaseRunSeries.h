@@ -11,6 +11,8 @@ struct BaseRunSeries {
     std::vector<double> times;
     std::vector<std::string> symbols;
     std::vector<std::vector<double>> columns;
+    // What it ran, for the legend: "Base run: forest.par, mF = 120"; empty for "Base run".
+    std::string label;
 };
 
 } // namespace kestrin

@@ -53,6 +53,8 @@ QComboBox* symbolList(const QStringList& symbols, const char* name, QWidget* par
     list->setInsertPolicy(QComboBox::NoInsert);
     list->completer()->setFilterMode(Qt::MatchContains);
     list->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    // Completed only on a choice from the list: typed in place, "LAI" would become "Laieos".
+    list->completer()->setCompletionMode(QCompleter::PopupCompletion);
     return list;
 }
 

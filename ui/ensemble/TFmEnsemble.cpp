@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrin {
@@ -145,6 +146,12 @@ void TFmEnsemble::buildControls()
     mTable->verticalHeader()->setVisible(false);
     mTable->verticalHeader()->setDefaultSectionSize(mTable->fontMetrics().height() + 6);
     mTable->horizontalHeader()->setDefaultSectionSize(90);
+    // Wide enough for each heading ("Cf:mean@366-730"); the values are narrower.
+    for (int column = 0; column < mModel->columnCount(); ++column) {
+        const QString heading = mModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int width = mTable->horizontalHeader()->fontMetrics().horizontalAdvance(heading) + 24;
+        mTable->horizontalHeader()->resizeSection(column, std::max(90, width));
+    }
     mTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(mTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showMembersMenu(at); });
     // A double click draws the member over the bands, or takes it away.
@@ -161,6 +168,7 @@ void TFmEnsemble::buildControls()
     mTabs->addTab(mBandsChart, "&Bands");
     mTabs->addTab(mTable, "M&embers");
     connect(mTabs, &QTabWidget::currentChanged, this, [this] {
+        mLblIndexNotes->setVisible(mTabs->currentWidget() == mIndicesChart && !mLblIndexNotes->text().isEmpty());
         const bool chart = shownChart() != nullptr;
         mMIPrintChart->setEnabled(chart);
         mMISaveChart->setEnabled(chart);
@@ -172,6 +180,13 @@ void TFmEnsemble::buildControls()
     layout->setSpacing(0);
     layout->addLayout(controls);
     layout->addWidget(mTabs, 1);
+    mLblIndexNotes = new QLabel;
+    mLblIndexNotes->setObjectName("LblIndexNotes");
+    mLblIndexNotes->setWordWrap(true);
+    mLblIndexNotes->setContentsMargins(8, 4, 8, 4);
+    mLblIndexNotes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    mLblIndexNotes->hide();
+    layout->addWidget(mLblIndexNotes);
     setCentralWidget(central);
     mLblFailures = new QLabel;
     mLblFailures->setObjectName("LblFailures");
@@ -289,10 +304,48 @@ void TFmEnsemble::showIndices()
     const MeasureIndices* indices = indicesOf(mMeasure, why);
     if (!indices) {
         mIndicesChart->showWaiting(why);
+        showIndexNotes(nullptr);
         return;
     }
     mIndicesChart->showIndices(method, *indices, mShowAll);
+    showIndexNotes(indices);
     showFailures();
+}
+
+void TFmEnsemble::showIndexNotes(const MeasureIndices* indices)
+{
+    // What the analysis says beside its indices: the blocks it dropped, and the second-order
+    // indices, which the chart has no room for.
+    QStringList notes;
+    if (const auto dropped = mDropped.find(mMeasure); indices && dropped != mDropped.end()) {
+        QString first = dropped->second.section('\n', 0, 0);
+        if (first.endsWith(':'))
+            first.chop(1);
+        notes << first + ".";
+    }
+    if (indices) {
+        std::vector<const SensitivityIndex*> pairs;
+        for (const SensitivityIndex& index : indices->indices)
+            if (index.index == "S2")
+                pairs.push_back(&index);
+        std::sort(pairs.begin(), pairs.end(),
+                  [](const SensitivityIndex* a, const SensitivityIndex* b) { return a->value > b->value; });
+        constexpr std::size_t shownAtMost = 5;
+        QStringList shown;
+        for (std::size_t i = 0; i < pairs.size() && i < shownAtMost; ++i)
+            shown << QString("%1 %2 (%3 to %4)")
+                         .arg(qText(pairs[i]->factor))
+                         .arg(QString::number(pairs[i]->value, 'g', 3))
+                         .arg(QString::number(pairs[i]->low, 'g', 3))
+                         .arg(QString::number(pairs[i]->high, 'g', 3));
+        if (!shown.empty())
+            notes << QString("Second-order indices (S2), the largest %1 of %2: %3")
+                         .arg(shown.size())
+                         .arg(pairs.size())
+                         .arg(shown.join(", "));
+    }
+    mLblIndexNotes->setText(notes.join("\n"));
+    mLblIndexNotes->setVisible(!notes.empty() && mTabs->currentWidget() == mIndicesChart);
 }
 
 void TFmEnsemble::chooseMeasure(int measure)
@@ -406,7 +459,8 @@ void TFmEnsemble::showBaseAndPicked()
             if (mBaseRun->symbols[c] == symbol)
                 baseValues = mBaseRun->columns[c];
     }
-    mBandsChart->setBaseRun(baseValues.empty() ? std::vector<double>{} : mBaseRun->times, baseValues);
+    mBandsChart->setBaseRun(baseValues.empty() ? std::vector<double>{} : mBaseRun->times, baseValues,
+                            mBaseRun ? qText(mBaseRun->label) : QString());
     std::vector<std::pair<std::size_t, std::vector<double>>> picked;
     for (std::size_t member : mPicked) {
         // A failed member is drawn up to where it stopped.

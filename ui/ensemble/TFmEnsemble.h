@@ -85,6 +85,8 @@ private:
     void showProgress();
     void showFailures();
     void showIndices();
+    // The notes below the indices chart for the indices shown, or none.
+    void showIndexNotes(const MeasureIndices* indices);
     void startReadingSeries(const std::vector<std::size_t>& members);
     void readSeriesSlice();
     void showBands();
@@ -114,6 +116,7 @@ private:
     QProgressBar* mProgressBar = nullptr;
     QLabel* mLblProgress = nullptr;
     QLabel* mLblFailures = nullptr;
+    QLabel* mLblIndexNotes = nullptr; // below the indices: blocks dropped, second-order indices
     QTabWidget* mTabs = nullptr;
     IndicesChart* mIndicesChart = nullptr;
     BandsChart* mBandsChart = nullptr;

@@ -11,9 +11,6 @@ class FileLabelButton final : public QPushButton {
     Q_OBJECT
 public:
     FileLabelButton(const QString& caption, const QString& name, QWidget* parent = nullptr);
-
-protected:
-    bool event(QEvent* event) override;
 };
 
 } // namespace kestrin

@@ -51,6 +51,8 @@ public:
     std::optional<std::string> enterIntegratorStep(double step);
     // Stores a discrete step, corrected when it fails its checks.
     std::optional<std::string> enterDiscreteStep(double step);
+    // The warning that the integrator time step does not divide the discrete one, if it does not.
+    std::optional<std::string> stepsMismatch() const { return steps().stepsMismatch(); }
 
     RunOptionsView view() const;
 

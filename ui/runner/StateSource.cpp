@@ -14,14 +14,22 @@ std::string StateSource::timeText() const
     return text;
 }
 
+std::string StateSource::runEndText() const
+{
+    return "the states the last run ended with (" + timeText() + ")";
+}
+
 std::string StateSource::nextRunText() const
 {
     switch (mSource) {
     case Source::ParameterFile:
+        if (mEdited)
+            return "The next run starts from edited initial states (the parameter file's, with edits not saved); "
+                   "Reload puts the file's back.";
         return "The next run starts from the parameter file's initial states.";
     case Source::RunEnd:
-        return "The next run starts from the states the last run ended with (" + timeText()
-               + "); Reload puts the parameter file's initial states back.";
+        return "The next run starts from " + runEndText() + (mEdited ? ", edited" : "")
+               + "; Reload puts the parameter file's initial states back.";
     case Source::Unknown:
         break;
     }
@@ -32,9 +40,9 @@ std::string StateSource::captionSuffix() const
 {
     switch (mSource) {
     case Source::ParameterFile:
-        return " - initial states of the parameter file";
+        return mEdited ? " - edited initial states" : " - initial states of the parameter file";
     case Source::RunEnd:
-        return " - states at the end of the last run (" + timeText() + ")";
+        return " - states at the end of the last run (" + timeText() + ")" + (mEdited ? ", edited" : "");
     case Source::Unknown:
         break;
     }
@@ -45,7 +53,15 @@ std::string StateSource::saveNote() const
 {
     if (mSource != Source::RunEnd)
         return {};
-    return "\n\nThe states saved as initial states will be those the last run ended with (" + timeText() + ").";
+    return "\n\nThe states in memory are those the last run ended with (" + timeText()
+           + "); saving asks whether to keep the parameter file's own initial states instead.";
+}
+
+std::string StateSource::saveStatesQuestion(const std::string& fileName) const
+{
+    return "The states in memory are those the last run ended with (" + timeText() + "). Save them as the initial "
+           "states of " + fileName + "?\n\nYes saves the run's end states as initial states; No keeps the "
+           "parameter file's own initial states; Cancel saves nothing.";
 }
 
 } // namespace kestrin

@@ -68,16 +68,42 @@ void TDlgReload::BtnOKClick()
 
 void TDlgReload::ReloadFromParameterFile()
 {
-    statearray states = StateArray;
-    paramarray params = ParamArray;
-    ReadParamFile(ParamFileName, ModelDef.numparam, params, mTotalResidual, states, ModelDef.numstate);
-    if (reloadsParameters())
-        ParamArray = params;
-    if (reloadsStates())
-        StateArray = states;
-    if (reloadsParameters() && reloadsStates())
-        ParamsChanged = false;
-    if (reloadsStates())
+    reloadParts(reloadsParameters(), reloadsStates());
+}
+
+namespace {
+
+bool sameParameters(const paramarray& a, const paramarray& b)
+{
+    for (int j = 1; j <= ModelDef.numparam; ++j)
+        if (a[j].value != b[j].value)
+            return false;
+    return true;
+}
+
+bool sameStates(const statearray& a, const statearray& b)
+{
+    for (int i = 1; i <= ModelDef.numstate; ++i)
+        if (a[i].value != b[i].value || a[i].holdconstant != b[i].holdconstant || a[i].reset != b[i].reset)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TDlgReload::reloadParts(bool parameters, bool states)
+{
+    const bool changedBefore = ParamsChanged;
+    statearray fileStates = StateArray;
+    paramarray fileParams = ParamArray;
+    ReadParamFile(ParamFileName, ModelDef.numparam, fileParams, mTotalResidual, fileStates, ModelDef.numstate);
+    if (parameters)
+        ParamArray = fileParams;
+    if (states)
+        StateArray = fileStates;
+    // Reading clears the mark; only what was read back is no longer changed.
+    ParamsChanged = changedBefore && !(sameParameters(ParamArray, fileParams) && sameStates(StateArray, fileStates));
+    if (states)
         emit statesReloaded();
 }
 

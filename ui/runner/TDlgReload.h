@@ -14,10 +14,12 @@ public:
     // `totalResidual` is the main window's, which every read of the parameter file sets.
     TDlgReload(double& totalResidual, QWidget* parent = nullptr);
 
-    // Reads ParamFileName and copies back the parts whose boxes are checked. The file is read
-    // in every case, so ParamsChanged is cleared even when nothing is copied back. Throws the
+    // Reads ParamFileName and copies back the parts whose boxes are checked. Throws the
     // reader's error; the model then keeps its values.
     void ReloadFromParameterFile();
+    // The same for the parts given. Edits stay marked as unsaved (ParamsChanged) while the part
+    // not read back still differs from the file.
+    void reloadParts(bool parameters, bool states);
 
     bool reloadsParameters() const;
     bool reloadsStates() const;

@@ -271,6 +271,13 @@ void TFmOptions::showFor(const QString& menuItemName)
         mPages->setCurrentIndex(1);
     UpdateFmRunOptions();
     SavedOptions = CurrentOptions;
+    // The keyboard starts on the page's first control, not on one of a page out of sight.
+    for (QWidget* control : mPages->currentWidget()->findChildren<QWidget*>()) {
+        if (control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
+            control->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
     exec();
 }
 
@@ -412,6 +419,7 @@ void TFmOptions::METimeStepExit()
     }
     timeStepsChanged();
     warn(correction);
+    warn(entry().stepsMismatch());
     UpdateFmRunOptions();
 }
 
@@ -432,6 +440,7 @@ void TFmOptions::MEDiscreteStepExit()
     const auto correction = entry().enterDiscreteStep(step);
     timeStepsChanged();
     warn(correction);
+    warn(entry().stepsMismatch());
     UpdateFmRunOptions();
 }
 

@@ -4,8 +4,10 @@
 #include "engine/DriverCoverage.h"
 #include "engine/ModelStartUp.h"
 #include "engine/RunFailureReport.h"
+#include "engine/StepChecks.h"
 #include "files/DriverFile.h"
 #include "files/FieldFormats.h"
+#include "files/FileText.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
 #include "model/calculate.h"
@@ -41,6 +43,7 @@
 #include <QStatusBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 
 #include <exception>
 #include <filesystem>
@@ -182,17 +185,19 @@ void TMainForm::buildControls()
     times->addWidget(mPresentBox);
     times->addStretch(1);
 
-    // Notes about the next run, two lines each at most, so the window keeps its size.
+    // Notes about the next run, of fixed height, so the window keeps its size: the states' in
+    // two lines, the drivers' in three (they may begin late and end early).
     mLblDriverNote = new QLabel(mBackground);
     mLblDriverNote->setObjectName("LblDriverNote");
     mLblDriverNote->setWordWrap(true);
-    mLblDriverNote->setFixedHeight(2 * mLblDriverNote->fontMetrics().lineSpacing() + 2);
+    mLblDriverNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mLblDriverNote->setFixedHeight(3 * mLblDriverNote->fontMetrics().lineSpacing() + 2);
     // The layout gives it the window's width; its text never widens the window.
     mLblDriverNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     mLblStatesFrom = new QLabel(mBackground);
     mLblStatesFrom->setObjectName("LblStatesFrom");
     mLblStatesFrom->setWordWrap(true);
-    mLblStatesFrom->setFixedHeight(mLblDriverNote->height());
+    mLblStatesFrom->setFixedHeight(2 * mLblStatesFrom->fontMetrics().lineSpacing() + 2);
     mLblStatesFrom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     auto* buttons = new QHBoxLayout;
@@ -294,7 +299,8 @@ void TMainForm::buildMenus()
     calculate->addAction("&Steady State...");
     calculate->setEnabled(false);
 
-    QMenu* options = menuBar()->addMenu("O&ptions");
+    // Its letter is not the P of "&Parameter File", which Alt+P presses.
+    QMenu* options = menuBar()->addMenu("Opt&ions");
     mMITimeSteps = addItem(options, "&Time Steps", "MITimeSteps", nullptr);
     mMITimeSteps->setCheckable(true);
     auto* runKind = new QActionGroup(this);
@@ -331,6 +337,13 @@ void TMainForm::buildMenus()
     mMINewEnsemble->setStatusTip("Vary parameters of the files in force over many runs: which matter, and how much");
     addItem(analysis, "&Open Ensemble...", "MIOpenEnsemble", &TMainForm::MIOpenEnsembleClick);
 
+    // F10 opens the menu bar, as in other desktop programs.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (menuBar()->isEnabled() && !menuBar()->actions().isEmpty())
+            menuBar()->setActiveAction(menuBar()->actions().constFirst());
+    });
+
     QMenu* help = menuBar()->addMenu("&Help");
     QAction* helpItem = addItem(help, "&Help", "MIHelp", &TMainForm::MIHelpClick);
     helpItem->setShortcut(QKeySequence(Qt::Key_F1));
@@ -344,6 +357,11 @@ void TMainForm::attachPartners(const MainFormPartners& partners)
         mStateSource->fileRead();
         showStateSource();
     });
+    if (mPartners.stateGrid)
+        connect(mPartners.stateGrid, &TDataForm::valuesEdited, this, [this] {
+            mStateSource->edited();
+            showStateSource();
+        });
     mPartners.options->attachMainWindow(mMITimeSteps, mMIOutOptions, [this] { UpdateMainForm(); });
     mPartners.progress->setCancelHook([this] { cancelRun(); });
     UpdateMainForm();
@@ -368,10 +386,15 @@ void TMainForm::ChooseParamFile(NameSource source)
         return;
     }
     if ((changed || !mInteractive) && !newName.empty()) {
+        bool declined = false;
         const bool read = runReportingErrors([&] {
             if (!fileExists(newName)) {
-                // A new name keeps the values in memory, written to it.
-                WriteParamFile(newName, ModelDef.numparam, ParamArray, mTotalResidual, StateArray, ModelDef.numstate);
+                // A new name keeps the values in memory, written to it; after a run, the
+                // states written are those the user chooses.
+                if (!saveParamFile(newName)) {
+                    declined = true;
+                    return;
+                }
                 NewParamFile = true;
                 ParamFileName = newName;
                 return;
@@ -390,7 +413,7 @@ void TMainForm::ChooseParamFile(NameSource source)
                 showStateSource();
             }
         });
-        if (!read) {
+        if (!read || declined) {
             mParamBox->setText(qText(oldName)); // the old file stays in force
             return;
         }
@@ -398,6 +421,7 @@ void TMainForm::ChooseParamFile(NameSource source)
     if (changed || !mInteractive) {
         OutputReady = false;
         FilesReady = false;
+        statusBar()->clearMessage(); // what it said was of the other file
     }
     UpdateMainForm();
 }
@@ -439,6 +463,7 @@ void TMainForm::ChooseDriver(NameSource source)
         DriverFileName = newName;
         FilesReady = false;
         OutputReady = false;
+        statusBar()->clearMessage();
     }
     UpdateMainForm();
 }
@@ -460,6 +485,7 @@ void TMainForm::ChooseOutputFile(NameSource source)
     OutputFileName = newName;
     OutputReady = false;
     FilesReady = false;
+    statusBar()->clearMessage();
     UpdateMainForm();
 }
 
@@ -488,8 +514,8 @@ void TMainForm::openFiles(const std::string& paramFile, const std::string& drive
     }
     if (driverFile.empty())
         return;
-    if (const auto last = lastDriverTime(DriverFileName); last && *last > StartTime) {
-        mMEStopTime->setText(QString::number(static_cast<long long>(*last)));
+    if (const auto span = driverSpan(DriverFileName); span && span->last > StartTime) {
+        mMEStopTime->setText(QString::number(static_cast<long long>(span->last)));
         mMEStopTime->setModified(true);
         MeStopTimeExit();
     }
@@ -497,9 +523,44 @@ void TMainForm::openFiles(const std::string& paramFile, const std::string& drive
 
 // --- saving and leaving
 
-void TMainForm::writeParamFile(const std::string& fileName)
+bool TMainForm::saveParamFile(const std::string& fileName)
 {
-    WriteParamFile(fileName, ModelDef.numparam, ParamArray, mTotalResidual, StateArray, ModelDef.numstate);
+    statearray states = StateArray;
+    // The calibrator's runs ask nothing.
+    const bool fromRun = mInteractive && mStateSource->fromRun();
+    bool endStatesSaved = false;
+    if (fromRun) {
+        const std::string shownName = std::filesystem::path(fileName).filename().string();
+        const MessageAnswer answer = messageService().showMessage(
+            MessageKind::Confirmation, mStateSource->saveStatesQuestion(shownName), MessageButtons::YesNoCancel);
+        if (answer == MessageAnswer::Cancel)
+            return false;
+        endStatesSaved = answer == MessageAnswer::Yes;
+        // The file's own initial values; the hold and reset flags are settings, kept as edited.
+        if (!endStatesSaved && !runReportingErrors([&] {
+                const ParamFileValues file =
+                    parseParamFile(readFileText(ParamFileName), ParamFileName, ModelDef.numstate, ModelDef.numparam);
+                for (int i = 1; i <= ModelDef.numstate; ++i)
+                    states[i].value = file.states[static_cast<std::size_t>(i)].value;
+            }))
+            return false;
+    }
+    if (!runReportingErrors([&] {
+            WriteParamFile(fileName, ModelDef.numparam, ParamArray, mTotalResidual, states, ModelDef.numstate);
+        }))
+        return false;
+    std::string saved = "Parameter file saved: " + fileName;
+    if (endStatesSaved)
+        saved += ", with the states the last run ended with as its initial states";
+    else if (fromRun)
+        saved += ", with its own initial states";
+    // Written as initial states, the states in memory are now the file's.
+    if (endStatesSaved) {
+        mStateSource->fileRead();
+        showStateSource();
+    }
+    statusBar()->showMessage(qText(saved));
+    return true;
 }
 
 std::optional<std::string> TMainForm::askSaveParamFile()
@@ -511,26 +572,24 @@ std::optional<std::string> TMainForm::askSaveParamFile()
 
 void TMainForm::MISaveParamClick()
 {
-    if (!runReportingErrors([this] { writeParamFile(ParamFileName); }))
+    if (!saveParamFile(ParamFileName))
         return;
     OutputReady = false;
     NewParamFile = false;
     UpdateMainForm();
-    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
     QApplication::beep();
 }
 
 void TMainForm::MISaveAsParamClick()
 {
     const auto chosen = askSaveParamFile();
-    if (!chosen || !runReportingErrors([&] { writeParamFile(*chosen); }))
+    if (!chosen || !saveParamFile(*chosen))
         return;
     ParamFileName = *chosen;
     NewParamFile = false;
     FilesReady = false;
     OutputReady = false;
     UpdateMainForm();
-    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
 }
 
 void TMainForm::MIExitClick()
@@ -563,12 +622,11 @@ bool TMainForm::mayClose()
         return false;
     // The window stays open after saving; with nothing left unsaved, Exit then closes at once.
     const auto chosen = askSaveParamFile();
-    if (!chosen || !runReportingErrors([&] { writeParamFile(*chosen); }))
+    if (!chosen || !saveParamFile(*chosen))
         return false;
     ParamFileName = *chosen;
     FilesReady = false;
     UpdateMainForm();
-    statusBar()->showMessage(qText("Parameter file saved: " + ParamFileName));
     return false;
 }
 
@@ -610,6 +668,7 @@ void TMainForm::MeStartTimeExit()
     runReportingErrors([this] { StartTime = numberFromText(mMEStartTime->text()); });
     FilesReady = false;
     OutputReady = false;
+    statusBar()->clearMessage(); // a run's outcome names the times it ran
     UpdateMainForm();
 }
 
@@ -621,6 +680,7 @@ void TMainForm::MeStopTimeExit()
     runReportingErrors([this] { StopTime = numberFromText(mMEStopTime->text()); });
     FilesReady = false;
     OutputReady = false;
+    statusBar()->clearMessage(); // a run's outcome names the times it ran
     UpdateMainForm();
 }
 
@@ -663,8 +723,22 @@ void TMainForm::applyParameterValues(const std::vector<std::string>& symbols, co
     for (std::size_t i = 0; i < indices.size() && i < values.size(); ++i)
         ParamArray[indices[i]].value = values[i];
     ParamsChanged = true;
+    // The values ran from the parameter file's initial states; from a run's end states the next
+    // run would be another one.
+    if (mInteractive && mStateSource->fromRun() && !ParamFileName.empty()
+        && messageService().showMessage(MessageKind::Confirmation,
+                                        "The next run would start from " + mStateSource->runEndText()
+                                            + ", not from the initial states " + whose.toStdString()
+                                            + " ran from. Put the parameter file's initial states back too, so "
+                                              "that Run repeats its run?",
+                                        MessageButtons::YesNo)
+               == MessageAnswer::Yes)
+        runReportingErrors([this] { mPartners.reload->reloadParts(false, true); });
     UpdateMainForm();
-    statusBar()->showMessage(QString("The parameter values of %1 were put into the model: Run to see its output.").arg(whose));
+    QString told = QString("The parameter values of %1 were put into the model: Run to see its output.").arg(whose);
+    if (mStateSource->fromRun())
+        told += " " + qText(mStateSource->nextRunText());
+    statusBar()->showMessage(told);
 }
 
 void TMainForm::MIOpenOptionsClick(QAction* item)
@@ -758,6 +832,11 @@ bool TMainForm::BtnRunClick()
     MeStopTimeExit();
     if (!(StopTime > StartTime))
         return refuseRun(kStopBeforeStart);
+    // The calibrator runs its batch lines' steps as they stand.
+    if (mInteractive) {
+        if (const auto mismatch = discreteStepMismatch(CurrentOptions.IntegratorTimeStep, CurrentOptions.DiscreteTimeStep))
+            return refuseRun(*mismatch);
+    }
     // An output that would overwrite the parameter or driver file, or clearly fill the disk, is
     // refused before the run.
     if (mInteractive && !runReportingErrors(&RunController::checkFilesBeforeRun))
@@ -775,6 +854,7 @@ bool TMainForm::BtnRunClick()
     if (mInteractive) {
         progress.prepare(qText(ModelDef.modelname) + " run progress", g15Text(StartTime), g15Text(StopTime));
         progress.setCancelHook([this] { cancelRun(); });
+        mFocusBeforeRun = QApplication::focusWidget();
         progress.show();
         enableWindows(false);
         display.setReloadOnShow(true);
@@ -816,15 +896,32 @@ bool TMainForm::BtnRunClick()
     // After an error the time shown is the one the run stopped at, not one left from before.
     mPresentBox->setText(toQString(formatGeneral(failure ? mRunController.stoppedAt() : CurrentTime, 5)));
     progress.hide();
+    takeKeyboardBack();
     statusBar()->showMessage(qText(outcomeOf(summary, failure != nullptr).text()));
     if (failure) {
         // The error says what went wrong; a chart of what the file holds would only mislead.
         mPartners.trouble->showError(qText(runFailureReport(messageOf(failure), mRunController.stoppedAt())));
         return false;
     }
+    emit runFinished();
     if (display.autoChart() && !display.isShowing())
         DisplayOutput(false);
     return true;
+}
+
+void TMainForm::takeKeyboardBack()
+{
+    // Disabled for the run, the window lost its focused control: Tab and typing would reach
+    // nothing until a click chose another.
+    QWidget* window = mFocusBeforeRun ? mFocusBeforeRun->window() : this;
+    if (!window->isVisible())
+        return;
+    window->activateWindow();
+    if (mFocusBeforeRun && mFocusBeforeRun->isEnabled())
+        mFocusBeforeRun->setFocus(Qt::OtherFocusReason);
+    else if (window == this)
+        mBtnRun->setFocus(Qt::OtherFocusReason);
+    mFocusBeforeRun = nullptr;
 }
 
 RunOutcome TMainForm::outcomeOf(const RunSummary& summary, bool failed) const
@@ -849,11 +946,11 @@ std::string TMainForm::driverNote()
     std::error_code ignored;
     const auto changed = std::filesystem::last_write_time(DriverFileName, ignored);
     if (DriverFileName != mDriverEnd.fileName || changed != mDriverEnd.changed) {
-        mDriverEnd = {DriverFileName, changed, lastDriverTime(DriverFileName)};
+        mDriverEnd = {DriverFileName, changed, driverSpan(DriverFileName)};
     }
-    if (!mDriverEnd.lastTime)
+    if (!mDriverEnd.span)
         return {};
-    return driverCoverageNote(*mDriverEnd.lastTime, StartTime, StopTime, CurrentOptions);
+    return driverCoverageNote(*mDriverEnd.span, StartTime, StopTime, CurrentOptions);
 }
 
 void TMainForm::showStateSource()

@@ -2,9 +2,11 @@
 // stop times, runs the model and opens the other windows.
 #pragma once
 
+#include "engine/DriverCoverage.h"
 #include "engine/RunController.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <filesystem>
 
@@ -104,6 +106,10 @@ public:
     // The parameter file's residual, which every read of the file sets.
     double& totalResidualStore() { return mTotalResidual; }
 
+signals:
+    // An interactive run ended without an error; its output file holds it.
+    void runFinished();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -120,6 +126,8 @@ private:
     void onBoxLeft(QLineEdit* box, void (TMainForm::*handler)());
     void cancelRun();
     void enableWindows(bool enabled);
+    // After a run: the window that had the keyboard gets it back, with its focused control.
+    void takeKeyboardBack();
     // Asks to save unsaved parameter edits; true when the window may close.
     bool mayClose();
     // Asks before a file is created under a name typed into a box; true on Yes.
@@ -127,19 +135,23 @@ private:
     // Says why a run cannot start (passes it on without interaction); always false.
     bool refuseRun(const std::string& reason);
     std::optional<std::string> askSaveParamFile();
-    void writeParamFile(const std::string& fileName);
+    // Writes the parameter file. When the states in memory are a run's end, asks first whether
+    // to write them or the parameter file's own initial states; false when the user cancels or
+    // the write fails (the error is shown).
+    bool saveParamFile(const std::string& fileName);
 
     DialogService& mDialogs;
     MainFormPartners mPartners;
     RunController mRunController;
     bool mInteractive = true;
     bool mRunInProgress = false;
+    QPointer<QWidget> mFocusBeforeRun;
     double mTotalResidual = 0.0;
     std::unique_ptr<StateSource> mStateSource;
     struct DriverEnd {
         std::string fileName;
         std::filesystem::file_time_type changed;
-        std::optional<double> lastTime;
+        std::optional<DriverSpan> span;
     } mDriverEnd;
 
     GradientPanel* mBackground = nullptr;

@@ -5,6 +5,8 @@
 #include "model/ProgramSettings.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWindow>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -39,6 +41,13 @@ TFmProgress::TFmProgress(QWidget* parent)
     // Shown without waiting, yet above every other window: a run started from a modal window
     // (the chart's rerun) must still take the click on Cancel, which that window would block.
     setWindowModality(Qt::ApplicationModal);
+    // It needs clicks only. The window system may still hand it the keyboard, even after it hid
+    // (a short run ends before that news arrives): it then passes the keyboard back.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (focused && focused == windowHandle() && !isVisible())
+            giveKeyboardBack();
+    });
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(mLblBegin, 0, 0, Qt::AlignRight);
@@ -71,15 +80,39 @@ void TFmProgress::showEvent(QShowEvent* event)
 void TFmProgress::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    // Hidden, it must not keep the keyboard: Return would otherwise still reach its Cancel.
+    giveKeyboardBack();
+}
+
+QWidget* TFmProgress::keyboardOwner() const
+{
     QWidget* back = mActiveBefore ? mActiveBefore.data() : parentWidget();
-    if (back && back->isVisible()) {
+    return back && back->isVisible() ? back : nullptr;
+}
+
+void TFmProgress::giveKeyboardBack()
+{
+    // Hidden, it must not keep the keyboard: Return would otherwise still reach its Cancel.
+    if (QWidget* back = keyboardOwner()) {
         // Asking the window system is not enough: until it answers, the focus stays with this
         // hidden window and the other window's shortcuts do nothing.
         QApplication::setActiveWindow(back);
         back->activateWindow();
     }
-    mActiveBefore = nullptr;
+}
+
+bool TFmProgress::event(QEvent* event)
+{
+    // Keys the window system still sends here after the window hid belong to the window the run
+    // came from.
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (key && !isVisible()) {
+        if (QWidget* back = keyboardOwner()) {
+            QWidget* receiver = back->focusWidget() ? back->focusWidget() : back;
+            QCoreApplication::sendEvent(receiver, event);
+            return true;
+        }
+    }
+    return QDialog::event(event);
 }
 
 void TFmProgress::reject() {}

@@ -39,8 +39,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void reject() override; // Escape does not close the window while the run goes on
+    bool event(QEvent* event) override;
 
 private:
+    // The window that had the keyboard when the run began, if it is still shown.
+    QWidget* keyboardOwner() const;
+    void giveKeyboardBack();
+
     QLabel* mLblBegin;
     QProgressBar* mPbRunStatus;
     QLabel* mLblEnd;

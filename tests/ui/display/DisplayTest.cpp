@@ -589,9 +589,16 @@ private slots:
         QCOMPARE(display().cells().recordCount(), 11u);
         QCOMPARE(display().cells().fileValue(0, 19), parseNumber(E13(fileState)));
 
-        // With "Parameters" checked the file's value comes back.
+        // The slot's value is still unsaved: with "Parameters" checked the rerun asks, and does
+        // not drop it unless the file is read back some other way.
+        QVERIFY(ParamsChanged);
         display().findChild<QCheckBox*>("cbParams")->click();
-        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        mFixture->dialogs.answers = {MessageAnswer::Yes, MessageAnswer::No};
+        display().BtnRunCalibrateClick();
+        QCOMPARE(ParamArray[4].value, fileValue * 2);
+        QCOMPARE(display().findChild<QLineEdit*>("mePar1")->text(), g15Text(fileValue * 2));
+        mFixture->windows->reload().ReloadFromParameterFile();
+        mFixture->dialogs.answers = {MessageAnswer::Yes};
         display().BtnRunCalibrateClick();
         QCOMPARE(ParamArray[4].value, fileValue);
         QCOMPARE(display().findChild<QLineEdit*>("mePar1")->text(), g15Text(fileValue));

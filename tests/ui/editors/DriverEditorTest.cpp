@@ -131,6 +131,29 @@ private slots:
         });
     }
 
+    void ctrlEndAndGoToTimeKeepTheLineReachedInSight()
+    {
+        editDrivers([this] {
+            const auto cursorInSight = [this] {
+                return text().viewport()->rect().contains(text().cursorRect());
+            };
+            text().setFocus();
+            QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+            QVERIFY(note().findChild<QPlainTextEdit*>("MoHeader")->isVisible());
+            QTRY_VERIFY(cursorInSight());
+
+            QVERIFY(note().goToTime("100"));
+            QVERIFY(text().textCursor().block().text().startsWith(QString("100").leftJustified(int(DriverTextFieldWidth))));
+            QTRY_VERIFY(cursorInSight());
+            QVERIFY(note().goToTime("99.5")); // the first record at or after it
+            QVERIFY(text().textCursor().block().text().startsWith("100 "));
+            QVERIFY(!note().goToTime("40000"));
+            QVERIFY(!note().goToTime("day"));
+            QCOMPARE(mFixture->dialogs.messages.size(), 2u);
+            button("BtnClose")->click();
+        });
+    }
+
     void openingAndClosingWithoutTypingAsksNothing()
     {
         OutputReady = true;

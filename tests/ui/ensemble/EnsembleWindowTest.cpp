@@ -1,6 +1,7 @@
 // The ensemble window over small ensembles written by the test: its charts hold the numbers that
 // analyse writes, it follows results written into the folder while it is open, and Load into
 // Ostrel puts exactly the member's values into the model as an edit.
+#include "tests/ui/support/MnemonicWalk.h"
 #include "tests/ui/support/WindowsFixture.h"
 
 #include "ensemble/EnsembleAnalysis.h"
@@ -20,6 +21,7 @@
 #include "ui/ensemble/BandsChart.h"
 #include "ui/ensemble/IndicesChart.h"
 #include "ui/ensemble/TFmEnsemble.h"
+#include "ui/runner/TDlgReload.h"
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/TFmProgress.h"
 
@@ -47,10 +49,11 @@ namespace fs = std::filesystem;
 
 // An ensemble's folder with its set-up, ranges and design; results are stored by the test.
 struct ScratchEnsemble {
-    ScratchEnsemble(const std::string& path, EnsembleMethod method) : path(path)
+    ScratchEnsemble(const std::string& path, EnsembleMethod method, bool secondOrder = false) : path(path)
     {
         fs::create_directories(fs::path(path) / "results");
         setup.method = method;
+        setup.secondOrder = secondOrder;
         setup.baseSamples = 16;
         setup.trajectories = 8;
         setup.size = 20;
@@ -157,8 +160,10 @@ private slots:
             auto window = openWindow(ensemble);
             for (int measure = 0; measure < 2; ++measure) {
                 window->chooseMeasure(measure);
-                if (c.method == EnsembleMethod::Sobol) // the status line says what the failure cost
+                if (c.method == EnsembleMethod::Sobol) { // the status line and the notes say what the failure cost
                     QVERIFY(window->findChild<QLabel*>("LblFailures")->text().contains(": 1 of 16 base points dropped"));
+                    QVERIFY(window->findChild<QLabel*>("LblIndexNotes")->text().contains(": 1 of 16 base points dropped"));
+                }
                 IndicesChart& chart = window->indicesChart();
                 const std::string measureText = ensemble.setup.measures[static_cast<std::size_t>(measure)];
                 const std::vector<std::string>& shown = chart.shownFactors();
@@ -253,7 +258,7 @@ private slots:
         }
         // The base run shows when it holds the chosen series; a picked member is drawn, a
         // failed one up to where it stopped.
-        window->setBaseRun({{1, 2, 3}, {"Cf", "NepT"}, {{7, 8, 9}, {4, 5, 6}}});
+        window->setBaseRun({{1, 2, 3}, {"Cf", "NepT"}, {{7, 8, 9}, {4, 5, 6}}, ""});
         QCOMPARE(chart.graphNamed("base")->data()->at(2)->value, 6.0);
         window->pickMember(3, true);
         window->pickMember(4, true);
@@ -264,6 +269,43 @@ private slots:
         QCOMPARE(chart.graphNamed("base")->data()->at(2)->value, 9.0);
         window->pickMember(3, false);
         QVERIFY(!chart.graphNamed("member 3"));
+    }
+
+    void theSecondOrderIndicesAnalyseWritesAreNamedBelowTheChart()
+    {
+        const ScratchEnsemble ensemble(mFixture->path("s2"), EnsembleMethod::Sobol, true);
+        for (std::size_t m = 1; m <= ensemble.members(); ++m)
+            ensemble.store(m);
+        EnsembleFolder folder(ensemble.path);
+        folder.load();
+        analyseEnsemble(folder);
+        const auto written = readIndices(folder.file("indices.csv"));
+        std::string largest;
+        double largestValue = -1e300;
+        int pairs = 0;
+        for (const auto& [key, value] : written)
+            if (std::get<0>(key) == ensemble.setup.measures[0] && std::get<2>(key) == "S2") {
+                ++pairs;
+                if (value[0] > largestValue) {
+                    largestValue = value[0];
+                    largest = std::get<1>(key);
+                }
+            }
+        QCOMPARE(pairs, 3);
+        auto window = openWindow(ensemble);
+        window->chooseMeasure(0);
+        const QString notes = window->findChild<QLabel*>("LblIndexNotes")->text();
+        QVERIFY2(notes.startsWith("Second-order indices (S2), the largest 3 of 3: " + QString::fromStdString(largest) + " "
+                                  + QString::number(largestValue, 'g', 3) + " ("),
+                 qPrintable(notes));
+    }
+
+    void eachLetterOpensOneThing()
+    {
+        const ScratchEnsemble ensemble(mFixture->path("letters"), EnsembleMethod::Sobol);
+        auto window = openWindow(ensemble);
+        const QStringList clashes = mnemonicClashes(*window);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join("; ")));
     }
 
     void anUncertaintyEnsembleHasBandsAndRankCorrelations()
@@ -390,6 +432,34 @@ private slots:
         QCOMPARE(ParamArray[GetArrayIndex(TArrayKind::akParameter, "aNf")].value, ensemble.values.row(4)[0]);
         window->close();
         QTRY_VERIFY(!mFixture->windows->ensembles().lastOpened());
+    }
+
+    void anOpenWindowTakesEachRunAsItsBaseRunLabelledByWhatItRan()
+    {
+        const ScratchEnsemble ensemble(mFixture->path("base"), EnsembleMethod::Morris);
+        for (std::size_t m = 1; m <= ensemble.members(); ++m)
+            ensemble.store(m);
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(mFixture->windows->main(), "MEStopTime", "3");
+        mFixture->dialogs.fileNames = {QString::fromStdString(ensemble.path)};
+        mFixture->windows->main().findChild<QAction*>("MIOpenEnsemble")->trigger();
+        TFmEnsemble* window = mFixture->windows->ensembles().lastOpened();
+        QVERIFY(window);
+        window->finishReadingSeries();
+        const QCPGraph& base = *window->bandsChart().graphNamed("base");
+        QCOMPARE(base.dataCount(), 0); // opened before any run
+
+        window->loadIntoOstrel(5);
+        mFixture->windows->main().findChild<QPushButton*>("BtnRun")->click();
+        QCOMPARE(base.dataCount(), 4);
+        QVERIFY(base.name().startsWith("Base run: forest.par, "));
+        QVERIFY(base.name().contains("aNf = "));
+
+        // A run of the file's own values is named by the file alone.
+        mFixture->windows->reload().ReloadFromParameterFile();
+        mFixture->windows->main().findChild<QPushButton*>("BtnRun")->click();
+        QCOMPARE(base.name(), QString("Base run: forest.par"));
+        window->close();
     }
 
     void theMainWindowsLastRunIsDrawnOverTheBands()

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -174,6 +175,22 @@ private slots:
         }
         QVERIFY(fileText(path("dialog/ranges.txt")).find("bIf") != std::string::npos);
         QVERIFY(mFixture->dialogs.messages.empty());
+    }
+
+    void aSeriesTypedInFullIsAddedAsTypedNotAsTheFirstNameHoldingIt()
+    {
+        useExample(60);
+        dialog().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog()));
+        QLineEdit* typed = box<QComboBox>("CbSeriesSymbol")->lineEdit();
+        typed->clear();
+        typed->setFocus();
+        QTest::keyClicks(typed, "LAI");
+        box<QPushButton>("BtnAddSeries")->click();
+        QListWidget* series = box<QListWidget>("LbSeries");
+        QCOMPARE(series->count(), 1);
+        QCOMPARE(series->item(0)->text(), QString("LAI"));
+        dialog().hide();
     }
 
     void editsNotSavedAreAskedAboutAsMembersStartFromTheFile()

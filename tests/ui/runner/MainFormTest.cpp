@@ -3,12 +3,14 @@
 #include "tests/ui/support/WindowsFixture.h"
 
 #include "files/DriverFile.h"
+#include "files/FieldFormats.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
 #include "ui/display/TFmDisplayData.h"
+#include "ui/editors/StateGridModel.h"
 #include "ui/editors/TDataForm.h"
 #include "ui/runner/TDlgReload.h"
 #include "ui/runner/TFmOptions.h"
@@ -26,6 +28,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -221,24 +224,33 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages.size(), 2u);
     }
 
-    void altPPressesTheParameterFileLabelThenOpensTheOptionsMenu()
+    void altPOpensTheParameterFileAndF10AndAltIOpenTheMenus()
     {
         main().show();
         QVERIFY(QTest::qWaitForWindowActive(&main()));
+        QMenu* files = nullptr;
         QMenu* options = nullptr;
-        for (QAction* menu : main().menuBar()->actions())
-            if (menu->text() == "O&ptions")
+        for (QAction* menu : main().menuBar()->actions()) {
+            if (menu->text() == "&Files")
+                files = menu->menu();
+            if (menu->text() == "Opt&ions")
                 options = menu->menu();
-        QVERIFY(options);
+        }
+        QVERIFY(files && options);
+        // Pressed again, it opens the file dialog again, not a menu.
         QTest::keyClick(&main(), Qt::Key_P, Qt::AltModifier);
-        QCOMPARE(mFixture->dialogs.dialogTitles, std::vector<QString>{"Choose Parameter File"});
+        QTRY_COMPARE(mFixture->dialogs.dialogTitles.size(), 1u);
         QTest::keyClick(&main(), Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(mFixture->dialogs.dialogTitles, (std::vector<QString>{"Choose Parameter File", "Choose Parameter File"}));
+        QTest::keyClick(&main(), Qt::Key_I, Qt::AltModifier);
         QTRY_COMPARE(QApplication::activePopupWidget(), options);
         options->close();
-        QCOMPARE(mFixture->dialogs.dialogTitles.size(), 1u);
+        QTest::keyClick(&main(), Qt::Key_F10);
+        QTRY_COMPARE(QApplication::activePopupWidget(), files);
+        files->close();
     }
 
-    void reloadWithOnlyStatesKeepsEditedParametersAndClearsTheChangedMark()
+    void aReloadLeavesEditsMarkedUnsavedUntilWhatWasNotReadBackIsTheFilesAgain()
     {
         main().findChild<QPushButton*>("BtnReload")->click();
         QCOMPARE(mFixture->dialogs.messageTexts().back(), std::string("Invalid parameter file. No values reloaded."));
@@ -254,12 +266,109 @@ private slots:
         reload.ReloadFromParameterFile();
         QCOMPARE(StateArray[1].value, state);
         QCOMPARE(ParamArray[1].value, param + 1);
-        QVERIFY(!ParamsChanged);
-        // Nothing is left to save, so leaving asks nothing.
+        // The edited parameter is still unsaved, so leaving asks.
+        QVERIFY(ParamsChanged);
         main().show();
+        mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
+        item("MIExit")->trigger();
+        QVERIFY(main().isVisible());
+        QCOMPARE(mFixture->dialogs.messageTexts().back(), std::string("Save parameter file before exiting?"));
+
+        // Once the parameters are read back too, nothing is left to save and leaving asks nothing.
+        reload.setReloadsParameters(true);
+        reload.setReloadsStates(false);
+        reload.ReloadFromParameterFile();
+        QVERIFY(!ParamsChanged);
         const auto questions = mFixture->dialogs.messages.size();
         item("MIExit")->trigger();
         QVERIFY(!main().isVisible());
+        QCOMPARE(mFixture->dialogs.messages.size(), questions);
+    }
+
+    void savingAfterARunAsksWhichInitialStatesToSave()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        runButton()->click();
+        const std::string before = fileText("forest.par");
+        const double endState = StateArray[1].value;
+        const auto savedState = [] {
+            return parseParamFile(fileText("forest.par"), "forest.par", ModelDef.numstate, ModelDef.numparam)
+                .states[1]
+                .value;
+        };
+        ParamArray[1].value *= 2;
+        ParamsChanged = true;
+
+        mFixture->dialogs.answers = {MessageAnswer::Cancel};
+        item("MISaveParam")->trigger();
+        QCOMPARE(mFixture->dialogs.messageTexts().back(),
+                 std::string("The states in memory are those the last run ended with (time 4 days). Save them as the "
+                             "initial states of forest.par?\n\nYes saves the run's end states as initial states; No "
+                             "keeps the parameter file's own initial states; Cancel saves nothing."));
+        QVERIFY(fileText("forest.par") == before);
+        QVERIFY(ParamsChanged);
+
+        mFixture->dialogs.answers = {MessageAnswer::No};
+        item("MISaveParam")->trigger();
+        QCOMPARE(savedState(), parseParamFile(before, "forest.par", ModelDef.numstate, ModelDef.numparam).states[1].value);
+        QVERIFY(fileText("forest.par") != before); // the parameter went in
+        QVERIFY(!ParamsChanged);
+        QCOMPARE(main().statusBar()->currentMessage(), QString("Parameter file saved: forest.par, with its own initial states"));
+        QLabel* from = main().findChild<QLabel*>("LblStatesFrom");
+        QVERIFY(from->text().contains("the states the last run ended with"));
+
+        // Save As asks the same; Yes writes the end states, which the next run then starts from.
+        mFixture->dialogs.answers = {MessageAnswer::Yes};
+        mFixture->dialogs.fileNames = {QString::fromStdString(mFixture->path("ended.par"))};
+        item("MISaveAsParam")->trigger();
+        QVERIFY(mFixture->dialogs.messageTexts().back().find("initial states of ended.par?") != std::string::npos);
+        QCOMPARE(parseParamFile(fileText("ended.par"), "ended.par", ModelDef.numstate, ModelDef.numparam).states[1].value,
+                 parseNumber(E15(endState)));
+        QCOMPARE(from->text(), QString("The next run starts from the parameter file's initial states."));
+
+        // A new name typed after a run asks the same before the values in memory are written there.
+        runButton()->click();
+        mFixture->dialogs.answers = {MessageAnswer::Yes, MessageAnswer::Cancel};
+        WindowsFixture::typeInto(main(), "ParamBox", "probe.par");
+        QVERIFY(mFixture->dialogs.messageTexts().back().find("initial states of probe.par?") != std::string::npos);
+        QVERIFY(!std::filesystem::exists("probe.par"));
+        QCOMPARE(ParamFileName, mFixture->path("ended.par"));
+    }
+
+    void valuesLoadedAfterARunOfferTheInitialStatesTheyRanFrom()
+    {
+        mFixture->nameExampleFiles();
+        const statearray fileStates = StateArray;
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        runButton()->click();
+        QVERIFY(StateArray[1].value != fileStates[1].value || StateArray[20].value != fileStates[20].value);
+        const std::string symbol = ParamArray[3].symbol;
+        const double value = ParamArray[3].value * 2;
+
+        // No: the values go in, and the status line says where the next run starts.
+        mFixture->dialogs.answers = {MessageAnswer::No};
+        main().applyParameterValues({symbol}, {value}, "ensemble member 5");
+        QCOMPARE(mFixture->dialogs.messageTexts().back(),
+                 std::string("The next run would start from the states the last run ended with (time 4 days), not "
+                             "from the initial states ensemble member 5 ran from. Put the parameter file's initial "
+                             "states back too, so that Run repeats its run?"));
+        QVERIFY(main().statusBar()->currentMessage().endsWith(
+            "The next run starts from the states the last run ended with (time 4 days); Reload puts the parameter "
+            "file's initial states back."));
+
+        // Yes: the file's initial states come back, so Run repeats the member's run.
+        mFixture->dialogs.answers = {MessageAnswer::Yes};
+        main().applyParameterValues({symbol}, {value}, "ensemble member 5");
+        for (int i = 1; i <= ModelDef.numstate; ++i)
+            QCOMPARE(StateArray[i].value, fileStates[i].value);
+        QCOMPARE(ParamArray[3].value, value);
+        QVERIFY(ParamsChanged);
+        QCOMPARE(main().findChild<QLabel*>("LblStatesFrom")->text(),
+                 QString("The next run starts from the parameter file's initial states."));
+        // Without a run before, nothing is asked.
+        const auto questions = mFixture->dialogs.messages.size();
+        main().applyParameterValues({symbol}, {value}, "ensemble member 6");
         QCOMPARE(mFixture->dialogs.messages.size(), questions);
     }
 
@@ -322,7 +431,10 @@ private slots:
         QVERIFY(item("MIChart")->isEnabled());
 
         const std::map<QString, std::function<void()>> actions{
-            {"parameter file", [&] { createTyped("ParamBox", "new.par"); }},
+            {"parameter file", [&] {
+                 mFixture->dialogs.answers = {MessageAnswer::Yes, MessageAnswer::No}; // the file's own states
+                 WindowsFixture::typeInto(main(), "ParamBox", "new.par");
+             }},
             {"driver file", [&] { createTyped("DriverBox", "new.drr"); }},
             {"output file", [&] { WindowsFixture::typeInto(main(), "OutputBox", "new.out"); }},
             {"stop time", [&] { WindowsFixture::typeInto(main(), "MEStopTime", "5"); }},
@@ -338,7 +450,9 @@ private slots:
         QVERIFY(!item("MITable")->isEnabled());
         QCOMPARE(present->text(), QString("0"));
         QVERIFY(!OutputReady);
-        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t(action.endsWith("file") && action != "output file"));
+        // Creating a file asks first; a parameter file written after a run asks which states too.
+        QCOMPARE(mFixture->dialogs.messages.size(),
+                 std::size_t(action == "parameter file" ? 2 : action == "driver file" ? 1 : 0));
     }
 
     void cancellingTheOutputDialogOrRetypingTheNameKeepsTheOutputShown()
@@ -389,7 +503,7 @@ private slots:
         QVERIFY(fileText("forest.par") == params);
     }
 
-    void driversShorterThanTheRunAreNamedBeforeTheRun()
+    void driversThatDoNotCoverTheRunAreNamedBeforeTheRun()
     {
         {
             std::ofstream drivers("short.drr", std::ios::binary);
@@ -407,6 +521,21 @@ private slots:
                  QString("The drivers end at time 10 (days): their last values are held from 10 to the stop time, 30."));
         WindowsFixture::typeInto(main(), "DriverBox", "forest.drr");
         QCOMPARE(note->text(), QString());
+
+        // Drivers that begin after the start are named as well.
+        {
+            std::ofstream drivers("late.drr", std::ios::binary);
+            drivers << "Time\r\ndays\r\n";
+            for (int day = 100; day <= 365; ++day)
+                drivers << day << " 380 26 15 18 2 22 0.0011 0.0011 -1 -1 -1 -1 -1 -1 -1 -1 0 0\r\n";
+        }
+        WindowsFixture::typeInto(main(), "DriverBox", "late.drr");
+        WindowsFixture::typeInto(main(), "MEStopTime", "365");
+        QCOMPARE(note->text(),
+                 QString("The drivers begin at time 100 (days): their first values are held from the start time, 1, "
+                         "to 100."));
+        WindowsFixture::typeInto(main(), "MEStartTime", "100");
+        QCOMPARE(note->text(), QString());
     }
 
     void stopTimeBeforeStartTimeIsRefusedBeforeAnyFileIsTouched()
@@ -423,6 +552,24 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages[0].kind, MessageKind::Error);
         QCOMPARE(fileText("forest.out"), std::string("kept"));
         QVERIFY(!OutputReady);
+    }
+
+    void aTimeStepThatDoesNotDivideTheDiscreteStepIsRefusedBeforeAnyFileIsTouched()
+    {
+        mFixture->nameExampleFiles();
+        { std::ofstream("forest.out") << "kept"; }
+        WindowsFixture::typeInto(main(), "MEStopTime", "30");
+        WindowsFixture::typeInto(mFixture->windows->options(), "METimeStep", "0.3");
+        const auto warnings = mFixture->dialogs.messages.size();
+        runButton()->click();
+        QCOMPARE(mFixture->dialogs.messages.size(), warnings + 1);
+        QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Error);
+        QVERIFY(mFixture->dialogs.messageTexts().back().starts_with(
+            "The integrator time step, 0.3, does not divide the discrete time step, 1"));
+        QCOMPARE(fileText("forest.out"), std::string("kept"));
+        WindowsFixture::typeInto(mFixture->windows->options(), "METimeStep", "0.25");
+        runButton()->click();
+        QVERIFY(fileText("forest.out").size() > 1000);
     }
 
     void theMenusCarryTheUsualShortcutsAndF5Runs()
@@ -453,8 +600,46 @@ private slots:
         QCOMPARE(mFixture->dialogs.messages.back().kind, MessageKind::Information);
         QVERIFY(mFixture->dialogs.messageTexts().back().find("Run (F5 or Ctrl+R)") != std::string::npos);
 
+        mFixture->dialogs.answers.push_back(MessageAnswer::No); // the file's own initial states
         QTest::keyClick(&main(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(main().statusBar()->currentMessage(), QString("Parameter file saved: forest.par"));
+        QCOMPARE(main().statusBar()->currentMessage(), QString("Parameter file saved: forest.par, with its own initial states"));
+    }
+
+    void theKeyboardStaysWithTheWindowARunIsStartedFrom()
+    {
+        mFixture->nameExampleFiles();
+        main().show();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        auto* stop = main().findChild<QLineEdit*>("MEStopTime");
+        stop->setFocus();
+        QTest::keyClick(stop, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(stop, "30");
+        QWindow* keyboardDuringRun = nullptr;
+        QTimer::singleShot(0, &mFixture->windows->progress(), [&] { keyboardDuringRun = QGuiApplication::focusWindow(); });
+        QTest::keyClick(&main(), Qt::Key_F5);
+        QCOMPARE(main().statusBar()->currentMessage(), QString("Run completed: from 1 to 30 (days)."));
+        QCOMPARE(keyboardDuringRun, main().windowHandle());
+        // The box the run was started from has the keyboard again: typing goes into it.
+        QCOMPARE(QApplication::focusWidget(), stop);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
+        QCOMPARE(stop->text(), QString("300"));
+    }
+
+    void statusLinesGoWhenTheFileOrTimesTheyNameChange()
+    {
+        mFixture->nameExampleFiles();
+        QStatusBar* status = main().statusBar();
+        item("MISaveParam")->trigger();
+        QCOMPARE(status->currentMessage(), QString("Parameter file saved: forest.par"));
+        createTyped("ParamBox", "probe.par");
+        QCOMPARE(status->currentMessage(), QString());
+
+        WindowsFixture::typeInto(main(), "MEStopTime", "3");
+        runButton()->click();
+        QCOMPARE(status->currentMessage(), QString("Run completed: from 1 to 3 (days)."));
+        WindowsFixture::typeInto(main(), "MEStopTime", "3650");
+        QCOMPARE(status->currentMessage(), QString());
     }
 
     void theWindowSaysWhichStatesTheNextRunStartsFrom()
@@ -463,12 +648,26 @@ private slots:
         QCOMPARE(from->text(), QString());
         mFixture->nameExampleFiles();
         QCOMPARE(from->text(), QString("The next run starts from the parameter file's initial states."));
+        TDataForm& grid = mFixture->windows->stateGrid();
+        const auto editFirstState = [&] {
+            QString caption;
+            whenShown(grid, [&] {
+                caption = grid.windowTitle();
+                grid.model().setData(grid.model().index(0, StateGridModel::ValueColumn), "10");
+                grid.BtnOKClick();
+            });
+            item("MIEditStates")->trigger();
+            return caption;
+        };
+        editFirstState();
+        QCOMPARE(from->text(), QString("The next run starts from edited initial states (the parameter file's, with "
+                                       "edits not saved); Reload puts the file's back."));
+        QCOMPARE(editFirstState(), QString("State Variables - edited initial states"));
 
         WindowsFixture::typeInto(main(), "MEStopTime", "3");
         runButton()->click();
         const QString runEnd = "the states the last run ended with (time 4 days)";
         QCOMPARE(from->text(), "The next run starts from " + runEnd + "; Reload puts the parameter file's initial states back.");
-        TDataForm& grid = mFixture->windows->stateGrid();
         QString caption;
         whenShown(grid, [&] {
             caption = grid.windowTitle();
@@ -480,8 +679,9 @@ private slots:
         mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
         main().close();
         QCOMPARE(mFixture->dialogs.messageTexts().back(),
-                 std::string("Save parameter file before exiting?\n\nThe states saved as initial states will be "
-                             "those the last run ended with (time 4 days)."));
+                 std::string("Save parameter file before exiting?\n\nThe states in memory are those the last run "
+                             "ended with (time 4 days); saving asks whether to keep the parameter file's own initial "
+                             "states instead."));
 
         TDlgReload& reload = mFixture->windows->reload();
         QTimer::singleShot(0, &reload, [&] { reload.findChild<QPushButton*>("BtnOK")->click(); });

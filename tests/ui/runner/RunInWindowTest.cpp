@@ -2,7 +2,9 @@
 // leaving a readable file, and errors reach the error window.
 #include "tests/ui/support/WindowsFixture.h"
 
+#include "files/FieldFormats.h"
 #include "files/OutputTable.h"
+#include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "model/stypes.h"
@@ -290,13 +292,23 @@ private slots:
         main().DisplayOutput(false);
     }
 
-    void theChartsRerunAsksBeforeDroppingUnsavedParameters()
+    void theChartsRerunNeverSavesEndStatesUnaskedAndRunsWhatTheSlotsShow()
     {
         TFmDisplayData& display = mFixture->windows->display();
         mFixture->nameExampleFiles();
         WindowsFixture::typeInto(main(), "MEStopTime", "3");
         main().findChild<QPushButton*>("BtnRun")->click();
+        const std::string fileBefore = fileText("forest.par");
         const double fromFile = ParamArray[2].value;
+        const double initialState = parseNumber(E13(parseParamFile(fileBefore, "forest.par", ModelDef.numstate,
+                                                                   ModelDef.numparam).states[1].value));
+        // The state lines of the parameter file, below its header.
+        const auto stateLines = [](const std::string& text) {
+            std::size_t end = 0;
+            for (int line = 0; line <= ModelDef.numstate; ++line)
+                end = text.find('\n', end) + 1;
+            return text.substr(0, end);
+        };
         const auto rerun = [&](std::initializer_list<MessageAnswer> answers) {
             ParamArray[2].value = fromFile * 2;
             ParamsChanged = true;
@@ -305,22 +317,42 @@ private slots:
             mFixture->dialogs.messages.clear();
             display.BtnRunCalibrateClick();
         };
+        const auto firstState = [&] { return display.cells().fileValue(0, 19); };
+
         rerun({MessageAnswer::Yes, MessageAnswer::Cancel});
         QCOMPARE(mFixture->dialogs.messageTexts().back(),
-                 std::string("The parameters were changed and not saved, and the rerun reads them from the "
-                             "parameter file again. Save the parameter file before the rerun?"));
+                 std::string("The parameters were changed and not saved, and with Parameters ticked the rerun reads "
+                             "them from the parameter file again. Save the parameter file first, so that the rerun "
+                             "runs the changed values?\n\nNo reruns the changed values without saving them; Cancel "
+                             "does not rerun."));
         QCOMPARE(mFixture->dialogs.messages.back().buttons, MessageButtons::YesNoCancel);
         QCOMPARE(CurrentTime, 0.0); // no run
         QCOMPARE(ParamArray[2].value, fromFile * 2);
 
+        // No reruns the values the slots show, unsaved, from the file's initial states.
         rerun({MessageAnswer::Yes, MessageAnswer::No});
         QCOMPARE(CurrentTime, 4.0);
-        QCOMPARE(ParamArray[2].value, fromFile); // dropped, as agreed
+        QCOMPARE(ParamArray[2].value, fromFile * 2);
+        QVERIFY(ParamsChanged);
+        QVERIFY(fileText("forest.par") == fileBefore);
+        QCOMPARE(firstState(), initialState);
 
-        rerun({MessageAnswer::Yes, MessageAnswer::Yes});
+        // Saving first asks which initial states to save: the file's own keep its state lines.
+        rerun({MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::No});
+        QCOMPARE(mFixture->dialogs.messages.size(), 3u);
+        QVERIFY(mFixture->dialogs.messageTexts()[2].starts_with(
+            "The states in memory are those the last run ended with (time 4 days). Save them as the initial states "
+            "of forest.par?"));
         QCOMPARE(CurrentTime, 4.0);
-        QCOMPARE(ParamArray[2].value, fromFile * 2); // saved first, then read back
         QVERIFY(!ParamsChanged);
+        QCOMPARE(ParamArray[2].value, fromFile * 2); // saved, then read back
+        QVERIFY(fileText("forest.par") != fileBefore);
+        QVERIFY(stateLines(fileText("forest.par")) == stateLines(fileBefore));
+        QCOMPARE(firstState(), initialState);
+
+        // The run's end states go into the file only when chosen in words.
+        rerun({MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes});
+        QVERIFY(stateLines(fileText("forest.par")) != stateLines(fileBefore));
     }
 
     void cancelStopsARerunStartedFromTheChart()

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -113,6 +115,21 @@ private slots:
             QVERIFY(!dialogs().messages.empty());
     }
 
+    void theKeyboardStartsOnThePageTheDialogOpensOn()
+    {
+        for (const char* item : {"MITimeSteps", "MISpecialRun", "MIOutOptions"}) {
+            QWidget* focused = nullptr;
+            QWidget* page = nullptr;
+            whenShown(options(), [&] {
+                focused = QApplication::focusWidget();
+                page = options().findChild<QTabWidget*>()->currentWidget();
+                options().done(QDialog::Rejected);
+            });
+            options().showFor(item);
+            QVERIFY2(focused && page && page->isAncestorOf(focused), item);
+        }
+    }
+
     void anOffsetAfterTheStopTimeFallsBackToTheTimeStep()
     {
         type("EdOutputOffset", "200");
@@ -130,9 +147,38 @@ private slots:
         type("METimeStep", "2");
         QCOMPARE(CurrentOptions.IntegratorTimeStep, 2.0);
         QCOMPARE(CurrentOptions.OutputTimeStep, 2.0);
-        QCOMPARE(dialogs().messageTexts(), std::vector<std::string>{kOutputTooSmall});
+        // The discrete step of 1 would now come every 2 days: said as the step is entered.
+        QCOMPARE(dialogs().messages.size(), 2u);
+        QCOMPARE(dialogs().messageTexts()[0], std::string(kOutputTooSmall));
+        QVERIFY(dialogs().messageTexts()[1].starts_with(
+            "The integrator time step, 2, does not divide the discrete time step, 1, so the discrete update would "
+            "not come when it is due (every 2 days instead of every 1)."));
         QVERIFY(menuMark("MITimeSteps"));
         QVERIFY(!FilesReady);
+        type("MEDiscreteStep", "2");
+        QCOMPARE(dialogs().messages.size(), 2u);
+    }
+
+    void aTimeStepThatDoesNotDivideTheDiscreteStepIsSaidUntilEitherStepFits()
+    {
+        const auto mismatches = [this] {
+            std::size_t count = 0;
+            for (const std::string& text : dialogs().messageTexts())
+                count += text.find("does not divide the discrete time step") != std::string::npos;
+            return count;
+        };
+        type("METimeStep", "0.3");
+        QCOMPARE(CurrentOptions.IntegratorTimeStep, 0.3);
+        QVERIFY(dialogs().messageTexts().back().find("such as 0.25 or 0.5, or a discrete time step that is a "
+                                                     "multiple of 0.3") != std::string::npos);
+        // Mending it with the discrete step is as good as with the integrator step.
+        type("MEDiscreteStep", "0.6");
+        QCOMPARE(CurrentOptions.DiscreteTimeStep, 0.6);
+        QCOMPARE(mismatches(), 1u);
+        type("METimeStep", "0.4");
+        QCOMPARE(mismatches(), 2u);
+        type("METimeStep", "0.2");
+        QCOMPARE(mismatches(), 2u);
     }
 
     void timeStepsThatCouldNeverEndARunAreRefused_data()
