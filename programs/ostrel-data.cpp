@@ -1,0 +1,92 @@
+// ostrel-data: a site's own data in and out: driver files from climate sources, measured-data
+// files from tables, outputs as CSV and NetCDF, and the check of a driver file.
+#include "engine/DriverCoverage.h"
+#include "engine/ModelStartUp.h"
+#include "exchange/DriverChecks.h"
+#include "exchange/DriverRecords.h"
+#include "exchange/MetSource.h"
+#include "exchange/SiteConversion.h"
+#include "files/FileError.h"
+#include "files/FileText.h"
+#include "model/RunOptions.h"
+#include "programs/DataCommandLine.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kestrin;
+
+constexpr int kExitRefused = 2;
+constexpr int kExitCannotRun = 1;
+
+void printLines(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        std::cout << line << '\n';
+}
+
+int convertDrivers(const std::vector<std::string>& arguments)
+{
+    DriversCommand command = parseDriversCommand(arguments);
+    if (!command.co2.empty())
+        command.options.co2 = co2SupplyOf(command.co2);
+    std::vector<MetSeries> sources;
+    for (const std::string& source : command.sources) {
+        sources.push_back(readMetSource(source, command.format, command.columns));
+    }
+    const DriverConversion conversion = convertToDrivers(std::move(sources), command.options);
+    printLines(conversion.summary);
+    std::cout << describeDriverCheck(conversion.check, conversion.dates.front().year);
+    if (conversion.check.stopsRun()) {
+        std::cerr << "Nothing written: the model cannot run on these drivers.\n";
+        return kExitCannotRun;
+    }
+    writeDriverRecords(conversion.records, command.output);
+    std::cout << conversion.records.size() << " days written to " << command.output << '\n';
+    return 0;
+}
+
+int checkDrivers(const std::vector<std::string>& arguments)
+{
+    const CheckCommand command = parseCheckCommand(arguments);
+    readFileText(command.driverFile); // refuses a missing file, or one of another kind, with the reason
+    const std::vector<DriverRecord> records = readDriverRecords(command.driverFile);
+    if (records.empty())
+        throw EFileError("The driver file holds no driver records.", command.driverFile);
+    const DriverCheck check = checkDriverRecords(records);
+    std::cout << describeDriverCheck(check, std::nullopt);
+    const double stop = command.stopTime.value_or(check.lastTime);
+    const std::string note = driverCoverageNote(check.lastTime, 0, stop, TRunOptions{});
+    std::cout << (note.empty() ? "The drivers cover a run from 0 to " + std::to_string(static_cast<long>(stop)) + "."
+                               : note)
+              << '\n';
+    return check.stopsRun() ? kExitCannotRun : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
+        (arguments.empty() ? std::cerr : std::cout) << kestrin::kDataUsage;
+        return arguments.empty() ? kExitRefused : 0;
+    }
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    kestrin::startModel();
+    try {
+        if (arguments[0] == "drivers")
+            return convertDrivers(rest);
+        if (arguments[0] == "check")
+            return checkDrivers(rest);
+        throw kestrin::UsageError("Unknown command \"" + arguments[0] + "\".");
+    } catch (const kestrin::UsageError& error) {
+        std::cerr << error.what() << "\n\n" << kestrin::kDataUsage;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+    }
+    return kExitRefused;
+}
