@@ -4,7 +4,10 @@
 #include "engine/ModelStartUp.h"
 #include "exchange/DriverChecks.h"
 #include "exchange/DriverRecords.h"
+#include "exchange/MeasuredTable.h"
 #include "exchange/MetSource.h"
+#include "exchange/OutputExport.h"
+#include "files/AtomicFile.h"
 #include "exchange/SiteConversion.h"
 #include "files/FileError.h"
 #include "files/FileText.h"
@@ -21,6 +24,8 @@ using namespace kestrin;
 
 constexpr int kExitRefused = 2;
 constexpr int kExitCannotRun = 1;
+// Without --start-date the export's time counts from the first day of year 1.
+constexpr CivilDate kDefaultExportStart{1, 1, 1};
 
 void printLines(const std::vector<std::string>& lines)
 {
@@ -66,6 +71,34 @@ int checkDrivers(const std::vector<std::string>& arguments)
     return check.stopsRun() ? kExitCannotRun : 0;
 }
 
+int convertMeasured(const std::vector<std::string>& arguments)
+{
+    const MeasuredCommand command = parseMeasuredCommand(arguments);
+    MeasuredTableOptions options;
+    options.startDate = command.startDate;
+    options.leap = command.leap;
+    options.treatment = command.treatment;
+    options.columns = command.columns;
+    const std::string text = readFileText(command.table);
+    const MeasuredConversion measured = readMeasuredTable(text, command.table, options);
+    writeFileAtomically(command.output, measuredDataText(measured, command.treatment));
+    std::cout << measured.days.size() << " days of " << measured.states.size() << " states ("
+              << (measured.longTable ? "a long table" : "a wide table") << ", day 1 is " << isoDate(command.startDate)
+              << ") written to " << command.output << " for treatment " << command.treatment << '\n';
+    return 0;
+}
+
+int exportOutput(const std::vector<std::string>& arguments)
+{
+    const ExportCommand command = parseExportCommand(arguments);
+    if (command.target.ends_with(".csv"))
+        exportOutputCsv(command.outputFile, command.target);
+    else
+        exportOutputNetcdf(command.outputFile, command.target, command.startDate.value_or(kDefaultExportStart));
+    std::cout << command.outputFile << " written to " << command.target << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +115,10 @@ int main(int argc, char** argv)
             return convertDrivers(rest);
         if (arguments[0] == "check")
             return checkDrivers(rest);
+        if (arguments[0] == "measured")
+            return convertMeasured(rest);
+        if (arguments[0] == "export")
+            return exportOutput(rest);
         throw kestrin::UsageError("Unknown command \"" + arguments[0] + "\".");
     } catch (const kestrin::UsageError& error) {
         std::cerr << error.what() << "\n\n" << kestrin::kDataUsage;
