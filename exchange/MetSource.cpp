@@ -7,6 +7,8 @@
 #include "exchange/NetcdfMetReader.h"
 #include "files/FileText.h"
 
+#include <fstream>
+
 namespace kestrin {
 
 std::optional<SourceFormat> parseSourceFormat(std::string_view text)
@@ -66,8 +68,23 @@ MetSeries readMetText(std::string_view text, std::string_view fileName, SourceFo
     return readCsvClimate(text, fileName, columns);
 }
 
+namespace {
+
+// The file's first bytes, enough for NetCDF's signature: a NetCDF file is no text to read whole.
+bool isNetcdfFile(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    char head[8] = {};
+    file.read(head, sizeof head);
+    return detectSourceFormat(std::string_view(head, static_cast<std::size_t>(file.gcount()))) == SourceFormat::Netcdf;
+}
+
+} // namespace
+
 MetSeries readMetSource(const std::string& fileName, SourceFormat format, const std::vector<ColumnMapping>& columns)
 {
+    if (format == SourceFormat::Netcdf || (format == SourceFormat::Auto && isNetcdfFile(fileName)))
+        return readNetcdfMet(fileName);
     const std::string text = readFileText(fileName);
     return readMetText(text, fileName, format, columns);
 }

@@ -258,16 +258,15 @@ MetSeries readNetcdfMet(const std::string& fileName)
     std::vector<long> dayOf(times);
     std::vector<CivilDate> days;
     for (std::size_t t = 0; t < times; ++t) {
+        if (t > 0 && !(timeValues[t] > timeValues[t - 1]))
+            file.refuse("The variable time goes back or stands still at index " + std::to_string(t) + " ("
+                        + G15(timeValues[t]).str() + " after " + G15(timeValues[t - 1]).str() + ")");
         const auto date = dateAt(*axis, timeValues[t]);
         if (!date)
             file.refuse("The variable time holds " + G15(timeValues[t]).str() + " at index " + std::to_string(t)
                         + ", no time of the calendar");
-        if (days.empty() || !(*date == days.back())) {
-            if (!days.empty() && (axis->noLeap ? noLeapDays(*date) < noLeapDays(days.back())
-                                              : daysFromCivil(*date) < daysFromCivil(days.back())))
-                file.refuse("The variable time goes back at index " + std::to_string(t) + " (" + isoDate(*date) + ")");
+        if (days.empty() || !(*date == days.back()))
             days.push_back(*date);
-        }
         dayOf[t] = static_cast<long>(days.size() - 1);
     }
 
