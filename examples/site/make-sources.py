@@ -32,7 +32,7 @@ def daymet(rows):
         f.write("X & Y on Lambert Conformal Conic: 1949766.50 443437.62\n")
         f.write("Tile: 11934\nElevation: 340 meters\n")
         f.write(f"All years; all days; {FIRST_YEAR}-{FIRST_YEAR + 2}\n")
-        f.write("How to cite: Thornton et al., Daymet: Daily Surface Weather Data on a 1-km Grid.\n\n")
+        f.write("How to cite: see the Daymet site.\n\n")
         f.write("year,yday,dayl (s),prcp (mm/day),srad (W/m^2),swe (kg/m^2),tmax (deg c),tmin (deg c),vp (Pa)\n")
         for r in rows:
             d = date_of(r["day"])
