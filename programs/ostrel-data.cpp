@@ -3,6 +3,7 @@
 #include "engine/DriverCoverage.h"
 #include "engine/ModelStartUp.h"
 #include "exchange/DriverChecks.h"
+#include "exchange/DriverImport.h"
 #include "exchange/DriverRecords.h"
 #include "exchange/MeasuredTable.h"
 #include "exchange/MetSource.h"
@@ -27,30 +28,20 @@ constexpr int kExitCannotRun = 1;
 // Without --start-date the export's time counts from the first day of year 1.
 constexpr CivilDate kDefaultExportStart{1, 1, 1};
 
-void printLines(const std::vector<std::string>& lines)
-{
-    for (const std::string& line : lines)
-        std::cout << line << '\n';
-}
-
 int convertDrivers(const std::vector<std::string>& arguments)
 {
     DriversCommand command = parseDriversCommand(arguments);
+    DriverImportRequest request{command.sources, command.format, command.columns, command.options};
     if (!command.co2.empty())
-        command.options.co2 = co2SupplyOf(command.co2);
-    std::vector<MetSeries> sources;
-    for (const std::string& source : command.sources) {
-        sources.push_back(readMetSource(source, command.format, command.columns));
-    }
-    const DriverConversion conversion = convertToDrivers(std::move(sources), command.options);
-    printLines(conversion.summary);
-    std::cout << describeDriverCheck(conversion.check, conversion.dates.front().year);
-    if (conversion.check.stopsRun()) {
+        request.options.co2 = co2SupplyOf(command.co2);
+    const DriverImport import = importDrivers(request);
+    std::cout << import.report();
+    if (!import.writable()) {
         std::cerr << "Nothing written: the model cannot run on these drivers.\n";
         return kExitCannotRun;
     }
-    writeDriverRecords(conversion.records, command.output);
-    std::cout << conversion.records.size() << " days written to " << command.output << '\n';
+    writeDriverRecords(import.conversion.records, command.output);
+    std::cout << import.conversion.records.size() << " days written to " << command.output << '\n';
     return 0;
 }
 
