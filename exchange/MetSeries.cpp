@@ -10,6 +10,9 @@ namespace kestrin {
 
 namespace {
 
+// A longer series is a mistyped date, whose days between would fill the memory.
+constexpr long kMaxSpanDays = 2000L * 365;
+
 constexpr std::array<MetQuantityInfo, kMetQuantities> kInfo{{
     {"air_temperature_max", "K", "Tamax"},
     {"air_temperature_min", "K", "Tamin"},
@@ -50,6 +53,10 @@ std::array<double, kMetQuantities>& MetSeriesBuilder::addDay(const CivilDate& da
     if (!mDays.empty() && day <= mDays.back())
         throw std::runtime_error(day == mDays.back() ? "The day " + isoDate(date) + " comes twice"
                                                      : "The day " + isoDate(date) + " comes after a later day");
+    if (!mDays.empty() && day - mDays.front() >= kMaxSpanDays)
+        throw std::runtime_error("The day " + isoDate(date) + " is more than " + std::to_string(kMaxSpanDays / 365)
+                                 + " years after the first, " + isoDate(civilFromDays(mDays.front()))
+                                 + ": is a date mistyped?");
     mDays.push_back(day);
     mRows.emplace_back();
     mRows.back().fill(std::numeric_limits<double>::quiet_NaN());

@@ -53,7 +53,8 @@ struct MetSeries {
 
 // Collects a reader's days in any order of arrival within the file's own order, and makes the
 // series: days missing between the first and last become NaN rows. Throws std::runtime_error
-// for a day that comes twice or before the one before it (the reader adds where).
+// for a day that comes twice, before the one before it, or 2000 years after the first (the
+// reader adds where).
 class MetSeriesBuilder {
 public:
     MetSeriesBuilder(std::string source, bool noLeap);
