@@ -258,7 +258,7 @@ DriverConversion convertToDrivers(std::vector<MetSeries> sources, const Conversi
                                      + " long): " + filled);
     if (co2Given)
         s.push_back(options.co2.constantPpm
-                        ? "CO2 (Ca): " + formatGeneral(*options.co2.constantPpm, 15).str() + " ppm from --co2"
+                        ? "CO2 (Ca): " + formatGeneral(*options.co2.constantPpm, 15).str() + " ppm on every day, as given"
                         : "CO2 (Ca): the yearly values of " + options.co2.fileName);
     if (soilFromAir)
         s.push_back("Soil temperature (Ts): the source has none; made from the daily mean air temperature through an "
@@ -266,7 +266,7 @@ DriverConversion convertToDrivers(std::vector<MetSeries> sources, const Conversi
     if (ndepGiven)
         s.push_back("N deposition (DNH4, DNO3): " + formatGeneral((*options.ndepPerYear)[0], 15).str() + " and "
                     + formatGeneral((*options.ndepPerYear)[1], 15).str()
-                    + " g N m-2 yr-1 from --ndep, spread evenly over the 365 days of each year");
+                    + " g N m-2 yr-1 as given, spread evenly over the 365 days of each year");
     s.push_back("Litter drivers (DlambdaCF to DlambdaNR): -1, litter computed by the model; soil NH4 and NO3 "
                 "drivers (DNnh4, DNno3, read by no equation): 0");
     return result;

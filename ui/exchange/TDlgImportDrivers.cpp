@@ -80,7 +80,9 @@ void TDlgImportDrivers::buildControls()
     browse->setObjectName("BtnBrowse");
     sourceRow->addWidget(mSource, 1);
     sourceRow->addWidget(browse);
-    form->addRow("&Source:", sourceRow);
+    auto* sourceLabel = new QLabel("&Source:");
+    sourceLabel->setBuddy(mSource);
+    form->addRow(sourceLabel, sourceRow);
     connect(browse, &QPushButton::clicked, this, &TDlgImportDrivers::BtnBrowseClick);
     connect(mSource, &QLineEdit::editingFinished, this, [this] {
         if (mSource->isModified())
@@ -97,12 +99,16 @@ void TDlgImportDrivers::buildControls()
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(mFormat);
     formatRow->addWidget(mDetected, 1);
-    form->addRow("&Format:", formatRow);
+    auto* formatLabel = new QLabel("&Format:");
+    formatLabel->setBuddy(mFormat);
+    form->addRow(formatLabel, formatRow);
 
     mColumnTable = new QTableView;
     mColumnTable->setObjectName("TvColumns");
     mColumnTable->setModel(mColumns);
     mColumnTable->horizontalHeader()->setStretchLastSection(true);
+    mColumnTable->horizontalHeader()->setSectionResizeMode(DriverColumnModel::DriverColumn, QHeaderView::ResizeToContents);
+    mColumnTable->setColumnWidth(DriverColumnModel::SourceColumn, 160);
     mColumnTable->verticalHeader()->hide();
     mColumnTable->setMinimumHeight(200);
     form->addRow("&Columns:", mColumnTable);
