@@ -118,6 +118,10 @@ void selectDays(MetSeries& series, const ConversionOptions& options, LeapPolicy 
     }
     if (options.to) {
         to = daysFromCivil(*options.to);
+        // "--to 2004" of a source whose 365-day years leave out December 31 ends on December 30.
+        const CivilDate& end = *options.to;
+        if (to == last + 1 && isLeapYear(end.year) && end.month == 12 && end.day == 31)
+            to = last;
         if (to > last)
             refuse("The sources end on " + isoDate(series.dates.back()) + ", before --to " + isoDate(*options.to));
     }

@@ -84,6 +84,14 @@ TEST_F(ConversionTest, DayOneIsTheFirstDayOfFromAndToIsTheLast)
     EXPECT_EQ(result.records[0].values[2], 10 + 60); // day 61 of the source: 10 oC + 60
     EXPECT_EQ(result.summary[0], "Day 1 is 2004-03-01; the last day, 10, is 2004-03-10 (years of 365 days)");
 
+    ConversionOptions wholeYear;
+    wholeYear.to = CivilDate{2004, 12, 31};
+    MetSeries daymet = series({2004, 1, 1}, 365); // January 1 to December 30, as Daymet has a leap year
+    daymet.noLeap = true;
+    const DriverConversion year = convertToDrivers({daymet}, wholeYear);
+    EXPECT_EQ(year.records.size(), 365u);
+    EXPECT_EQ(year.dates.back(), (CivilDate{2004, 12, 30}));
+
     options.from = CivilDate{2003, 12, 1};
     EXPECT_THROW(convertToDrivers({series({2004, 1, 1}, 366)}, options), EFileError);
     options.from = CivilDate{2004, 2, 29};
