@@ -67,6 +67,7 @@ MetSeries readCsvClimate(std::string_view text, std::string_view fileName, const
             const std::string_view unit = mapping.unit.empty() ? modelUnitOf(mapping.symbol) : mapping.unit;
             columns.push_back({quantity, column, conversionToStandard(quantity, unit)});
             builder.provide(quantity);
+            builder.takeColumn(mapping.symbol, mapping.column, std::string(unit));
             needed = std::max(needed, static_cast<std::size_t>(column) + 1);
         }
     } catch (const std::runtime_error& error) {

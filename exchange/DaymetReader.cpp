@@ -109,8 +109,13 @@ MetSeries readDaymet(std::string_view text, std::string_view fileName)
     }
 
     MetSeriesBuilder builder(std::string(fileName), true);
-    for (const Wanted& w : wanted)
+    for (const Wanted& w : wanted) {
         builder.provide(w.quantity);
+        builder.takeColumn(std::string(metQuantityInfo(w.quantity).driverSymbol),
+                           std::string(header[static_cast<std::size_t>(w.column.index)])
+                               + (w.quantity == MetQuantity::Shortwave ? " × dayl" : ""),
+                           w.column.unit);
+    }
     builder.note("Daymet's years have 365 days (December 31 of leap years left out): the days are taken as they are");
     while (lines.next(line)) {
         if (line.find_first_not_of(" \t") == std::string_view::npos)

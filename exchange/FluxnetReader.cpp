@@ -158,6 +158,10 @@ MetSeries readFluxnet(std::string_view text, std::string_view fileName, const Fl
         c.qcIndex = findColumn(header, c.name + "_QC");
         c.conversion = conversionToStandard(c.quantity, c.unit);
         builder.provide(c.quantity);
+        static constexpr const char* kHow[] = {" (the day's maximum)", " (the day's minimum)", " (the day's sum)",
+                                               " (the day's mean)"};
+        builder.takeColumn(std::string(metQuantityInfo(c.quantity).driverSymbol),
+                           c.name + (daily ? "" : kHow[static_cast<int>(c.aggregate)]), c.unit);
         neededFields = std::max({neededFields, static_cast<std::size_t>(c.index) + 1,
                                  static_cast<std::size_t>(c.qcIndex + 1)});
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "exchange/CivilDate.h"
+#include "exchange/ColumnMapping.h"
 
 #include <array>
 #include <cstddef>
@@ -45,6 +46,7 @@ struct MetSeries {
     std::array<std::vector<double>, kMetQuantities> values;
     std::array<bool, kMetQuantities> provided{}; // the source has the quantity at all
     std::vector<std::string> notes;              // what the reader wants the user to know
+    std::vector<ColumnMapping> columns;          // what the reader took for each driver, in what unit
 
     std::size_t dayCount() const { return dates.size(); }
     std::vector<double>& of(MetQuantity q) { return values[index(q)]; }
@@ -61,6 +63,10 @@ public:
 
     void provide(MetQuantity quantity) { mSeries.provided[index(quantity)] = true; }
     void note(std::string text) { mSeries.notes.push_back(std::move(text)); }
+    void takeColumn(std::string symbol, std::string column, std::string unit)
+    {
+        mSeries.columns.push_back({std::move(symbol), std::move(column), std::move(unit)});
+    }
 
     // Starts the record of `date`, all values NaN; returns its values to fill.
     std::array<double, kMetQuantities>& addDay(const CivilDate& date);

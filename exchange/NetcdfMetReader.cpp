@@ -316,6 +316,9 @@ MetSeries readNetcdfMet(const std::string& fileName)
                     conversion(w.maximum || w.minimum ? sum[d] : sum[d] / static_cast<double>(steps[d]));
         done[index(w.quantity)] = true;
         builder.provide(w.quantity);
+        builder.takeColumn(std::string(metQuantityInfo(w.quantity).driverSymbol),
+                           variableName + (w.maximum ? " (the day's maximum)" : w.minimum ? " (the day's minimum)" : ""),
+                           file.textAttribute(variable, "units"));
     }
     for (std::size_t d = 0; d < days.size(); ++d) {
         try {

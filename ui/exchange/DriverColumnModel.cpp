@@ -84,14 +84,14 @@ QVariant DriverColumnModel::headerData(int section, Qt::Orientation orientation,
 Qt::ItemFlags DriverColumnModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.column() != DriverColumn)
+    if (index.column() != DriverColumn && !mReadOnly)
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool DriverColumnModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || index.column() == DriverColumn)
+    if (!index.isValid() || role != Qt::EditRole || index.column() == DriverColumn || mReadOnly)
         return false;
     Row& row = mRows[static_cast<std::size_t>(index.row())];
     (index.column() == SourceColumn ? row.column : row.unit) = value.toString().trimmed().toStdString();
@@ -102,6 +102,7 @@ bool DriverColumnModel::setData(const QModelIndex& index, const QVariant& value,
 void DriverColumnModel::guessFrom(const std::vector<std::string>& header)
 {
     beginResetModel();
+    mReadOnly = false;
     for (std::size_t q = 0; q < mRows.size(); ++q) {
         Row& row = mRows[q];
         row.column.clear();
@@ -114,6 +115,22 @@ void DriverColumnModel::guessFrom(const std::vector<std::string>& header)
     endResetModel();
 }
 
+void DriverColumnModel::showReaderColumns(const std::vector<ColumnMapping>& columns)
+{
+    beginResetModel();
+    mReadOnly = true;
+    for (Row& row : mRows) {
+        row.column.clear();
+        row.unit.clear();
+        for (const ColumnMapping& c : columns)
+            if (c.symbol == row.symbol) {
+                row.column = c.column;
+                row.unit = c.unit;
+            }
+    }
+    endResetModel();
+}
+
 void DriverColumnModel::clear()
 {
     guessFrom({});
@@ -122,6 +139,8 @@ void DriverColumnModel::clear()
 std::vector<ColumnMapping> DriverColumnModel::mappings() const
 {
     std::vector<ColumnMapping> result;
+    if (mReadOnly)
+        return result;
     for (const Row& row : mRows)
         if (!row.column.empty())
             result.push_back({row.symbol, row.column, row.unit});

@@ -29,9 +29,12 @@ public:
     // common names of the field (tmax, tmin, prcp, srad, co2, tsoil), is taken, in the model's
     // unit until the user gives another. Clears the table for a source that needs no mapping.
     void guessFrom(const std::vector<std::string>& header);
+    // Shows what a reader of a known format takes for each driver; nothing is editable then.
+    void showReaderColumns(const std::vector<ColumnMapping>& columns);
     void clear();
+    bool readOnly() const { return mReadOnly; }
 
-    // The rows with a column: what --column would say.
+    // The rows with a column: what --column would say (nothing when read-only).
     std::vector<ColumnMapping> mappings() const;
 
 private:
@@ -41,6 +44,7 @@ private:
         std::string unit;
     };
     std::vector<Row> mRows;
+    bool mReadOnly = false;
 };
 
 } // namespace kestrin

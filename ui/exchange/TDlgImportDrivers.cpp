@@ -173,13 +173,33 @@ void TDlgImportDrivers::setSource(const QString& fileName)
     try {
         const SourceFormat format = detectFileFormat(fileName.toStdString());
         mDetected->setText("Found: " + formatCaption(format));
-        if (format == SourceFormat::Csv)
-            mColumns->guessFrom(tableColumns(fileName.toStdString()));
-        else
-            mColumns->clear();
         mSummary->setPlainText({});
+        if (format == SourceFormat::Csv) {
+            mColumns->guessFrom(tableColumns(fileName.toStdString()));
+        } else {
+            showReaderColumns(fileName, format);
+        }
     } catch (const std::exception& error) {
         mDetected->setText({});
+        mSummary->setPlainText(QString::fromStdString(error.what()));
+    }
+}
+
+void TDlgImportDrivers::showReaderColumns(const QString& fileName, SourceFormat format)
+{
+    try {
+        const MetSeries series = readMetSource(fileName.toStdString(), format, {});
+        mColumns->showReaderColumns(series.columns);
+        std::string notes;
+        for (const std::string& note : series.notes)
+            notes += note + '\n';
+        mSummary->setPlainText(QString::fromStdString(notes));
+    } catch (const std::exception& error) {
+        // A daily FLUXNET file, for one, needs columns named: the table is the user's then.
+        if (format == SourceFormat::Netcdf)
+            mColumns->clear();
+        else
+            mColumns->guessFrom(tableColumns(fileName.toStdString()));
         mSummary->setPlainText(QString::fromStdString(error.what()));
     }
 }

@@ -56,6 +56,8 @@ signals:
 
 private:
     void buildControls();
+    // Reads a source of a known format to show what it takes for each driver.
+    void showReaderColumns(const QString& fileName, SourceFormat format);
     std::optional<DriverImport> convert();
 
     DialogService& mDialogs;

@@ -76,6 +76,32 @@ private slots:
         QCOMPARE(fileText(mFixture->path("dialog.drr")), fileText(mFixture->path("command.drr")));
     }
 
+    void aKnownFormatShowsWhatItsReaderTakes()
+    {
+        std::string text = "TIMESTAMP_START,TIMESTAMP_END,TA_F,SW_IN_F,P_F\n";
+        for (int step = 0; step < 48; ++step) {
+            char line[96];
+            const int end = (step + 1) * 30;
+            std::snprintf(line, sizeof line, "20040101%02d%02d,20040101%02d%02d,%d,100,0.1\n", step / 2,
+                          30 * (step % 2), end / 60, end % 60, step % 10);
+            text += line;
+        }
+        write("FLX_HH.csv", text);
+        dialog().setSource(QString::fromStdString(mFixture->path("FLX_HH.csv")));
+        QCOMPARE(dialog().findChild<QLabel*>("LbDetected")->text(), QString("Found: FLUXNET table"));
+        DriverColumnModel& columns = dialog().columnModel();
+        QVERIFY(columns.readOnly());
+        QCOMPARE(columns.data(columns.index(0, DriverColumnModel::SourceColumn), Qt::DisplayRole).toString(),
+                 QString("TA_F (the day's maximum)"));
+        QVERIFY(!(columns.flags(columns.index(0, DriverColumnModel::UnitColumn)) & Qt::ItemIsEditable));
+        QVERIFY(dialog().summaryText().contains("FLUXNET file of 30-minute steps"));
+
+        write("FLX_DD.csv", "TIMESTAMP,TA_F,SW_IN_F,P_F,TMAX,TMIN\n20040101,2,100,3,8,-4\n");
+        dialog().setSource(QString::fromStdString(mFixture->path("FLX_DD.csv")));
+        QVERIFY(!columns.readOnly()); // the user names the maximum and minimum
+        QVERIFY(dialog().summaryText().contains("no maximum and minimum"));
+    }
+
     void aRefusedSourceSaysWhyAndSavesNothing()
     {
         write("dark.csv", "date,tmax,tmin,prcp,srad\n2004-01-01,5,-3,2,8\n2004-01-02,5,-3,2,0\n");
