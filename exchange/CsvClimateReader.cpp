@@ -25,6 +25,9 @@ std::string_view modelUnitOf(std::string_view symbol)
     return {};
 }
 
+// The mark of a missing value in FLUXNET's and many stations' tables.
+constexpr double kMissingMark = -9999;
+
 struct MappedColumn {
     MetQuantity quantity;
     int index;
@@ -85,8 +88,11 @@ MetSeries readCsvClimate(std::string_view text, std::string_view fileName, const
             auto& values = builder.addDay(dates->dateOf(fields));
             for (const MappedColumn& c : columns) {
                 const std::string_view field = fields[static_cast<std::size_t>(c.index)];
-                if (!isMissingField(field))
-                    values[index(c.quantity)] = c.conversion(parseNumber(field));
+                if (isMissingField(field))
+                    continue;
+                const double value = parseNumber(field);
+                if (value != kMissingMark)
+                    values[index(c.quantity)] = c.conversion(value);
             }
         } catch (const ParseError& error) {
             throw EFileError(error.what(), fileName, lines.lineNumber(), 0, error.text());

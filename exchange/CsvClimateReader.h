@@ -11,8 +11,8 @@
 namespace kestrin {
 
 // The days of the table in the standard, each mapped column converted from its unit (the
-// driver's own unit in the model when none is given) through UDUNITS. Empty fields, NA and
-// NaN are missing values. Throws EFileError naming the file, line and text; a mapping of a
+// driver's own unit in the model when none is given) through UDUNITS. Empty fields, NA, NaN
+// and -9999 are missing values. Throws EFileError naming the file, line and text; a mapping of a
 // symbol that is no climate driver, or of a column the header lacks, names the header line.
 MetSeries readCsvClimate(std::string_view text, std::string_view fileName, const std::vector<ColumnMapping>& columns);
 

@@ -42,8 +42,10 @@ DriverCheck checkDriverRecords(const std::vector<DriverRecord>& records)
         const double time = std::abs(record.time);
         check.lastTime = time;
         const int year = static_cast<int>(r / kDaysPerYear) + 1;
-        if (check.years.empty() || check.years.back().year != year)
-            check.years.push_back({year});
+        if (check.years.empty() || check.years.back().year != year) {
+            check.years.emplace_back();
+            check.years.back().year = year;
+        }
         YearSummary& y = check.years.back();
         ++y.days;
         y.meanTamax += v[kTamax];
@@ -77,12 +79,16 @@ DriverCheck checkDriverRecords(const std::vector<DriverRecord>& records)
     return check;
 }
 
-std::string describeDriverCheck(const DriverCheck& check, std::optional<int> firstYear, std::size_t maxProblems)
+std::string describeDriverCheck(const DriverCheck& check, std::size_t maxProblems)
 {
-    std::string text = "  year  days     Tamax     Tamin        Ts        Ca       Ppt        II   DNH4+DNO3\n"
-                       "                  mean      mean      mean      mean     total     total       total\n";
+    std::size_t labelWidth = 6;
+    for (const YearSummary& y : check.years)
+        labelWidth = std::max(labelWidth, y.label.size() + 2);
+    std::string text = padded("year", labelWidth)
+                     + "  days     Tamax     Tamin        Ts        Ca       Ppt        II   DNH4+DNO3\n"
+                     + std::string(labelWidth, ' ') + "            mean      mean      mean      mean     total     total       total\n";
     for (const YearSummary& y : check.years) {
-        text += padded(std::to_string(firstYear ? *firstYear + y.year - 1 : y.year), 6);
+        text += padded(y.label.empty() ? std::to_string(y.year) : y.label, labelWidth);
         text += padded(std::to_string(y.days), 6);
         for (const double value : {y.meanTamax, y.meanTamin, y.meanTs, y.meanCa, y.totalPpt, y.totalII})
             text += padded(number(value, 5), 10);

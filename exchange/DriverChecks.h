@@ -21,6 +21,7 @@ struct DriverProblem {
 
 struct YearSummary {
     int year = 0;      // 1 for the first 365 days
+    std::string label; // how the year is shown: its calendar year or first date when known
     long days = 0;
     double meanTamax = 0, meanTamin = 0, meanTs = 0, meanCa = 0;
     double totalPpt = 0, totalII = 0, totalNdep = 0;
@@ -39,9 +40,8 @@ struct DriverCheck {
 // outside 150 to 2000 ppm.
 DriverCheck checkDriverRecords(const std::vector<DriverRecord>& records);
 
-// The check as text for a terminal: a table of the years (labelled from `firstYear` when the
-// calendar year of day 1 is known) and one line per problem, at most `maxProblems` of them and
-// then how many more.
-std::string describeDriverCheck(const DriverCheck& check, std::optional<int> firstYear, std::size_t maxProblems = 20);
+// The check as text for a terminal: a table of the years (by their labels, else their numbers)
+// and one line per problem, at most `maxProblems` of them and then how many more.
+std::string describeDriverCheck(const DriverCheck& check, std::size_t maxProblems = 20);
 
 } // namespace kestrin

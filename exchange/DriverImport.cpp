@@ -29,7 +29,7 @@ std::string DriverImport::report() const
     std::string text;
     for (const std::string& line : conversion.summary)
         text += line + '\n';
-    return text + describeDriverCheck(conversion.check, conversion.dates.front().year);
+    return text + describeDriverCheck(conversion.check);
 }
 
 DriverImport importDrivers(const DriverImportRequest& request)

@@ -243,6 +243,11 @@ DriverConversion convertToDrivers(std::vector<MetSeries> sources, const Conversi
     }
     roundAsWritten(result.records);
     result.check = checkDriverRecords(result.records);
+    for (YearSummary& year : result.check.years) {
+        // A model year is a calendar year when day 1 is a January 1; else it is named by its first day.
+        const CivilDate& first = result.dates[static_cast<std::size_t>(year.year - 1) * 365];
+        year.label = first.month == 1 && first.day == 1 ? std::to_string(first.year) : isoDate(first);
+    }
 
     std::vector<std::string>& s = result.summary;
     s.push_back("Day 1 is " + isoDate(series.dates.front()) + "; the last day, " + std::to_string(n) + ", is "

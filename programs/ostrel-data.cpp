@@ -53,7 +53,7 @@ int checkDrivers(const std::vector<std::string>& arguments)
     if (records.empty())
         throw EFileError("The driver file holds no driver records.", command.driverFile);
     const DriverCheck check = checkDriverRecords(records);
-    std::cout << describeDriverCheck(check, std::nullopt);
+    std::cout << describeDriverCheck(check);
     const double stop = command.stopTime.value_or(check.lastTime);
     const std::string note = driverCoverageNote(check.lastTime, 0, stop, TRunOptions{});
     std::cout << (note.empty() ? "The drivers cover a run from 0 to " + std::to_string(static_cast<long>(stop)) + "."

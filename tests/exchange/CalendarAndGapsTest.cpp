@@ -180,6 +180,22 @@ TEST_F(ConversionTest, SourcesMergeTheFirstOnesValuesFirst)
     EXPECT_NEAR(result.records[3].values[2], 13, 1e-9);
 }
 
+TEST_F(ConversionTest, ATablesMissingMarksAreGapsToFill)
+{
+    const std::string table = "date,tx,tn,p,r\n2001-01-01,10,2,1,15\n2001-01-02,-9999,2,NA,15\n"
+                              "2001-01-03,12,2,,15\n2001-01-04,13,2,3,15\n";
+    ConversionOptions options;
+    options.co2.constantPpm = 380;
+    options.ndepPerYear = {{0, 0}};
+    const DriverConversion result = convertToDrivers(
+        {readMetText(table, "t.csv", SourceFormat::Csv,
+                     {{"Tamax", "tx", ""}, {"Tamin", "tn", ""}, {"Ppt", "p", ""}, {"II", "r", ""}})},
+        options);
+    EXPECT_NEAR(result.records[1].values[2], 11, 1e-9);
+    EXPECT_NEAR(result.records[2].values[5], 2.3333333333333, 1e-9);
+    EXPECT_EQ(result.filled[index(MetQuantity::Precipitation)], 2u);
+}
+
 TEST(ModelCalendar, DayNumbersLeaveOutTheDroppedDay)
 {
     const CivilDate start{2003, 6, 1};

@@ -68,8 +68,11 @@ TEST(DriverChecks, YearsAre365DaysFromTheFirstRecord)
     EXPECT_DOUBLE_EQ(check.years[1].meanTamax, 20);
     EXPECT_NEAR(check.years[0].totalNdep, 0.73, 1e-12);
     EXPECT_EQ(check.lastTime, 400);
-    const std::string text = describeDriverCheck(check, 2001);
-    EXPECT_NE(text.find("  2002    35        20"), std::string::npos) << text;
+    DriverCheck labelled = check;
+    labelled.years[1].label = "2002";
+    const std::string text = describeDriverCheck(labelled);
+    EXPECT_NE(text.find("\n     1   365        20"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  2002    35        20"), std::string::npos) << text;
 }
 
 } // namespace
