@@ -1,11 +1,14 @@
 // Reading CF-NetCDF meteorology into the standard.
 #include "exchange/NetcdfMetReader.h"
 
+#include "exchange/ClassicNetcdfHeader.h"
 #include "exchange/UnitConversion.h"
 #include "files/FieldFormats.h"
 #include "files/FileError.h"
 
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -24,6 +27,7 @@ class NetcdfInput {
 public:
     explicit NetcdfInput(std::string name) : mName(std::move(name))
     {
+        refuseDamagedHeader();
         const int status = nc_open(mName.c_str(), NC_NOWRITE, &mId);
         if (status != NC_NOERR)
             throw EFileError(std::string("Cannot read the NetCDF file: ") + nc_strerror(status), mName);
@@ -120,6 +124,20 @@ public:
     const std::string& fileName() const { return mName; }
 
 private:
+    // The library trusts a classic header's counts; a damaged one is refused before it reads.
+    void refuseDamagedHeader() const
+    {
+        constexpr std::size_t kHeaderBytes = 16 << 20;
+        std::ifstream file(mName, std::ios::binary);
+        std::string head(kHeaderBytes, '\0');
+        file.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(file.gcount()));
+        std::error_code error;
+        const auto size = std::filesystem::file_size(mName, error);
+        if (const auto fault = classicHeaderFault(head, error ? head.size() : size))
+            throw EFileError(*fault, mName);
+    }
+
     std::string mName;
     int mId = -1;
 };

@@ -22,10 +22,10 @@ struct Variable {
 
 // A single site's file: time, then the variables over (time, lat, lon) of one point.
 void writeMet(const std::string& fileName, const std::string& timeUnits, const std::string& calendar,
-              const std::vector<double>& times, const std::vector<Variable>& variables)
+              const std::vector<double>& times, const std::vector<Variable>& variables, int format = NC_NETCDF4)
 {
     int nc = 0, time = 0, lat = 0, lon = 0, timeVar = 0;
-    ASSERT_EQ(nc_create(fileName.c_str(), NC_CLOBBER | NC_NETCDF4, &nc), NC_NOERR);
+    ASSERT_EQ(nc_create(fileName.c_str(), NC_CLOBBER | format, &nc), NC_NOERR);
     nc_def_dim(nc, "time", times.size(), &time);
     nc_def_dim(nc, "lat", 1, &lat);
     nc_def_dim(nc, "lon", 1, &lon);
@@ -106,6 +106,28 @@ TEST(NetcdfSource, SubDailyValuesMakeTheDaysInEitherCalendar)
         EXPECT_NEAR(s.of(MetQuantity::Shortwave)[3], 100, 1e-9);
         EXPECT_NEAR(s.of(MetQuantity::Co2)[3], 4e-4, 1e-10);
         EXPECT_FALSE(s.provided[index(MetQuantity::SoilTemperature)]);
+    }
+}
+
+TEST(NetcdfSource, ClassicFilesReadAsNetcdf4OnesAndDamagedHeadersAreRefused)
+{
+    test::TempDir dir;
+    const std::string file = dir.path("met.nc");
+    for (const int format : {0, NC_64BIT_OFFSET, NC_64BIT_DATA}) {
+        writeMet(file, "days since 2004-01-01", "noleap", steps(3, 0, 0.25), sixHourly(3), format);
+        const MetSeries s = readMetSource(file, SourceFormat::Auto, {});
+        ASSERT_EQ(s.dayCount(), 3u) << format;
+        EXPECT_EQ(s.of(MetQuantity::TemperatureMax)[2], 290);
+    }
+    writeMet(file, "days since 2004-01-01", "noleap", steps(3, 0, 0.25), sixHourly(3), 0);
+    std::string bytes = test::readBytes(file);
+    bytes[12] = '0'; // the number of dimensions, now far more than the file holds
+    test::writeBytes(file, bytes);
+    try {
+        readMetSource(file, SourceFormat::Auto, {});
+        FAIL() << "a damaged header was read";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(error.message().rfind("The NetCDF file is damaged: it claims ", 0), 0u) << error.message();
     }
 }
 
