@@ -99,6 +99,10 @@ void TDlgImportDrivers::buildControls()
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(mFormat);
     formatRow->addWidget(mDetected, 1);
+    connect(mFormat, &QComboBox::currentIndexChanged, this, [this] {
+        if (!mSource->text().trimmed().isEmpty())
+            setSource(mSource->text().trimmed());
+    });
     auto* formatLabel = new QLabel("&Format:");
     formatLabel->setBuddy(mFormat);
     form->addRow(formatLabel, formatRow);
@@ -171,8 +175,11 @@ void TDlgImportDrivers::setSource(const QString& fileName)
     mSource->setText(fileName);
     mSource->setModified(false);
     try {
-        const SourceFormat format = detectFileFormat(fileName.toStdString());
-        mDetected->setText("Found: " + formatCaption(format));
+        const SourceFormat found = detectFileFormat(fileName.toStdString());
+        const SourceFormat chosen = *parseSourceFormat(mFormat->currentText().toStdString());
+        const SourceFormat format = chosen == SourceFormat::Auto ? found : chosen;
+        mDetected->setText("Found: " + formatCaption(found)
+                           + (format == found ? QString() : ", read as " + mFormat->currentText()));
         mSummary->setPlainText({});
         if (format == SourceFormat::Csv) {
             mColumns->guessFrom(tableColumns(fileName.toStdString()));
