@@ -123,6 +123,22 @@ public:
     int id() const { return mId; }
     const std::string& fileName() const { return mName; }
 
+    // A classic file holds every step of its time variable, a double, in its bytes; no file
+    // holds more than a century of minutes. A longer time is damage, refused before the
+    // values are read into memory.
+    void refuseImpossibleLength(std::size_t times) const
+    {
+        constexpr std::size_t kMostSteps = 100 * 366 * 1440;
+        int format = 0;
+        check(nc_inq_format(mId, &format), "Cannot read the file's format");
+        std::error_code error;
+        const auto size = std::filesystem::file_size(mName, error);
+        const bool classic = format == NC_FORMAT_CLASSIC || format == NC_FORMAT_64BIT_OFFSET || format == NC_FORMAT_CDF5;
+        if (times > kMostSteps || (classic && !error && times > size / sizeof(double)))
+            refuse("The NetCDF file is damaged: its dimension time claims " + std::to_string(times)
+                   + " steps, more than the file holds");
+    }
+
 private:
     // The library trusts a classic header's counts; a damaged one is refused before it reads.
     void refuseDamagedHeader() const
@@ -244,6 +260,7 @@ MetSeries readNetcdfMet(const std::string& fileName)
     file.check(nc_inq_dimid(file.id(), "time", &timeDimension), "The NetCDF file has no dimension time");
     std::size_t times = 0;
     file.check(nc_inq_dimlen(file.id(), timeDimension, &times), "Cannot read the dimension time");
+    file.refuseImpossibleLength(times);
 
     const std::string units = file.textAttribute(timeVariable, "units");
     auto axis = parseTimeUnits(units);
