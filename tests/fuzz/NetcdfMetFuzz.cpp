@@ -5,6 +5,7 @@
 #include "exchange/NetcdfMetReader.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace kestrin;
     fuzz::defineModelOnce();
-    static const std::string name = "/tmp/netcdf-met-fuzz-" + std::to_string(getpid()) + ".nc";
+    static const std::string name =
+        (std::filesystem::temp_directory_path() / ("netcdf-met-fuzz-" + std::to_string(getpid()) + ".nc")).string();
     if (std::FILE* file = std::fopen(name.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
