@@ -10,6 +10,8 @@
 #include "ui/editors/TFmNote.h"
 #include "ui/editors/TFmParameter.h"
 #include "ui/ensemble/TDlgNewEnsemble.h"
+#include "ui/exchange/OutputExportCommand.h"
+#include "ui/exchange/TDlgImportDrivers.h"
 #include "ui/runner/TDlgReload.h"
 #include "ui/runner/TFmOptions.h"
 #include "ui/runner/TFmTrouble.h"
@@ -51,6 +53,12 @@ OstrelWindows::OstrelWindows(DialogService& dialogs)
     // An ensemble run from the dialog is shown as it ends, as Open Ensemble... would show it.
     QObject::connect(mNewEnsemble, &TDlgNewEnsemble::ensembleReady, mNewEnsemble,
                      [this](const QString& folder) { mEnsembles->openEnsemble(folder); });
+    mImportDrivers = new TDlgImportDrivers(dialogs, mMain.get());
+    QObject::connect(&mMain->importDriversItem(), &QAction::triggered, mImportDrivers, &TDlgImportDrivers::exec);
+    QObject::connect(mImportDrivers, &TDlgImportDrivers::driverFileSaved, mImportDrivers,
+                     [main](const QString& fileName) { main->nameDriverFile(fileName.toStdString()); });
+    QObject::connect(&mMain->exportOutputItem(), &QAction::triggered, mMain.get(),
+                     [&dialogs] { exportOutputFile(dialogs); });
     mMain->attachPartners({mOptions, mReload, mDisplay, mAbout, mTrouble, mProgress, mParameters, mStateGrid, mNote,
                            mEnsembles.get()});
 }

@@ -9,6 +9,7 @@ class DialogService;
 class EnsembleWindowOpener;
 class MessageService;
 class TDataForm;
+class TDlgImportDrivers;
 class TDlgNewEnsemble;
 class TDlgReload;
 class TDlgScale;
@@ -45,6 +46,7 @@ public:
     TFmSeries& series() { return *mSeries; }
     TFmParamList& paramList() { return *mParamList; }
     TDlgNewEnsemble& newEnsemble() { return *mNewEnsemble; }
+    TDlgImportDrivers& importDrivers() { return *mImportDrivers; }
     EnsembleWindowOpener& ensembles() { return *mEnsembles; }
 
 private:
@@ -67,6 +69,7 @@ private:
     TFmSeries* mSeries;
     TFmParamList* mParamList;
     TDlgNewEnsemble* mNewEnsemble;
+    TDlgImportDrivers* mImportDrivers;
 };
 
 } // namespace kestrin

@@ -277,6 +277,7 @@ void TMainForm::buildMenus()
     QAction* openDriver = addItem(driverFile, "&Open...", "MIOpenDriver", nullptr);
     connect(openDriver, &QAction::triggered, this, [this] { ChooseDriver(NameSource::Dialog); });
     addItem(driverFile, "&Edit...", "MIEditDriver", &TMainForm::MIEditDrvClick);
+    mMIImportDrivers = addItem(files, "&Import Drivers...", "MIImportDrivers", nullptr);
     QAction* outputFile = addItem(files, "&Output File...", "MIOutputFile", nullptr);
     connect(outputFile, &QAction::triggered, this, [this] { ChooseOutputFile(NameSource::Dialog); });
     files->addSeparator();
@@ -324,6 +325,7 @@ void TMainForm::buildMenus()
     mMIChart->setEnabled(false);
     mMITable->setEnabled(false);
     addItem(output, "From &File...", "MIViewOutFile", &TMainForm::MIViewOutFileClick);
+    mMIExportOutput = addItem(output, "&Export...", "MIExportOutput", nullptr);
     mMIAutoChart = addItem(output, "&AutoChart", "MIAutoChart", &TMainForm::MIAutoChartClick);
     mMIAutoChart->setCheckable(true);
     mMIAutoChart->setToolTip("Check this to automatically show the chart after a run");
@@ -493,6 +495,12 @@ bool TMainForm::agreesToCreate(const std::string& fileName, const char* question
 {
     return messageService().showMessage(MessageKind::Confirmation, fileName + question, MessageButtons::YesNo)
            == MessageAnswer::Yes;
+}
+
+void TMainForm::nameDriverFile(const std::string& fileName)
+{
+    mDriverBox->setText(qText(fileName));
+    ChooseDriver(NameSource::Box);
 }
 
 void TMainForm::openFiles(const std::string& paramFile, const std::string& driverFile, const std::string& outputFile)

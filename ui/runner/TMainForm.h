@@ -103,6 +103,11 @@ public:
     void setInteractive(bool interactive) { mInteractive = interactive; }
     // Analysis > New Ensemble..., which the program's window set connects to its dialog.
     QAction& newEnsembleItem() { return *mMINewEnsemble; }
+    // Files > Import Drivers... and Output > Export..., connected by the window set to theirs.
+    QAction& importDriversItem() { return *mMIImportDrivers; }
+    QAction& exportOutputItem() { return *mMIExportOutput; }
+    // Names a driver file as if typed into its box (an imported one, for instance).
+    void nameDriverFile(const std::string& fileName);
     // The parameter file's residual, which every read of the file sets.
     double& totalResidualStore() { return mTotalResidual; }
 
@@ -175,6 +180,8 @@ private:
     QAction* mMITable = nullptr;
     QAction* mMIAutoChart = nullptr;
     QAction* mMINewEnsemble = nullptr;
+    QAction* mMIImportDrivers = nullptr;
+    QAction* mMIExportOutput = nullptr;
 };
 
 } // namespace kestrin
