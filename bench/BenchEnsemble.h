@@ -1,14 +1,19 @@
 // An ensemble of 10,000 members with 10 measures and 3 series of 730 days (a Sobol' design of 12
-// parameters), written once for the ensemble window's benchmarks and removed at the end.
+// parameters), written once for the ensemble window's benchmarks and removed at the end; its
+// records go to 8 files, as 8 workers would leave them. OSTREL_BENCH_BASE_SAMPLES sets another
+// size (7143 for 100,002 members).
 #pragma once
 
 #include "engine/ModelStartUp.h"
 #include "ensemble/EnsembleFolder.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/ResultAppender.h"
 #include "files/AtomicFile.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
@@ -20,6 +25,7 @@ namespace fs = std::filesystem;
 inline constexpr std::size_t kDays = 730;
 inline constexpr std::size_t kMeasures = 10;
 inline constexpr std::size_t kSeries = 3;
+inline constexpr std::size_t kWorkers = 8;
 
 // The ensemble's folder, written once for all the benchmarks and removed at the end.
 class BenchEnsemble {
@@ -29,7 +35,8 @@ public:
         startModel();
         fs::create_directories(mPath / "results");
         EnsembleSetup setup;
-        setup.baseSamples = 714; // 714 * (12 + 2) = 9,996 members
+        const char* baseSamples = std::getenv("OSTREL_BENCH_BASE_SAMPLES");
+        setup.baseSamples = baseSamples ? std::strtoul(baseSamples, nullptr, 10) : 714; // 714 * (12 + 2) = 9,996 members
         for (std::size_t k = 0; k < kMeasures; ++k)
             setup.measures.push_back("NepT@" + std::to_string(365 + k));
         setup.series = {"Cf", "NepT", "LAI"};
@@ -42,6 +49,11 @@ public:
         writeFileAtomically((mPath / "ranges.txt").string(), ranges);
         writeFileAtomically((mPath / "design.txt").string(), EnsembleFolder::formatDesign(values, parsed));
         writeFileAtomically((mPath / "ensemble.txt").string(), formatSetup(setup));
+        mFolder.emplace(mPath.string());
+        mFolder->load();
+        std::vector<std::unique_ptr<ResultAppender>> workers;
+        for (std::size_t w = 0; w < kWorkers; ++w)
+            workers.push_back(std::make_unique<ResultAppender>(*mFolder));
         for (std::size_t m = 1; m <= values.rows(); ++m) {
             const auto x = unit.row(m - 1);
             MemberResult result;
@@ -55,14 +67,19 @@ public:
                 for (std::size_t d = 1; d <= kDays; ++d)
                     result.series.back().push_back(std::sin(double(d) / 58.1) * x[s] + x[s + 3] * double(d) / 730.0);
             }
-            storeMemberResult(mPath.string(), m, result);
+            workers[m % kWorkers]->append(m, result);
         }
-        mFolder.emplace(mPath.string());
-        mFolder->load();
     }
     ~BenchEnsemble() { fs::remove_all(mPath); }
 
     const EnsembleFolder& folder() const { return *mFolder; }
+    // The folder read afresh, its results not yet read, as a window or a command opens it.
+    EnsembleFolder freshFolder() const
+    {
+        EnsembleFolder folder(mPath.string());
+        folder.load();
+        return folder;
+    }
 
 private:
     fs::path mPath;

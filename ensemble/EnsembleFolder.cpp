@@ -4,6 +4,7 @@
 #include "ensemble/FileChecksum.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/ResultStore.h"
 #include "files/FileError.h"
 #include "files/TextReader.h"
 #include "files/FileText.h"
@@ -28,7 +29,8 @@ std::vector<std::pair<std::string, std::string>> EnsembleFolder::inputChecksums(
 
 void EnsembleFolder::load()
 {
-    mSetup = parseSetup(readFileText(setupFile()), setupFile());
+    const std::string setupText = readFileText(setupFile());
+    mSetup = parseSetup(setupText, setupFile());
     for (const auto& [name, checksum] : mSetup.checksums)
         if (fileChecksum(file(name)) != checksum)
             throw EFileError("The file changed after the ensemble was made; its members would not agree. "
@@ -39,8 +41,8 @@ void EnsembleFolder::load()
 
     const std::string name = designFile();
     const std::string text = readFileText(name);
-    mValues = UnitDesign{};
-    mValues.columns = mRanges.size();
+    auto values = std::make_shared<UnitDesign>();
+    values->columns = mRanges.size();
     int lineNumber = 0;
     TextReader reader(text);
     while (!reader.atEnd()) {
@@ -55,13 +57,24 @@ void EnsembleFolder::load()
             const auto [parsed, error] = std::from_chars(line.data() + at, line.data() + stop, value);
             if (error != std::errc() || parsed != line.data() + stop)
                 throw EFileError(kInvalidNumber, name, lineNumber, static_cast<int>(at) + 1, line.substr(at, stop - at));
-            mValues.values.push_back(value);
+            values->values.push_back(value);
             ++fields;
             at = stop + 1;
         }
         if (fields != mRanges.size())
             throw EFileError("A design row needs one value per varied parameter", name, lineNumber, 0, line);
     }
+    mValues = values;
+    mFingerprint = textChecksum(setupText + text);
+
+    RecordIdentity identity;
+    identity.fingerprint = mFingerprint;
+    identity.members = values->rows();
+    identity.measures = mSetup.measures.size();
+    identity.series = mSetup.series.size();
+    identity.values = values->values;
+    identity.columns = values->columns;
+    mResults = std::make_shared<ResultStore>(mPath, identity, mValues);
 }
 
 UnitDesign EnsembleFolder::valuesOf(const UnitDesign& unit, const std::vector<ParameterRange>& ranges)

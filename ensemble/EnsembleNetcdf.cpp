@@ -107,7 +107,7 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
     std::vector<double> times;
     std::vector<bool> completed(members, false);
     for (std::size_t m = 1; m <= members; ++m) {
-        const std::optional<MemberResult> result = loadMemberResult(folder.path(), m);
+        const std::optional<MemberResult> result = loadMemberResult(folder, m);
         if (result && result->ok) {
             completed[m - 1] = true;
             if (times.empty())
@@ -170,7 +170,7 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
     // One member at a time, so memory does not grow with the ensemble.
     std::vector<double> column(times.size());
     for (std::size_t m = 1; m <= members; ++m) {
-        const std::optional<MemberResult> result = loadMemberResult(folder.path(), m);
+        const std::optional<MemberResult> result = loadMemberResult(folder, m);
         for (std::size_t s = 0; s < seriesVars.size(); ++s) {
             std::fill(column.begin(), column.end(), kMissing);
             if (result && s < result->series.size())

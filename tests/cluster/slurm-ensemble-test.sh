@@ -47,7 +47,7 @@ wait_for_jobs "$arrays,$gather" 300 || fail "the jobs did not end"
 grep -q "Missing members (--members): 14-26$" "$ensembles/on slurm/slurm/status.txt" \
     || fail "status after the cancelled task: $(cat "$ensembles/on slurm/slurm/status.txt")"
 for member in 1 13 27 52; do
-    cmp -s "$ensembles/here/results/$(printf %07d $member).txt" "$ensembles/on slurm/results/$(printf %07d $member).txt" \
+    cmp -s <(member_records "$ensembles/here" $member) <(member_records "$ensembles/on slurm" $member) \
         || fail "member $member differs"
 done
 

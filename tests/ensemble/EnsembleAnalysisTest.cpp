@@ -3,6 +3,7 @@
 #include "ensemble/EnsembleAnalysis.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/ResultAppender.h"
 #include "files/AtomicFile.h"
 #include "files/FileText.h"
 
@@ -36,10 +37,17 @@ protected:
     }
     void TearDown() override { fs::remove_all(mPath); }
 
-    // Stores every member's result, those in `failed` as failures with `message`.
-    void storeResults(const std::set<std::size_t>& failed, const std::string& message = "Step size too small")
+    // Stores every member's result but those `left out` in place of those stored before, those
+    // in `failed` as failures with `message`.
+    void storeResults(const std::set<std::size_t>& failed, const std::string& message = "Step size too small",
+                      const std::set<std::size_t>& leftOut = {})
     {
+        fs::remove_all(mPath / "results");
+        const EnsembleFolder folder = loaded();
+        ResultAppender appender(folder);
         for (std::size_t m = 1; m <= mValues.rows(); ++m) {
+            if (leftOut.count(m) != 0)
+                continue;
             MemberResult result;
             const auto x = mValues.row(m - 1);
             result.measures = {x[0] + 10 * x[1] * x[1]};
@@ -48,7 +56,7 @@ protected:
                 result.message = message;
                 result.stopTime = 17;
             }
-            storeMemberResult(mPath.string(), m, result);
+            appender.append(m, result);
         }
     }
 
@@ -97,7 +105,7 @@ TEST_F(EnsembleAnalysisTest, RefusesWithFewerThanHalfTheBasePointsOrAMissingMemb
     EXPECT_NO_THROW(analyseEnsemble(loaded()));
     EXPECT_NE(readFileText((mPath / "members.csv").string()).find(",failed,\"Invalid, \"\"odd\"\" operation\",17,"),
               std::string::npos);
-    fs::remove(memberResultPath(mPath.string(), 16));
+    storeResults({1, 5}, "Invalid, \"odd\" operation", {16});
     EXPECT_THROW(analyseEnsemble(loaded()), AnalysisRefused);
 }
 

@@ -7,6 +7,7 @@
 #include "ensemble/EnsembleNetcdf.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/ResultAppender.h"
 #include "files/AtomicFile.h"
 #include "files/FileText.h"
 #include "files/OutputCells.h"
@@ -84,13 +85,20 @@ struct ScratchEnsemble {
             for (double t : result.times)
                 result.series.back().push_back(x[s] * t + double(member % 7));
         }
-        storeMemberResult(path, member, result);
+        if (!appender) {
+            folder = std::make_unique<EnsembleFolder>(path);
+            folder->load();
+            appender = std::make_unique<ResultAppender>(*folder);
+        }
+        appender->append(member, result);
     }
 
     std::string path;
     EnsembleSetup setup;
     std::vector<ParameterRange> ranges;
     UnitDesign values;
+    mutable std::unique_ptr<EnsembleFolder> folder;
+    mutable std::unique_ptr<ResultAppender> appender;
 };
 
 // indices.csv as analyse writes it: (measure, parameter, index) to value, low and high.
