@@ -1,7 +1,8 @@
 // An ensemble of 10,000 members with 10 measures and 3 series of 730 days (a Sobol' design of 12
 // parameters), written once for the ensemble window's benchmarks and removed at the end; its
 // records go to 8 files, as 8 workers would leave them. OSTREL_BENCH_BASE_SAMPLES sets another
-// size (7143 for 100,002 members).
+// size (7143 for 100,002 members); with OSTREL_BENCH_FOLDER the ensemble is written there and
+// kept, for timing ostrel-ensemble status and analyse on it.
 #pragma once
 
 #include "engine/ModelStartUp.h"
@@ -30,7 +31,10 @@ inline constexpr std::size_t kWorkers = 8;
 // The ensemble's folder, written once for all the benchmarks and removed at the end.
 class BenchEnsemble {
 public:
-    BenchEnsemble() : mPath(fs::temp_directory_path() / ("ensemble-window-bench-" + std::to_string(::getpid())))
+    BenchEnsemble()
+        : mKept(std::getenv("OSTREL_BENCH_FOLDER") != nullptr),
+          mPath(mKept ? fs::path(std::getenv("OSTREL_BENCH_FOLDER"))
+                      : fs::temp_directory_path() / ("ensemble-window-bench-" + std::to_string(::getpid())))
     {
         startModel();
         fs::create_directories(mPath / "results");
@@ -70,7 +74,11 @@ public:
             workers[m % kWorkers]->append(m, result);
         }
     }
-    ~BenchEnsemble() { fs::remove_all(mPath); }
+    ~BenchEnsemble()
+    {
+        if (!mKept)
+            fs::remove_all(mPath);
+    }
 
     const EnsembleFolder& folder() const { return *mFolder; }
     // The folder read afresh, its results not yet read, as a window or a command opens it.
@@ -82,6 +90,7 @@ public:
     }
 
 private:
+    bool mKept;
     fs::path mPath;
     std::optional<EnsembleFolder> mFolder;
 };

@@ -14,10 +14,13 @@ EnsembleMembers::EnsembleMembers(const EnsembleFolder& folder) : mFolder(&folder
 std::vector<std::size_t> EnsembleMembers::refresh()
 {
     ResultStore& results = mFolder->results();
+    results.refresh();
+    // Every member still missing here is looked up: the store may have been read by another
+    // follower of the same folder.
     std::vector<std::size_t> arrived;
-    for (std::size_t m : results.refresh()) {
+    for (std::size_t m = 1; m <= mHeads.size(); ++m) {
         std::optional<MemberHead>& head = mHeads[m - 1];
-        if (head)
+        if (head || !results.head(m))
             continue; // a record, once accepted, is never rewritten
         head = results.head(m);
         arrived.push_back(m);

@@ -193,11 +193,38 @@ std::optional<std::string> readRecordHead(std::string_view frameAndHead, const R
     return std::nullopt;
 }
 
-std::optional<std::string> readRecordSeries(std::string_view series, const RecordHead& head,
-                                            const RecordIdentity& identity, MemberResult& result)
+std::optional<std::string> checkRecordSeries(std::string_view series, const RecordHead& head,
+                                             const RecordIdentity& identity)
 {
     if (textChecksum(series) != head.seriesChecksum)
         return "its series do not match their checksum (the record was damaged or edited)";
+    const auto wordCount = [](std::string_view text) {
+        std::size_t words = 0;
+        forEachWord(text, [&](std::string_view, std::size_t) { ++words; });
+        return words;
+    };
+    RecordLines lines(series);
+    const std::optional<std::string_view> times = lines.take("times");
+    if (!times)
+        return kDamaged;
+    const std::size_t count = wordCount(*times);
+    for (std::size_t s = 0; s < identity.series; ++s) {
+        const std::optional<std::string_view> line = lines.take("series");
+        if (!line)
+            return kDamaged;
+        if (const std::size_t values = wordCount(*line); values != count)
+            return "a series holds " + std::to_string(values) + " values for " + std::to_string(count) + " output lines";
+    }
+    if (!lines.atEnd())
+        return kDamaged;
+    return std::nullopt;
+}
+
+std::optional<std::string> readRecordSeries(std::string_view series, const RecordHead& head,
+                                            const RecordIdentity& identity, MemberResult& result)
+{
+    if (std::optional<std::string> refusal = checkRecordSeries(series, head, identity))
+        return refusal;
     result = MemberResult{};
     result.ok = head.head.ok;
     result.message = head.head.message;
@@ -211,32 +238,28 @@ std::optional<std::string> readRecordSeries(std::string_view series, const Recor
         if (!std::isfinite(time))
             return kDamaged;
     result.series.resize(identity.series);
-    for (std::vector<double>& values : result.series) {
-        const std::optional<std::string_view> line = lines.take("series");
-        if (!line || !parseNumbers(*line, values))
+    for (std::vector<double>& values : result.series)
+        if (!parseNumbers(*lines.take("series"), values))
             return kDamaged;
-        if (values.size() != result.times.size())
-            return "a series holds " + std::to_string(values.size()) + " values for " + std::to_string(result.times.size())
-                   + " output lines";
-    }
-    if (!lines.atEnd())
-        return kDamaged;
     return std::nullopt;
 }
 
-MemberSeries seriesOfRecord(std::string_view series, std::size_t index, bool withTimes)
+std::optional<MemberSeries> seriesOfRecord(std::string_view series, std::size_t index, bool withTimes)
 {
     MemberSeries result;
     RecordLines lines(series);
     const std::optional<std::string_view> times = lines.take("times");
-    if (times && withTimes)
-        parseNumbers(*times, result.times);
+    if (!times || (withTimes && !parseNumbers(*times, result.times)))
+        return std::nullopt;
+    for (double time : result.times)
+        if (!std::isfinite(time))
+            return std::nullopt;
     for (std::size_t s = 0; s <= index; ++s) {
         const std::optional<std::string_view> line = lines.take("series");
         if (!line)
             break;
-        if (s == index)
-            parseNumbers(*line, result.values);
+        if (s == index && !parseNumbers(*line, result.values))
+            return std::nullopt;
     }
     return result;
 }

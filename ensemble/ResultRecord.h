@@ -63,12 +63,19 @@ struct RecordHead {
 std::optional<std::string> readRecordHead(std::string_view frameAndHead, const RecordFrame& frame,
                                           const RecordIdentity& identity, RecordHead& head);
 
-// Reads the series part of a record whose head was accepted: the times and one line per series,
-// each as long as the times. Returns the reason it is refused, or nothing.
+// Checks the series part of a record whose head was accepted against its checksum and its shape:
+// the times and one line per series, each as long as the times. Returns the reason it is
+// refused, or nothing. Its numbers are read as they are asked for.
+std::optional<std::string> checkRecordSeries(std::string_view series, const RecordHead& head,
+                                             const RecordIdentity& identity);
+
+// Reads the series part of a record whose head was accepted, checked as checkRecordSeries does and
+// every number read. Returns the reason it is refused, or nothing.
 std::optional<std::string> readRecordSeries(std::string_view series, const RecordHead& head,
                                             const RecordIdentity& identity, MemberResult& result);
 
-// The times (when `withTimes`) and the series numbered `index` of a series part already checked.
-MemberSeries seriesOfRecord(std::string_view series, std::size_t index, bool withTimes);
+// The times (when `withTimes`) and the series numbered `index` of a series part already checked;
+// nothing when one of their numbers is not one.
+std::optional<MemberSeries> seriesOfRecord(std::string_view series, std::size_t index, bool withTimes);
 
 } // namespace kestrin

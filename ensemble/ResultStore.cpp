@@ -262,8 +262,11 @@ bool ResultStore::readSeries(std::size_t member, std::string& bytes)
 std::optional<MemberResult> ResultStore::result(std::size_t member)
 {
     std::string bytes;
-    if (!readSeries(member, bytes))
+    if (!readSeries(member, bytes)) {
+        if (mHeads[member - 1])
+            refuseSeries(member, "its series end early (the record file was cut short)");
         return std::nullopt;
+    }
     Location& location = mLocations[member - 1];
     RecordHead head;
     head.member = member;
@@ -271,38 +274,45 @@ std::optional<MemberResult> ResultStore::result(std::size_t member)
     head.seriesChecksum = location.seriesChecksum;
     MemberResult whole;
     if (const std::optional<std::string> refusal = readRecordSeries(bytes, head, mIdentity, whole)) {
-        mHeads[member - 1].reset();
-        refuse(member, "results/" + mFiles[location.file]->name + ", byte " + std::to_string(location.start) + ": "
-                           + *refusal);
+        refuseSeries(member, *refusal);
         return std::nullopt;
     }
     location.seriesChecked = true;
     return whole;
 }
 
+void ResultStore::refuseSeries(std::size_t member, const std::string& reason)
+{
+    const Location& location = mLocations[member - 1];
+    mHeads[member - 1].reset();
+    refuse(member, "results/" + mFiles[location.file]->name + ", byte " + std::to_string(location.start) + ": " + reason);
+}
+
 std::optional<MemberSeries> ResultStore::series(std::size_t member, std::size_t index, bool withTimes)
 {
-    readOnce();
-    if (!mHeads.at(member - 1))
-        return std::nullopt;
-    if (!mLocations[member - 1].seriesChecked) {
-        // Checked once, as a whole; then read as the caller asks.
-        std::optional<MemberResult> whole = result(member);
-        if (!whole)
-            return std::nullopt;
-        MemberSeries series;
-        series.ok = whole->ok;
-        if (withTimes)
-            series.times = std::move(whole->times);
-        if (index < whole->series.size())
-            series.values = std::move(whole->series[index]);
-        return series;
-    }
     std::string bytes;
-    if (!readSeries(member, bytes))
+    if (!readSeries(member, bytes)) {
+        if (mHeads[member - 1])
+            refuseSeries(member, "its series end early (the record file was cut short)");
         return std::nullopt;
-    MemberSeries series = seriesOfRecord(bytes, index, withTimes);
-    series.ok = mHeads[member - 1]->ok;
+    }
+    Location& location = mLocations[member - 1];
+    if (!location.seriesChecked) {
+        RecordHead head;
+        head.head = *mHeads[member - 1];
+        head.seriesChecksum = location.seriesChecksum;
+        if (const std::optional<std::string> refusal = checkRecordSeries(bytes, head, mIdentity)) {
+            refuseSeries(member, *refusal);
+            return std::nullopt;
+        }
+        location.seriesChecked = true;
+    }
+    std::optional<MemberSeries> series = seriesOfRecord(bytes, index, withTimes);
+    if (!series) {
+        refuseSeries(member, "a number of its series is not one");
+        return std::nullopt;
+    }
+    series->ok = mHeads[member - 1]->ok;
     return series;
 }
 

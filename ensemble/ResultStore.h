@@ -73,6 +73,7 @@ private:
     void listFiles();
     void readFile(std::uint32_t index, std::vector<std::size_t>& arrived);
     void refuse(std::size_t member, std::string reason);
+    void refuseSeries(std::size_t member, const std::string& reason);
     bool readSeries(std::size_t member, std::string& bytes);
     RecordSource& source(std::uint32_t file);
     std::string resultsPath() const;

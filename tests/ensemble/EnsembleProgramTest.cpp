@@ -291,7 +291,11 @@ TEST_F(EnsembleProgramTest, ASetUpChangedAfterTheMembersRanIsRefused)
 // and fails, and the next run does them.
 TEST_F(EnsembleProgramTest, AWorkerStoppedBySigtermMakesRunSayMembersAreMissing)
 {
-    ASSERT_EQ(ensemble(createArguments("e")), 0) << mErrors;
+    // Two-year members, 128 a worker: seconds of work, which the worker cannot end before it is stopped.
+    std::string arguments = createArguments("e");
+    arguments.replace(arguments.find("--stop 60"), 9, "--stop 730");
+    arguments.replace(arguments.find("--base-samples 8"), 16, "--base-samples 64");
+    ASSERT_EQ(ensemble(arguments), 0) << mErrors;
     const std::string script = "cd " + mRoot.string() + " && (" + OSTREL_ENSEMBLE + " run " + path("e")
                                + " --jobs 2 --quiet 2>" + path("run-err.txt") + " & pid=$!;"
                                + " until worker=$(pgrep -P $pid | head -n 1) && [ -n \"$worker\" ]; do :; done;"
@@ -300,7 +304,7 @@ TEST_F(EnsembleProgramTest, AWorkerStoppedBySigtermMakesRunSayMembersAreMissing)
     EXPECT_EQ(read(path("run-status")), "1\n");
     const std::string said = read(path("run-err.txt"));
     EXPECT_NE(said.find("A worker ended before its members were done: "), std::string::npos) << said;
-    EXPECT_NE(said.find(" of 32 members are missing."), std::string::npos) << said;
+    EXPECT_NE(said.find(" of 256 members are missing."), std::string::npos) << said;
     ASSERT_EQ(ensemble("status " + path("e")), 0);
     EXPECT_NE(read(path("out.txt")).find("Missing members"), std::string::npos) << read(path("out.txt"));
     ASSERT_EQ(ensemble("run " + path("e") + " --jobs 2 --quiet"), 0) << mErrors;

@@ -48,10 +48,15 @@ std::map<std::uint64_t, std::size_t> accepted(std::string_view text, std::uint64
         MemberResult result;
         const std::string_view series = text.substr(record.start + record.frame.frameBytes + record.frame.headBytes,
                                                     record.frame.seriesBytes);
-        if (!readRecordSeries(series, record.head, identity, result)) {
+        const bool read = !readRecordSeries(series, record.head, identity, result);
+        fuzz::require(!read || !checkRecordSeries(series, record.head, identity), "a series read whole passes its check");
+        if (read) {
             fuzz::require(result.series.size() == identity.series, "a checked result holds every series");
             for (const auto& values : result.series)
                 fuzz::require(values.size() == result.times.size(), "each series has a value per output line");
+            const std::optional<MemberSeries> one = seriesOfRecord(series, 0, true);
+            fuzz::require(one && one->times == result.times && one->values.size() == result.series[0].size(),
+                          "one series read alone is the one read with the others");
         }
     };
     std::uint64_t offset = 0;
