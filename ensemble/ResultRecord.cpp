@@ -2,10 +2,12 @@
 #include "ensemble/ResultRecord.h"
 
 #include "ensemble/BlankWords.h"
-#include "ensemble/FileChecksum.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace kestrin {
@@ -43,6 +45,29 @@ bool parseCount(std::string_view text, std::size_t& value)
 {
     const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && error == std::errc() && stop == text.data() + text.size();
+}
+
+// A 64-bit FNV-1a over eight bytes at a time, then the rest and the length, in hexadecimal: every
+// step is a bijection, so a change of any one byte changes it, and it reads a record's series
+// at memory speed rather than a byte a cycle.
+std::string recordChecksum(std::string_view text)
+{
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t hash = 14695981039346656037ull;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0; // little-endian whatever the machine, so the files are the same
+        for (int b = 7; b >= 0; --b)
+            word = (word << 8) | static_cast<unsigned char>(text[at + static_cast<std::size_t>(b)]);
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; at < text.size(); ++at)
+        hash = (hash ^ static_cast<unsigned char>(text[at])) * kPrime;
+    hash = (hash ^ text.size()) * kPrime;
+    hash ^= hash >> 29; // the high bits of the last steps reach the low digits too
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
 }
 
 bool isChecksum(std::string_view text)
@@ -95,11 +120,11 @@ std::string formatResultRecord(std::size_t member, std::string_view fingerprint,
     head += "stop " + shortestText(result.stopTime) + "\n";
     head += "message " + result.message + "\n";
     appendNumbers(head, "measures", result.measures);
-    head += "series-checksum " + textChecksum(series) + "\n";
+    head += "series-checksum " + recordChecksum(series) + "\n";
     const std::string checksumLine = "checksum 0000000000000000\n";
     const std::string frame = std::string(kFrameKey) + std::to_string(head.size() + checksumLine.size()) + " "
                               + std::to_string(series.size()) + "\n";
-    head += "checksum " + textChecksum(frame + head) + "\n";
+    head += "checksum " + recordChecksum(frame + head) + "\n";
     return frame + head + series;
 }
 
@@ -142,7 +167,7 @@ std::optional<std::string> readRecordHead(std::string_view frameAndHead, const R
     const std::size_t last = text.rfind('\n');
     const std::string_view checksumLine = last == std::string_view::npos ? text : text.substr(last + 1);
     if (checksumLine.substr(0, std::min<std::size_t>(checksumLine.size(), 9)) != "checksum "
-        || frameAndHead.back() != '\n' || checksumLine.substr(9) != textChecksum(frameAndHead.substr(0, last + 1)))
+        || frameAndHead.back() != '\n' || checksumLine.substr(9) != recordChecksum(frameAndHead.substr(0, last + 1)))
         return "its checksum does not match its content (the record was damaged or edited)";
     head.checksumMatches = true;
 
@@ -196,12 +221,11 @@ std::optional<std::string> readRecordHead(std::string_view frameAndHead, const R
 std::optional<std::string> checkRecordSeries(std::string_view series, const RecordHead& head,
                                              const RecordIdentity& identity)
 {
-    if (textChecksum(series) != head.seriesChecksum)
+    if (recordChecksum(series) != head.seriesChecksum)
         return "its series do not match their checksum (the record was damaged or edited)";
+    // The writer puts one blank before each number: counting blanks counts numbers.
     const auto wordCount = [](std::string_view text) {
-        std::size_t words = 0;
-        forEachWord(text, [&](std::string_view, std::size_t) { ++words; });
-        return words;
+        return text.empty() ? std::size_t(0) : static_cast<std::size_t>(std::count(text.begin(), text.end(), ' ')) + 1;
     };
     RecordLines lines(series);
     const std::optional<std::string_view> times = lines.take("times");
