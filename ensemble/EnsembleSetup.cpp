@@ -52,9 +52,9 @@ void checkSetupChecksum(std::string_view text, std::string_view fileName)
     const bool last = start != std::string_view::npos && (start == 0 || text[start - 1] == '\n')
                       && text.find('\n', start) >= text.size() - 1;
     if (!last)
-        throw EFileError("The set-up has no checksum line of its own at its end: it is incomplete or was edited by "
-                         "hand, and its members' results cannot be trusted to belong to it. Make the ensemble again "
-                         "with ostrel-ensemble create.",
+        throw EFileError("The set-up has no checksum line of its own at its end: it is incomplete, was edited by "
+                         "hand or was made by an earlier ostrel-ensemble, and its members' results cannot be trusted "
+                         "to belong to it. Make the ensemble again with ostrel-ensemble create.",
                          fileName);
     std::string_view stored = text.substr(start + key.size());
     while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))

@@ -162,8 +162,9 @@ void ResultStore::listFiles()
             mProblems.push_back(systemFileError("Cannot open file", path, errno).what());
             continue;
         }
-        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            ::close(fd);
+        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        ::close(fd); // opened again as read, no more than kOpenFiles at once
+        if (!regular) {
             mProblems.push_back("results/" + name + ": not a regular file; ignored");
             continue;
         }
@@ -171,8 +172,6 @@ void ResultStore::listFiles()
         auto file = std::make_unique<RecordFile>();
         file->name = name;
         file->path = path;
-        file->fd = fd;
-        file->bytes.emplace(fd, path);
         mFiles.push_back(std::move(file));
     }
 }
@@ -338,7 +337,6 @@ std::vector<std::string> ResultStore::leftovers()
 {
     readOnce();
     std::vector<std::string> found;
-    std::error_code error;
     for (const std::string& folder : {mFolder, resultsPath()}) {
         DIR* listing = ::opendir(folder.c_str());
         if (!listing)
