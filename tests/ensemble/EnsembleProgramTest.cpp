@@ -136,7 +136,7 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
 
 TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnInterruption)
 {
-    for (const char* folder : {"one", "two", "sliced", "stopped", "killed"})
+    for (const char* folder : {"one", "two", "sliced", "stopped", "killed", "overlapped"})
         ASSERT_EQ(ensemble(createArguments(folder)), 0) << mErrors;
     EXPECT_EQ(read(path("one/design.txt")), read(path("two/design.txt")));
 
@@ -169,7 +169,16 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     ASSERT_EQ(std::system(killScript.c_str()), 0);
     ASSERT_EQ(ensemble("run " + killed + " --jobs 2 --quiet"), 0) << mErrors;
 
-    for (const char* folder : {"one", "two", "sliced", "stopped", "killed"})
+    // Two runs at once over overlapping slices: each process appends to files of its own, and
+    // either record of a member run twice is taken.
+    const std::string overlapped = path("overlapped");
+    const std::string twoRuns = std::string(OSTREL_ENSEMBLE) + " run " + overlapped + " --members 1-20 --jobs 2 --quiet & "
+                                + OSTREL_ENSEMBLE + " run " + overlapped + " --members 9-32 --jobs 2 --quiet; wait $!";
+    ASSERT_EQ(std::system(twoRuns.c_str()), 0);
+    ASSERT_EQ(ensemble("status " + overlapped), 0);
+    EXPECT_NE(read(path("out.txt")).find("32 done, 0 failed, 0 missing"), std::string::npos) << read(path("out.txt"));
+
+    for (const char* folder : {"one", "two", "sliced", "stopped", "killed", "overlapped"})
         ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
 
     // A changed input would mix two ensembles in one: refused, naming the file.
@@ -183,6 +192,7 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     EXPECT_EQ(results("sliced"), expected);
     EXPECT_EQ(results("stopped"), expected);
     EXPECT_EQ(results("killed"), expected);
+    EXPECT_EQ(results("overlapped"), expected);
 
     // The series file: every member over every output line, and the quantiles beside them.
     int nc = 0;
