@@ -194,7 +194,7 @@ std::optional<std::string> readRecordHead(std::string_view frameAndHead, const R
     head.head.ok = *status == "ok";
     std::vector<double> stop;
     const std::optional<std::string_view> stopText = lines.take("stop");
-    if (!stopText || !parseNumbers(*stopText, stop) || stop.size() != 1 || !std::isfinite(stop[0]))
+    if (!stopText || !parseNumbers(*stopText, stop) || stop.size() != 1 || (head.head.ok && !std::isfinite(stop[0])))
         return kDamaged;
     head.head.stopTime = stop[0];
     const std::optional<std::string_view> message = lines.take("message");
