@@ -7,6 +7,7 @@
 #include "ensemble/Measure.h"
 #include "ensemble/MemberRunner.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/ResultRecord.h"
 #include "model/ProgramSettings.h"
 #include "model/RunOptions.h"
 #include "tests/support/ForestSite.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace kestrin {
@@ -55,6 +57,12 @@ struct ScratchFolder {
         fs::create_directories(path / "results");
     }
     ~ScratchFolder() { fs::remove_all(path); }
+    // The member's record appended to this process's file, as a worker stores it.
+    void append(std::size_t member, const MemberResult& result) const
+    {
+        const std::string record = formatResultRecord(member, "0123456789abcdef", kMemberValues, result);
+        std::ofstream(path / "results" / ("bench-" + std::to_string(::getpid()) + ".rec"), std::ios::app) << record;
+    }
     fs::path path;
 };
 
@@ -79,7 +87,7 @@ void BM_EnsembleMember(benchmark::State& state)
     const ScratchFolder folder;
     std::size_t member = 0;
     for (auto _ : state)
-        storeMemberResult(folder.path.string(), ++member, runner->run(kMemberValues));
+        folder.append(++member, runner->run(kMemberValues));
 }
 BENCHMARK(BM_EnsembleMember)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -95,7 +103,7 @@ void BM_Workers(benchmark::State& state)
     UncountedMembers observer;
     for (auto _ : state)
         runOnWorkers(members, jobs, [&](std::size_t m) {
-            storeMemberResult(folder.path.string(), m, runner->run(kMemberValues));
+            folder.append(m, runner->run(kMemberValues));
             return true;
         }, observer);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * members.size()));

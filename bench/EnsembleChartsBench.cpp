@@ -43,7 +43,7 @@ BENCHMARK(BM_ReadSeriesInSlices)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawBandsChart(benchmark::State& state)
 {
-    SeriesValues series(ensemble().folder().path(), 1);
+    SeriesValues series(ensemble().folder(), 1);
     for (std::size_t m = 1; m <= ensemble().folder().memberCount(); ++m)
         series.add(m);
     BandsChart chart;

@@ -185,8 +185,12 @@ AnalysisSummary analyseEnsemble(const EnsembleFolder& folder)
 {
     std::vector<std::optional<MemberHead>> members;
     members.reserve(folder.memberCount());
-    for (std::size_t m = 1; m <= folder.memberCount(); ++m)
-        members.push_back(loadMemberHead(folder.path(), m));
+    for (std::size_t m = 1; m <= folder.memberCount(); ++m) {
+        // A member counts only with its series checked too, as the NetCDF file takes them.
+        if (!folder.setup().series.empty())
+            hasCompleteResult(folder, m);
+        members.push_back(loadMemberHead(folder, m));
+    }
     const AnalysisSummary summary = ensembleIndices(folder, members);
 
     std::string x;

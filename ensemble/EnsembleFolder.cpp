@@ -4,6 +4,7 @@
 #include "ensemble/FileChecksum.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/ResultStore.h"
 #include "files/FileError.h"
 #include "files/TextReader.h"
 #include "files/FileText.h"
@@ -29,7 +30,8 @@ std::vector<std::pair<std::string, std::string>> EnsembleFolder::inputChecksums(
 
 void EnsembleFolder::load()
 {
-    mSetup = parseSetup(readFileText(setupFile()), setupFile());
+    const std::string setupText = readFileText(setupFile());
+    mSetup = parseSetup(setupText, setupFile());
     for (const auto& [name, checksum] : mSetup.checksums)
         if (fileChecksum(file(name)) != checksum)
             throw EFileError("The file changed after the ensemble was made; its members would not agree. "
@@ -38,7 +40,20 @@ void EnsembleFolder::load()
     mRanges = readRangesFile(rangesFile(), RangesConvention::FolderCopy);
     mFactors = factorsOf(mRanges);
 
-    mValues = parseDesign(readFileText(designFile()), designFile(), mRanges.size());
+    const std::string name = designFile();
+    const std::string text = readFileText(name);
+    const auto values = std::make_shared<UnitDesign>(parseDesign(text, name, mRanges.size()));
+    mValues = values;
+    mFingerprint = textChecksum(setupText + text);
+
+    RecordIdentity identity;
+    identity.fingerprint = mFingerprint;
+    identity.members = values->rows();
+    identity.measures = mSetup.measures.size();
+    identity.series = mSetup.series.size();
+    identity.values = values->values;
+    identity.columns = values->columns;
+    mResults = std::make_shared<ResultStore>(mPath, identity, mValues);
 }
 
 UnitDesign EnsembleFolder::parseDesign(std::string_view text, std::string_view fileName, std::size_t columns)

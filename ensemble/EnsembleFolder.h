@@ -1,5 +1,5 @@
 // An ensemble's folder: its set-up, its copies of the parameter, driver and ranges files, its
-// design and one result file per finished member.
+// design and the record files of its members' results.
 #pragma once
 
 #include "ensemble/EnsembleSetup.h"
@@ -7,11 +7,14 @@
 #include "ensemble/ParameterRange.h"
 #include "ensemble/UnitDesign.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kestrin {
+
+class ResultStore;
 
 class EnsembleFolder {
 public:
@@ -26,7 +29,7 @@ public:
     std::string designFile() const { return file("design.txt"); }
 
     // Reads the set-up, the ranges and the design. Throws EFileError, also for an input file
-    // whose checksum is no longer the one the set-up holds.
+    // whose checksum is no longer the one the set-up holds, and for a set-up changed by hand.
     void load();
 
     // The checksums of the folder's input files as they are now, for the set-up.
@@ -36,8 +39,13 @@ public:
     const std::vector<ParameterRange>& ranges() const { return mRanges; }
     const Factors& factors() const { return mFactors; }
     // The members' parameter values: one row per member, one column per range.
-    const UnitDesign& values() const { return mValues; }
-    std::size_t memberCount() const { return mValues.rows(); }
+    const UnitDesign& values() const { return *mValues; }
+    std::size_t memberCount() const { return mValues->rows(); }
+
+    // The checksum of the set-up and the design that every member's result carries.
+    const std::string& fingerprint() const { return mFingerprint; }
+    // The members' results, read at the first question and shared by copies of this folder.
+    ResultStore& results() const { return *mResults; }
 
     // The values of the design's members: each unit value through its range's distribution.
     static UnitDesign valuesOf(const UnitDesign& unit, const std::vector<ParameterRange>& ranges);
@@ -53,7 +61,9 @@ private:
     EnsembleSetup mSetup;
     std::vector<ParameterRange> mRanges;
     Factors mFactors;
-    UnitDesign mValues;
+    std::shared_ptr<const UnitDesign> mValues = std::make_shared<UnitDesign>();
+    std::string mFingerprint;
+    std::shared_ptr<ResultStore> mResults;
 };
 
 } // namespace kestrin

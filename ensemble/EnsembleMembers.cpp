@@ -2,36 +2,42 @@
 #include "ensemble/EnsembleMembers.h"
 
 #include "ensemble/EnsembleAnalysis.h"
-#include "files/FileError.h"
+#include "ensemble/ResultStore.h"
 
 namespace kestrin {
 
-EnsembleMembers::EnsembleMembers(std::string path, std::size_t count) : mPath(std::move(path)), mHeads(count)
+EnsembleMembers::EnsembleMembers(const EnsembleFolder& folder) : mFolder(&folder), mHeads(folder.memberCount())
 {
-    mProgress.missing = count;
+    mProgress.missing = mHeads.size();
 }
 
 std::vector<std::size_t> EnsembleMembers::refresh()
 {
+    ResultStore& results = mFolder->results();
+    results.refresh();
+    // Every member still missing here is looked up: the store may have been read by another
+    // follower of the same folder.
     std::vector<std::size_t> arrived;
     for (std::size_t m = 1; m <= mHeads.size(); ++m) {
         std::optional<MemberHead>& head = mHeads[m - 1];
-        if (head)
-            continue; // a result, once whole, is never rewritten
-        try {
-            head = loadMemberHead(mPath, m);
-            mUnreadable.erase(m);
-        } catch (const EFileError& error) {
-            // One bad file must not hide the results after it.
-            mUnreadable[m] = error.what();
-        }
-        if (!head)
-            continue;
+        if (head || !results.head(m))
+            continue; // a record, once accepted, is never rewritten
+        head = results.head(m);
         arrived.push_back(m);
         --mProgress.missing;
         ++(head->ok ? mProgress.done : mProgress.failed);
     }
     return arrived;
+}
+
+const std::map<std::size_t, std::string>& EnsembleMembers::unreadable() const
+{
+    return mFolder->results().refusals();
+}
+
+const std::vector<std::string>& EnsembleMembers::problems() const
+{
+    return mFolder->results().problems();
 }
 
 std::vector<std::string> EnsembleMembers::failureLines() const

@@ -1,7 +1,8 @@
 // The members of an ensemble as far as they have finished: each one's result head, read once
-// when its file appears, so a window that follows a running ensemble reads only what is new.
+// when its record appears, so a window that follows a running ensemble reads only what is new.
 #pragma once
 
+#include "ensemble/EnsembleFolder.h"
 #include "ensemble/MemberResult.h"
 
 #include <cstddef>
@@ -20,12 +21,12 @@ struct EnsembleProgress {
 
 class EnsembleMembers {
 public:
-    // `count` members in the folder at `path`, none read yet.
-    EnsembleMembers(std::string path, std::size_t count);
+    // The members of the folder, which must outlive this; none read yet.
+    explicit EnsembleMembers(const EnsembleFolder& folder);
 
-    // Reads the heads of the members that had no result at the last look. Returns the members
-    // (numbered from 1) whose results came in, in order. A result that cannot be read counts as
-    // missing, and its reason stands in unreadable() until it reads.
+    // Reads the records appended since the last look. Returns the members (numbered from 1)
+    // whose results came in, in order. A record refused counts as missing, and its reason stands
+    // in unreadable() until an accepted one comes. Throws EFileError when results/ cannot be read.
     std::vector<std::size_t> refresh();
 
     std::size_t count() const { return mHeads.size(); }
@@ -37,14 +38,15 @@ public:
     // The failed members' messages, grouped and counted: "3 x message".
     std::vector<std::string> failureLines() const;
 
-    // Why each result found at the last look could not be read, by member.
-    const std::map<std::size_t, std::string>& unreadable() const { return mUnreadable; }
+    // Why the records of members still missing were refused, by member.
+    const std::map<std::size_t, std::string>& unreadable() const;
+    // What in results/ no member can be named for: files that are no records, damaged bytes.
+    const std::vector<std::string>& problems() const;
 
 private:
-    std::string mPath;
+    const EnsembleFolder* mFolder;
     std::vector<std::optional<MemberHead>> mHeads;
     EnsembleProgress mProgress;
-    std::map<std::size_t, std::string> mUnreadable;
 };
 
 } // namespace kestrin

@@ -127,11 +127,12 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
     std::vector<double> times;
     std::vector<bool> completed(members, false);
     for (std::size_t m = 1; m <= members; ++m) {
-        const std::optional<MemberHead> head = loadMemberHead(folder.path(), m);
-        if (head && head->ok) {
+        // The whole result, so that a member whose series fails its check counts as not completed.
+        const std::optional<MemberResult> result = loadMemberResult(folder, m);
+        if (result && result->ok) {
             completed[m - 1] = true;
-            if (const std::optional<MemberSeries> first = times.empty() ? loadMemberSeries(folder.path(), m, 0) : std::nullopt)
-                times = first->times;
+            if (times.empty())
+                times = result->times;
         }
     }
 
@@ -211,7 +212,7 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
         for (std::vector<double>& values : block)
             std::fill(values.begin(), values.end(), kMissing);
         for (std::size_t row = 0; row < count; ++row) {
-            const std::optional<MemberResult> result = loadMemberResult(folder.path(), first + row + 1);
+            const std::optional<MemberResult> result = loadMemberResult(folder, first + row + 1);
             for (std::size_t s = 0; result && s < seriesVars.size() && s < result->series.size(); ++s)
                 std::copy_n(result->series[s].begin(), std::min(length, result->series[s].size()), block[s].begin() + row * length);
         }

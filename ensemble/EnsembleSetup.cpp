@@ -2,6 +2,7 @@
 #include "ensemble/EnsembleSetup.h"
 
 #include "ensemble/BlankWords.h"
+#include "ensemble/FileChecksum.h"
 #include "ensemble/MorrisDesign.h"
 #include "ensemble/OneAtATimeDesign.h"
 #include "ensemble/RandomDesign.h"
@@ -41,6 +42,27 @@ Number parseWhole(std::string_view text, std::string_view fileName, int line)
     if (error != std::errc() || end != text.data() + text.size())
         throw EFileError(kInvalidNumber, fileName, line, 0, text);
     return value;
+}
+
+// The set-up's own checksum, the last line, over the bytes before it.
+void checkSetupChecksum(std::string_view text, std::string_view fileName)
+{
+    const std::string key = std::string(kSetupChecksumKey) + " ";
+    const std::size_t start = text.rfind(key);
+    const bool last = start != std::string_view::npos && (start == 0 || text[start - 1] == '\n')
+                      && text.find('\n', start) >= text.size() - 1;
+    if (!last)
+        throw EFileError("The set-up has no checksum line of its own at its end: it is incomplete, was edited by "
+                         "hand or was made by an earlier ostrel-ensemble, and its members' results cannot be trusted "
+                         "to belong to it. Make the ensemble again with ostrel-ensemble create.",
+                         fileName);
+    std::string_view stored = text.substr(start + key.size());
+    while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
+        stored.remove_suffix(1);
+    if (stored != textChecksum(text.substr(0, start)))
+        throw EFileError("The set-up changed after the ensemble was made (its checksum no longer matches); its "
+                         "members would not agree. Make a new ensemble for a changed set-up.",
+                         fileName);
 }
 
 } // namespace
@@ -122,18 +144,21 @@ std::string formatSetup(const EnsembleSetup& setup)
         add("series", symbol);
     for (const auto& [file, checksum] : setup.checksums)
         add("checksum", file + " " + checksum);
+    // Last, over every line before it: an edit by hand, a line deleted included, is noticed.
+    add(kSetupChecksumKey, textChecksum(text));
     return text;
 }
 
 EnsembleSetup parseSetup(std::string_view text, std::string_view fileName)
 {
+    checkSetupChecksum(text, fileName);
     EnsembleSetup setup;
     int lineNumber = 0;
     TextReader reader(text);
     while (!reader.atEnd()) {
         const std::string_view line = reader.readLine();
         ++lineNumber;
-        if (line.empty() || line.front() == '#')
+        if (line.empty() || line.front() == '#' || line.substr(0, line.find(' ')) == kSetupChecksumKey)
             continue;
         const std::size_t blank = line.find(' ');
         const std::string_view key = line.substr(0, blank);

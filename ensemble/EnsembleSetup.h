@@ -44,7 +44,11 @@ std::size_t memberCount(const EnsembleSetup& setup, const Factors& factors);
 // The design in the unit cube, drawn from the set-up and its seed: the same every time.
 UnitDesign unitDesignOf(const EnsembleSetup& setup, const Factors& factors);
 
-// The text of ensemble.txt, and reading it back. Throws EFileError naming the file and line.
+// The key of ensemble.txt's last line: the checksum of every line before it.
+inline constexpr std::string_view kSetupChecksumKey = "setup-checksum";
+
+// The text of ensemble.txt, and reading it back. Throws EFileError naming the file and line, and
+// for a set-up changed after it was written or without its checksum line.
 std::string formatSetup(const EnsembleSetup& setup);
 EnsembleSetup parseSetup(std::string_view text, std::string_view fileName);
 

@@ -39,7 +39,8 @@ void setStopHandlers(bool restartCalls)
     // A parent killed outright leaves no one to collect the results: stop after this member.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     int status = 0;
-    for (std::size_t i = first; i < members.size() && !gStopRequested; i += stride) {
+    std::size_t i = first;
+    for (; i < members.size() && !gStopRequested; i += stride) {
         char report = 'f';
         try {
             report = runMember(members[i]) ? 'o' : 'f';
@@ -52,6 +53,9 @@ void setStopHandlers(bool restartCalls)
         if (write(reportFd, &report, 1) != 1)
             break;
     }
+    // Told to stop with members left: the parent counts them missing and says so.
+    if (i < members.size() && status == 0)
+        status = 1;
     _exit(status); // the parent's buffers and exit handlers are not the worker's to flush
 }
 

@@ -20,7 +20,7 @@ struct WorkerOutcome {
     std::size_t failed = 0;
     bool stopped = false;     // Ctrl-C or SIGTERM: the workers stopped after their members in progress
     int stopSignal = 0;       // SIGINT or SIGTERM when stopped
-    bool workerLost = false;  // a worker could not start, or ended without finishing its members
+    bool workerLost = false;  // a worker could not start, or ended (a signal included) before its members were done
 };
 
 // Makes SIGINT and SIGTERM ask the workers to stop after the members they are running.

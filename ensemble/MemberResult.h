@@ -1,5 +1,5 @@
 // What one member of an ensemble gave: its status, its message and stop time when it failed,
-// its measures and its chosen series; stored in a file of its own, written whole.
+// its measures and its chosen series; stored as a record of the folder's record files.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace kestrin {
+
+class EnsembleFolder;
 
 struct MemberResult {
     bool ok = true;
@@ -20,7 +22,7 @@ struct MemberResult {
 };
 
 // What a member's result says before its series: enough for a table of members and for the
-// indices, read without the series that make up most of the file.
+// indices, read without the series that make up most of the record.
 struct MemberHead {
     bool ok = true;
     std::string message;
@@ -35,33 +37,21 @@ struct MemberSeries {
     std::vector<double> values; // empty when the result holds no such series
 };
 
-// Every number with the fewest digits that read back to the same double.
-std::string formatMemberResult(const MemberResult& result);
-MemberResult parseMemberResult(std::string_view text, std::string_view fileName);
+// The member's whole result (members count from 1), its series checked; nothing when the member
+// has no accepted record (none yet, or every one refused: see ResultStore::refusals).
+std::optional<MemberResult> loadMemberResult(const EnsembleFolder& folder, std::size_t member);
 
-// results/0000042.txt in the ensemble's folder, for member 42 (members count from 1).
-std::string memberResultPath(const std::string& folder, std::size_t member);
+// The head of the member's accepted record, read without its series; nothing when there is none.
+std::optional<MemberHead> loadMemberHead(const EnsembleFolder& folder, std::size_t member);
 
-// Writes the result file whole (write, then rename), so a killed worker leaves none or all.
-// Throws EFileError.
-void storeMemberResult(const std::string& folder, std::size_t member, const MemberResult& result);
-
-// The stored result, or nothing when the member has not finished (no file, or one cut short
-// by a system crash, which a new run replaces).
-std::optional<MemberResult> loadMemberResult(const std::string& folder, std::size_t member);
-
-// The head of the stored result, read from the start of the file only; nothing when the
-// member has not finished. Throws EFileError for a result that cannot be read.
-std::optional<MemberHead> loadMemberHead(const std::string& folder, std::size_t member);
-
-// The series numbered `series` (from 0, in the set-up's order) of the stored result, and its
-// times when `withTimes` (members that ran to their end share them); the other series are
-// skipped unread. Nothing when the member has not finished.
-std::optional<MemberSeries> loadMemberSeries(const std::string& folder, std::size_t member, std::size_t series,
+// The series numbered `series` (from 0, in the set-up's order) of the member's result, and its
+// times when `withTimes` (members that ran to their end share them). Nothing when the member has
+// no accepted record, or its series fail their check.
+std::optional<MemberSeries> loadMemberSeries(const EnsembleFolder& folder, std::size_t member, std::size_t series,
                                              bool withTimes = true);
 
-// True when the member's result file is there and whole.
-bool hasCompleteResult(const std::string& folder, std::size_t member);
+// True when the member's record is accepted and its series checked: a run need not do it again.
+bool hasCompleteResult(const EnsembleFolder& folder, std::size_t member);
 
 // The shortest text that reads back to `value`; "nan" for a value that is not a number.
 std::string shortestText(double value);

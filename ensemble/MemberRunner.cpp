@@ -9,6 +9,7 @@
 #include "model/stypes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -46,6 +47,9 @@ MemberResult MemberRunner::run(std::span<const double> values)
         mController.run(feedback);
         result.stopTime = mController.stoppedAt();
         result.measures = mRecorder.measureValues();
+        // A member that ran to its end gives a number for every measure, or it did not run as meant.
+        if (std::any_of(result.measures.begin(), result.measures.end(), [](double v) { return !std::isfinite(v); }))
+            keepFailure(result, "a measure is not a finite number");
     } catch (const ERunTimeError& error) {
         keepFailure(result, error.what());
     } catch (const EFloatingPointFault& error) {

@@ -23,7 +23,7 @@ std::vector<std::size_t> missingMembers(const EnsembleFolder& folder, const std:
     const std::vector<MemberSpan> spans = asked.empty() ? std::vector<MemberSpan>{{1, folder.memberCount()}} : asked;
     for (const MemberSpan& span : spans)
         for (std::size_t m = span.first; m <= span.last; ++m)
-            if (!hasCompleteResult(folder.path(), m))
+            if (!hasCompleteResult(folder, m))
                 missing.push_back(m);
     return missing;
 }

@@ -15,7 +15,8 @@ namespace kestrin {
 // without ensemble.txt, and EFileError as EnsembleFolder::load does.
 EnsembleFolder loadEnsembleFolder(const std::string& path);
 
-// The members of the spans (every member when there are none) without a complete result, in order.
+// The members of the spans (every member when there are none) without a complete, checked
+// result, in order.
 std::vector<std::size_t> missingMembers(const EnsembleFolder& folder, const std::vector<MemberSpan>& asked = {});
 
 } // namespace kestrin

@@ -23,11 +23,11 @@ std::string formatBandsTable(const SeriesBands& bands)
     return table;
 }
 
-SeriesValues::SeriesValues(std::string path, std::size_t series) : mPath(std::move(path)), mSeries(series) {}
+SeriesValues::SeriesValues(const EnsembleFolder& folder, std::size_t series) : mFolder(&folder), mSeries(series) {}
 
 bool SeriesValues::add(std::size_t member)
 {
-    const std::optional<MemberSeries> result = loadMemberSeries(mPath, member, mSeries, mMembers.empty());
+    const std::optional<MemberSeries> result = loadMemberSeries(*mFolder, member, mSeries, mMembers.empty());
     if (!result || !result->ok)
         return false;
     if (mMembers.empty()) {

@@ -10,6 +10,8 @@
 
 namespace kestrin {
 
+class EnsembleFolder;
+
 // The quantiles at each time, in the order of kSeriesQuantiles: 2.5, 25, 50, 75, 97.5 %.
 struct SeriesBands {
     std::vector<double> times;
@@ -22,12 +24,13 @@ std::string formatBandsTable(const SeriesBands& bands);
 
 class SeriesValues {
 public:
-    // The series numbered `series` (from 0, in the set-up's order) of the folder at `path`.
-    SeriesValues(std::string path, std::size_t series);
+    // The series numbered `series` (from 0, in the set-up's order) of the folder, which must
+    // outlive this.
+    SeriesValues(const EnsembleFolder& folder, std::size_t series);
 
     // Reads the member's series (numbered from 1) when it ran to its end; a failed member
-    // stopped early and is left out, as in the quantiles of the ensemble's NetCDF file. Returns
-    // whether it was taken. Throws EFileError.
+    // stopped early and is left out, as in the quantiles of the ensemble's NetCDF file, and so is
+    // one whose series fail their check. Returns whether it was taken.
     bool add(std::size_t member);
 
     std::size_t series() const { return mSeries; }
@@ -41,7 +44,7 @@ public:
     SeriesBands bands() const;
 
 private:
-    std::string mPath;
+    const EnsembleFolder* mFolder;
     std::size_t mSeries;
     std::vector<double> mTimes;
     std::vector<std::size_t> mMembers;

@@ -14,6 +14,8 @@
 #include "ensemble/MemberSpans.h"
 #include "ensemble/RangesAroundValues.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/ResultAppender.h"
+#include "ensemble/ResultStore.h"
 #include "ensemble/SetupTrial.h"
 #include "ensemble/WriterScratch.h"
 #include "files/AtomicFile.h"
@@ -35,6 +37,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -147,7 +150,9 @@ int runMembers(const std::vector<std::string>& arguments)
                                     unusedOutput(folder.path())));
     MemberRunner runner(folder);
 
+    folder.results().removeOwnLeftovers();
     const std::vector<std::size_t> members = missingMembers(folder, line.members);
+    ResultAppender appender(folder); // each worker's records go to a file of its own
     const int jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     installStopHandlers();
     WorkerOutcome outcome;
@@ -157,7 +162,7 @@ int runMembers(const std::vector<std::string>& arguments)
             members, jobs,
             [&](std::size_t member) {
                 const MemberResult result = runner.run(folder.values().row(member - 1));
-                storeMemberResult(folder.path(), member, result);
+                appender.append(member, result);
                 return result.ok;
             },
             bar);
@@ -167,9 +172,9 @@ int runMembers(const std::vector<std::string>& arguments)
                   << " finished; run again to go on with the missing ones.\n";
         return 128 + outcome.stopSignal;
     }
-    if (outcome.workerLost) {
-        std::cerr << "A worker ended early; " << outcome.finished << " of " << members.size()
-                  << " members finished. Run again to go on with the missing ones.\n";
+    if (outcome.workerLost || outcome.finished < members.size()) {
+        std::cerr << "A worker ended before its members were done: " << members.size() - outcome.finished << " of "
+                  << members.size() << " members are missing. Run again to go on with the missing ones.\n";
         return kExitFailed;
     }
     if (!line.quiet)
@@ -177,15 +182,34 @@ int runMembers(const std::vector<std::string>& arguments)
     return 0;
 }
 
+// A heading and its lines, the first kListedLines of them; nothing when there are none.
+void printListed(const std::string& heading, const std::vector<std::string>& lines)
+{
+    constexpr std::size_t kListedLines = 20;
+    if (lines.empty())
+        return;
+    std::cout << heading << '\n';
+    for (std::size_t i = 0; i < std::min(lines.size(), kListedLines); ++i)
+        std::cout << "  " << lines[i] << '\n';
+    if (lines.size() > kListedLines)
+        std::cout << "  and " << lines.size() - kListedLines << " more\n";
+}
+
+std::vector<std::string> refusalLines(const std::map<std::size_t, std::string>& refusals)
+{
+    std::vector<std::string> lines;
+    for (const auto& [member, reason] : refusals)
+        lines.push_back("member " + std::to_string(member) + ": " + reason);
+    return lines;
+}
+
 int status(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
         throw UsageError("status takes the ensemble's folder only.");
     const EnsembleFolder folder = loadEnsembleFolder(arguments.front());
-    EnsembleMembers members(folder.path(), folder.memberCount());
+    EnsembleMembers members(folder);
     members.refresh();
-    if (!members.unreadable().empty())
-        throw std::runtime_error(members.unreadable().begin()->second);
     std::vector<std::size_t> missing;
     for (std::size_t m = 1; m <= members.count(); ++m)
         if (!members.head(m))
@@ -197,6 +221,9 @@ int status(const std::vector<std::string>& arguments)
         std::cout << "  failed: " << line << '\n';
     if (!missing.empty())
         std::cout << "Missing members (--members): " << formatSpans(spansOf(missing)) << '\n';
+    printListed("Refused records (their members are missing; run does them again):", refusalLines(members.unreadable()));
+    printListed("Ignored in results/:", members.problems());
+    printListed("Left by stopped processes (run removes those of its own):", folder.results().leftovers());
     return 0;
 }
 

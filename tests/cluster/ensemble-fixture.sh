@@ -9,10 +9,25 @@ make_small_ensemble() {
         --measure NepT@730 --measure "Cf:mean@366-730" --series LAI > /dev/null
 }
 
-# same_results EXPECTED ACTUAL: every member's result file and the analysis, byte for byte.
+# member_records FOLDER [MEMBER]: each member's record (or MEMBER's alone) in the order of the
+# members, the first one the record files hold of each, as the readers take them.
+member_records() {
+    cat "$1"/results/*.rec | awk -v only="${2:-}" '
+        function keep() { if (!(member in records)) records[member] = text; if (member + 0 > count) count = member + 0 }
+        /^record / { if (text != "") keep(); text = ""; member = "" }
+        member == "" && /^member / { member = $2 }
+        { text = text $0 "\n" }
+        END {
+            if (text != "") keep()
+            for (m = 1; m <= count; m++)
+                if ((m in records) && (only == "" || only == m)) printf "%s", records[m]
+        }'
+}
+
+# same_results EXPECTED ACTUAL: every member's record and the analysis, byte for byte.
 same_results() {
     local name
-    diff -r "$1/results" "$2/results" > /dev/null || { echo "results differ: $1 $2" >&2; return 1; }
+    cmp -s <(member_records "$1") <(member_records "$2") || { echo "results differ: $1 $2" >&2; return 1; }
     for name in indices.csv members.csv X.txt Y.txt ensemble.nc; do
         cmp -s "$1/$name" "$2/$name" || { echo "$name differs: $1 $2" >&2; return 1; }
     done

@@ -54,7 +54,7 @@ grep -q "Missing members (--members): 14-26$" "$ensembles/on slurm/slurm/status.
 grep -q -- "On the cluster, run the missing members with: .* slurm .*on slurm.* --missing --submit$" "$ensembles/on slurm/slurm/logs/"gather-*.out \
     || fail "the gather job did not give the line that runs the missing members: $(cat "$ensembles/on slurm/slurm/logs/"gather-*.out)"
 for member in 1 13 27 52; do
-    cmp -s "$ensembles/here/results/$(printf %07d $member).txt" "$ensembles/on slurm/results/$(printf %07d $member).txt" \
+    cmp -s <(member_records "$ensembles/here" $member) <(member_records "$ensembles/on slurm" $member) \
         || fail "member $member differs"
 done
 

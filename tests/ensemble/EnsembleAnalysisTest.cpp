@@ -5,6 +5,7 @@
 #include "ensemble/EnsembleNetcdf.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/ResultAppender.h"
 #include "files/AtomicFile.h"
 #include "files/FileText.h"
 
@@ -40,10 +41,17 @@ protected:
     }
     void TearDown() override { fs::remove_all(mPath); }
 
-    // Stores every member's result, those in `failed` as failures with `message`.
-    void storeResults(const std::set<std::size_t>& failed, const std::string& message = "Step size too small")
+    // Stores every member's result but those `left out` in place of those stored before, those
+    // in `failed` as failures with `message`.
+    void storeResults(const std::set<std::size_t>& failed, const std::string& message = "Step size too small",
+                      const std::set<std::size_t>& leftOut = {})
     {
+        fs::remove_all(mPath / "results");
+        const EnsembleFolder folder = loaded();
+        ResultAppender appender(folder);
         for (std::size_t m = 1; m <= mValues.rows(); ++m) {
+            if (leftOut.count(m) != 0)
+                continue;
             MemberResult result;
             const auto x = mValues.row(m - 1);
             result.measures = {x[0] + 10 * x[1] * x[1]};
@@ -52,7 +60,7 @@ protected:
                 result.message = message;
                 result.stopTime = 17;
             }
-            storeMemberResult(mPath.string(), m, result);
+            appender.append(m, result);
         }
     }
 
@@ -101,7 +109,7 @@ TEST_F(EnsembleAnalysisTest, RefusesWithFewerThanHalfTheBasePointsOrAMissingMemb
     EXPECT_NO_THROW(analyseEnsemble(loaded()));
     EXPECT_NE(readFileText((mPath / "members.csv").string()).find(",failed,\"Invalid, \"\"odd\"\" operation\",17,"),
               std::string::npos);
-    fs::remove(memberResultPath(mPath.string(), 16));
+    storeResults({1, 5}, "Invalid, \"odd\" operation", {16});
     EXPECT_THROW(analyseEnsemble(loaded()), AnalysisRefused);
 }
 
@@ -125,10 +133,13 @@ TEST_F(EnsembleAnalysisTest, TheSeriesFileHoldsEveryMembersRowAndTheQuantilesOfT
     writeFileAtomically((mPath / "ranges.txt").string(), "Tas -2 2\n");
     writeFileAtomically((mPath / "design.txt").string(), EnsembleFolder::formatDesign(values, ranges));
     writeFileAtomically((mPath / "ensemble.txt").string(), formatSetup(setup));
-    const EnsembleFolder folder = loaded();
     const std::string file = (mPath / "ensemble.nc").string();
     for (const bool allFailed : {false, true}) {
         SCOPED_TRACE(allFailed ? "all failed" : "one failed");
+        fs::remove_all(mPath / "results");
+        fs::create_directories(mPath / "results");
+        const EnsembleFolder folder = loaded();
+        ResultAppender appender(folder);
         for (std::size_t m = 1; m <= kMembers; ++m) {
             MemberResult result;
             result.ok = !allFailed && m != kFailed;
@@ -138,9 +149,9 @@ TEST_F(EnsembleAnalysisTest, TheSeriesFileHoldsEveryMembersRowAndTheQuantilesOfT
             result.series.emplace_back();
             for (double t : result.times)
                 result.series[0].push_back(double(m) * 1000 + t);
-            storeMemberResult(mPath.string(), m, result);
+            appender.append(m, result);
         }
-        writeEnsembleNetcdf(folder, file);
+        writeEnsembleNetcdf(loaded(), file);
         int nc = 0;
         ASSERT_EQ(nc_open(file.c_str(), NC_NOWRITE, &nc), NC_NOERR);
         int dimension = 0;

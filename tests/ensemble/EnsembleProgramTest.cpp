@@ -4,6 +4,8 @@
 #include "ensemble/EnsembleCreation.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/MemberRunner.h"
+#include "ensemble/MembersToRun.h"
+#include "ensemble/ResultStore.h"
 #include "ensemble/RangesFile.h"
 #include "model/stypes.h"
 #include "tests/support/ForestSite.h"
@@ -65,6 +67,33 @@ protected:
         return "create " + path(folder) + " --params " + testing::sourcePath("examples/forest.par") + " --drivers "
                + testing::sourcePath("examples/forest.drr") + " --start 1 --stop 60 --ranges " + path(ranges)
                + " --method sobol --base-samples 8 --seed 7 --resamples 50 --series LAI " + measures;
+    }
+
+    // A shell command that prints how many records the folder's record files hold.
+    static std::string countRecords(const std::string& folder)
+    {
+        return "cat " + folder + "/results/*.rec 2>/dev/null | grep -c '^record '";
+    }
+
+    // The text of the member's record in the folder's record files.
+    std::string recordOf(const std::string& folder, std::size_t member) const
+    {
+        return loadEnsembleFolder(path(folder)).results().recordText(member);
+    }
+
+    // Replaces the first `from` after the member's head line in the record file holding it.
+    void editRecord(const std::string& folder, std::size_t member, const std::string& from, const std::string& to) const
+    {
+        for (const auto& entry : fs::directory_iterator(path(folder + "/results"))) {
+            std::string text = read(entry.path().string());
+            const std::size_t head = text.find("\nmember " + std::to_string(member) + "\n");
+            const std::size_t at = head == std::string::npos ? head : text.find(from, head);
+            if (at == std::string::npos)
+                continue;
+            std::ofstream(entry.path(), std::ios::binary) << text.replace(at, from.size(), to);
+            return;
+        }
+        ADD_FAILURE() << "no record of member " << member << " holds " << from;
     }
 
     std::string results(const std::string& folder) const
@@ -179,7 +208,7 @@ TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
 
 TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnInterruption)
 {
-    for (const char* folder : {"one", "two", "sliced", "stopped", "killed"})
+    for (const char* folder : {"one", "two", "sliced", "stopped", "killed", "overlapped"})
         ASSERT_EQ(ensemble(createArguments(folder)), 0) << mErrors;
     EXPECT_EQ(read(path("one/design.txt")), read(path("two/design.txt")));
 
@@ -195,7 +224,7 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     // Stopped with SIGTERM once a few members are stored, then run again.
     const std::string stopped = path("stopped");
     const std::string script = "cd " + mRoot.string() + " && (" + OSTREL_ENSEMBLE + " run " + stopped
-                               + " --jobs 1 --quiet & pid=$!; while [ $(ls " + stopped + "/results | wc -l) -lt 3 ]; do sleep 0.01; done;"
+                               + " --jobs 1 --quiet & pid=$!; while [ $(" + countRecords(stopped) + ") -lt 3 ]; do sleep 0.01; done;"
                                + " kill -TERM $pid; wait $pid; echo $? > " + path("stop-status") + ")";
     ASSERT_EQ(std::system(script.c_str()), 0);
     EXPECT_EQ(read(path("stop-status")), "143\n"); // as ostrel-cli: 128 + SIGTERM
@@ -207,12 +236,21 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     // writing is taken for a result.
     const std::string killed = path("killed");
     const std::string killScript = "cd " + mRoot.string() + " && (" + OSTREL_ENSEMBLE + " run " + killed
-                                   + " --jobs 2 --quiet & pid=$!; while [ $(ls " + killed + "/results | wc -l) -lt 4 ]; do sleep 0.01; done;"
+                                   + " --jobs 2 --quiet & pid=$!; while [ $(" + countRecords(killed) + ") -lt 4 ]; do sleep 0.01; done;"
                                    + " kill -KILL $pid; wait $pid; true)";
     ASSERT_EQ(std::system(killScript.c_str()), 0);
     ASSERT_EQ(ensemble("run " + killed + " --jobs 2 --quiet"), 0) << mErrors;
 
-    for (const char* folder : {"one", "two", "sliced", "stopped", "killed"})
+    // Two runs at once over overlapping slices: each process appends to files of its own, and
+    // either record of a member run twice is taken.
+    const std::string overlapped = path("overlapped");
+    const std::string twoRuns = std::string(OSTREL_ENSEMBLE) + " run " + overlapped + " --members 1-20 --jobs 2 --quiet & "
+                                + OSTREL_ENSEMBLE + " run " + overlapped + " --members 9-32 --jobs 2 --quiet; wait $!";
+    ASSERT_EQ(std::system(twoRuns.c_str()), 0);
+    ASSERT_EQ(ensemble("status " + overlapped), 0);
+    EXPECT_NE(read(path("out.txt")).find("32 done, 0 failed, 0 missing"), std::string::npos) << read(path("out.txt"));
+
+    for (const char* folder : {"one", "two", "sliced", "stopped", "killed", "overlapped"})
         ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
 
     // A changed input would mix two ensembles in one: refused, naming the file.
@@ -226,6 +264,7 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     EXPECT_EQ(results("sliced"), expected);
     EXPECT_EQ(results("stopped"), expected);
     EXPECT_EQ(results("killed"), expected);
+    EXPECT_EQ(results("overlapped"), expected);
 
     // The series file: every member over every output line, and the quantiles beside them.
     int nc = 0;
@@ -246,7 +285,7 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     char name[NC_MAX_NAME + 1] = {};
     nc_inq_dimname(nc, dimensions[0], name);
     EXPECT_STREQ(name, "realization");
-    const std::optional<MemberSeries> member = loadMemberSeries(path("one"), 5, 0);
+    const std::optional<MemberSeries> member = loadMemberSeries(loadEnsembleFolder(path("one")), 5, 0);
     ASSERT_TRUE(member && member->values.size() == 61);
     std::vector<double> row(61);
     const std::size_t start[] = {4, 0};
@@ -376,8 +415,8 @@ TEST_F(EnsembleProgramTest, EachExitStatusMeansWhatTheHelpSays)
 
     // Ctrl-C stops after the members in progress.
     const std::string interrupt = "cd " + mRoot.string() + " && (" + OSTREL_ENSEMBLE + " run " + path("e")
-                                  + " --jobs 1 --quiet & pid=$!; while [ $(ls " + path("e")
-                                  + "/results | wc -l) -lt 2 ]; do sleep 0.01; done; kill -INT $pid; wait $pid; echo $? > "
+                                  + " --jobs 1 --quiet & pid=$!; while [ -z \"$(find " + path("e")
+                                  + "/results -name '*.rec' -size +0)\" ]; do sleep 0.01; done; kill -INT $pid; wait $pid; echo $? > "
                                   + path("stop-status") + ")";
     ASSERT_EQ(std::system(interrupt.c_str()), 0);
     EXPECT_EQ(read(path("stop-status")), "130\n");
@@ -387,6 +426,125 @@ TEST_F(EnsembleProgramTest, EachExitStatusMeansWhatTheHelpSays)
     fs::create_directories(path("e/indices.csv/taken"));
     EXPECT_EQ(ensemble("analyse " + path("e")), 1);
     EXPECT_NE(mErrors.find("indices.csv"), std::string::npos) << mErrors;
+}
+
+// A result copied from another ensemble, one member's record passed off as another's and a
+// flipped digit are each refused, named by status, and run again by run, also for one member.
+TEST_F(EnsembleProgramTest, ACopiedAForeignAndADamagedResultAreMissingAndRunAgain)
+{
+    ASSERT_EQ(ensemble(createArguments("one")), 0) << mErrors;
+    ASSERT_EQ(ensemble(createArguments("e")), 0) << mErrors;
+    ASSERT_EQ(ensemble(createArguments("other", "ranges.txt", "--measure NepT@59 --measure Cf:mean@31-60")), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("one") + " --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("e") + " --members 1-16 --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("other") + " --members 17-32 --jobs 1 --quiet"), 0) << mErrors;
+
+    for (const auto& entry : fs::directory_iterator(path("other/results")))
+        fs::copy_file(entry.path(), path("e/results/copied-" + entry.path().filename().string()));
+    editRecord("e", 5, "measures ", "measures 1"); // a digit more in its first measure
+    const std::string three = recordOf("e", 3);
+    std::string asNine = three;
+    asNine.replace(asNine.find("member 3\n"), 9, "member 9\n");
+    std::ofstream(path("e/results/copied-over.rec"), std::ios::binary) << asNine;
+
+    ASSERT_EQ(ensemble("status " + path("e")), 0) << mErrors;
+    const std::string said = read(path("out.txt"));
+    EXPECT_NE(said.find("32 members: 15 done, 0 failed, 17 missing"), std::string::npos) << said;
+    EXPECT_NE(said.find("Missing members (--members): 5,17-32\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("member 5: results/"), std::string::npos) << said;
+    EXPECT_NE(said.find("its checksum does not match its content"), std::string::npos) << said;
+    EXPECT_NE(said.find("member 17: results/copied-"), std::string::npos) << said;
+    EXPECT_NE(said.find("it is a result of another ensemble"), std::string::npos) << said;
+    EXPECT_EQ(ensemble("analyse " + path("e")), 1);
+
+    // One member asked for is run again, then the rest.
+    ASSERT_EQ(ensemble("run " + path("e") + " --members 5 --jobs 1 --quiet"), 0) << mErrors;
+    EXPECT_EQ(recordOf("e", 5), recordOf("one", 5));
+    ASSERT_EQ(ensemble("run " + path("e") + " --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("status " + path("e")), 0);
+    EXPECT_NE(read(path("out.txt")).find("32 done, 0 failed, 0 missing"), std::string::npos) << read(path("out.txt"));
+    for (std::size_t member = 1; member <= 32; ++member)
+        EXPECT_EQ(recordOf("e", member), recordOf("one", member)) << member;
+    ASSERT_EQ(ensemble("analyse " + path("e")), 0) << mErrors;
+    ASSERT_EQ(ensemble("analyse " + path("one")), 0) << mErrors;
+    EXPECT_EQ(results("e"), results("one"));
+}
+
+// The set-up is part of what the members' results belong to: an edit of it by hand, a checksum
+// line deleted included, is refused by every command that reads the folder.
+TEST_F(EnsembleProgramTest, ASetUpChangedAfterTheMembersRanIsRefused)
+{
+    ASSERT_EQ(ensemble(createArguments("e")), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("e") + " --members 1-4 --jobs 1 --quiet"), 0) << mErrors;
+    const std::string setup = read(path("e/ensemble.txt"));
+    const auto without = [&](const std::string& line) {
+        std::string text = setup;
+        const std::size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << line;
+        return text.erase(at, text.find('\n', at) + 1 - at);
+    };
+    std::string longer = setup;
+    longer.replace(longer.find("--stop 60"), 9, "--stop 800");
+    std::string renamed = setup;
+    renamed.replace(renamed.find("measure NepT@60"), 15, "measure LAI:max@1-60");
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {longer, "The set-up changed after the ensemble was made"},
+        {renamed, "The set-up changed after the ensemble was made"},
+        {without("checksum params.par"), "The set-up changed after the ensemble was made"},
+        {without("setup-checksum"), "The set-up has no checksum line of its own"},
+        {setup.substr(0, setup.size() / 2), "The set-up has no checksum line of its own"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path("e/ensemble.txt"), std::ios::binary) << c.text;
+        for (const std::string& command : {"status " + path("e"), "run " + path("e") + " --quiet", "analyse " + path("e")}) {
+            EXPECT_EQ(ensemble(command), 2) << command;
+            EXPECT_NE(mErrors.find(c.message), std::string::npos) << command << mErrors;
+            EXPECT_NE(mErrors.find("ensemble.txt"), std::string::npos) << mErrors;
+        }
+    }
+    std::ofstream(path("e/ensemble.txt"), std::ios::binary) << setup;
+    ASSERT_EQ(ensemble("status " + path("e")), 0) << mErrors;
+    EXPECT_NE(read(path("out.txt")).find("4 done"), std::string::npos);
+}
+
+// A worker told to stop on its own, not through run, leaves members undone: run says how many
+// and fails, and the next run does them.
+TEST_F(EnsembleProgramTest, AWorkerStoppedBySigtermMakesRunSayMembersAreMissing)
+{
+    // Two-year members, 128 a worker: seconds of work, which the worker cannot end before it is stopped.
+    std::string arguments = createArguments("e");
+    arguments.replace(arguments.find("--stop 60"), 9, "--stop 730");
+    arguments.replace(arguments.find("--base-samples 8"), 16, "--base-samples 64");
+    ASSERT_EQ(ensemble(arguments), 0) << mErrors;
+    const std::string script = "cd " + mRoot.string() + " && (" + OSTREL_ENSEMBLE + " run " + path("e")
+                               + " --jobs 2 --quiet 2>" + path("run-err.txt") + " & pid=$!;"
+                               + " until worker=$(pgrep -P $pid | head -n 1) && [ -n \"$worker\" ]; do :; done;"
+                               + " kill -TERM $worker; wait $pid; echo $? > " + path("run-status") + ")";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(read(path("run-status")), "1\n");
+    const std::string said = read(path("run-err.txt"));
+    EXPECT_NE(said.find("A worker ended before its members were done: "), std::string::npos) << said;
+    EXPECT_NE(said.find(" of 256 members are missing."), std::string::npos) << said;
+    ASSERT_EQ(ensemble("status " + path("e")), 0);
+    EXPECT_NE(read(path("out.txt")).find("Missing members"), std::string::npos) << read(path("out.txt"));
+    ASSERT_EQ(ensemble("run " + path("e") + " --jobs 2 --quiet"), 0) << mErrors;
+}
+
+// A FIFO where a record file would be is refused at once, never waited on.
+TEST_F(EnsembleProgramTest, AFifoInTheResultsIsIgnoredWithoutWaiting)
+{
+    ASSERT_EQ(ensemble(createArguments("e")), 0) << mErrors;
+    ASSERT_EQ(::mkfifo(path("e/results/waiting.rec").c_str(), 0600), 0);
+    for (const std::string& command : {"status " + path("e"), "run " + path("e") + " --quiet", "analyse " + path("e")})
+        EXPECT_NE(ensemble(command, "timeout 60 "), 124) << command; // timeout's status
+    ASSERT_EQ(ensemble("status " + path("e")), 0);
+    EXPECT_NE(read(path("out.txt")).find("results/waiting.rec: not a regular file; ignored"), std::string::npos);
+    EXPECT_NE(read(path("out.txt")).find("32 done"), std::string::npos) << read(path("out.txt"));
 }
 
 TEST_F(EnsembleProgramTest, WithoutSlurmTheScriptsAreWrittenButNothingIsSubmitted)
@@ -406,8 +564,9 @@ TEST_F(EnsembleProgramTest, WithoutSlurmTheScriptsAreWrittenButNothingIsSubmitte
     EXPECT_NE(said.find("No sbatch here"), std::string::npos) << said;
     EXPECT_NE(said.find("sbatch --parsable --array=0-0 " + path("e/slurm/array.sh") + " 0"), std::string::npos) << said;
     EXPECT_NE(read(path("e/slurm/array.sh")).find("slices=(\n  1-32\n)\n"), std::string::npos);
-    EXPECT_TRUE(hasCompleteResult(path("e"), 1));
-    EXPECT_FALSE(hasCompleteResult(path("e"), 2));
+    const EnsembleFolder folder = loadEnsembleFolder(path("e"));
+    EXPECT_TRUE(hasCompleteResult(folder, 1));
+    EXPECT_FALSE(hasCompleteResult(folder, 2));
     EXPECT_TRUE(fs::exists(path("e/slurm/gather.sh")));
 }
 
@@ -481,9 +640,10 @@ TEST_F(EnsembleProgramTest, ARandomSweepAroundTheExampleEndsEveryMemberByTheMode
         << mErrors;
     ASSERT_EQ(ensemble("run " + path("sweep") + " --jobs 2 --quiet"), 0) << mErrors;
     std::size_t completed = 0;
+    const EnsembleFolder folder = loadEnsembleFolder(path("sweep"));
     for (std::size_t member = 1; member <= 30; ++member) {
         SCOPED_TRACE("member " + std::to_string(member));
-        const std::optional<MemberResult> result = loadMemberResult(path("sweep"), member);
+        const std::optional<MemberResult> result = loadMemberResult(folder, member);
         ASSERT_TRUE(result);
         if (result->ok) {
             ++completed;

@@ -56,7 +56,7 @@ PlotFiles writeEnsemblePlots(const EnsembleFolder& folder, const std::string& ou
     PlotFiles files;
     std::filesystem::create_directories(outFolder);
     const EnsembleSetup& setup = folder.setup();
-    EnsembleMembers members(folder.path(), folder.memberCount());
+    EnsembleMembers members(folder);
     members.refresh();
     for (const auto& [member, why] : members.unreadable())
         files.notes.push_back("Member " + std::to_string(member) + " counts as missing: " + why);
@@ -75,7 +75,7 @@ PlotFiles writeEnsemblePlots(const EnsembleFolder& folder, const std::string& ou
         files.written.push_back(writePicture(chart, outFolder, "indices-" + fileNamePart(setup.measures[k]), type));
     }
     for (std::size_t s = 0; s < setup.series.size(); ++s) {
-        SeriesValues values(folder.path(), s);
+        SeriesValues values(folder, s);
         for (std::size_t m = 1; m <= members.count(); ++m)
             if (members.head(m) && members.head(m)->ok)
                 values.add(m);

@@ -2,33 +2,35 @@
 #include "ui/ensemble/EnsembleRunCount.h"
 
 #include "ensemble/MemberResult.h"
+#include "ensemble/ResultStore.h"
 
 #include <algorithm>
 #include <exception>
 
 namespace kestrin {
 
-EnsembleRunCount::EnsembleRunCount(std::string folder, std::vector<std::size_t> pending)
+EnsembleRunCount::EnsembleRunCount(EnsembleFolder folder, std::vector<std::size_t> pending)
     : mFolder(std::move(folder)), mPending(std::move(pending)), mTotal(mPending.size())
 {
 }
 
 void EnsembleRunCount::poll()
 {
+    try {
+        mFolder.results().refresh();
+    } catch (const std::exception& error) {
+        mFailures.push_back(error.what()); // results/ itself cannot be read: the run will say why too
+        return;
+    }
     const auto finished = std::remove_if(mPending.begin(), mPending.end(), [this](std::size_t member) {
-        try {
-            const std::optional<MemberHead> result = loadMemberHead(mFolder, member);
-            if (!result)
-                return false;
-            if (result->ok) {
-                ++mDone;
-            } else {
-                ++mFailed;
-                mFailures.push_back(result->message);
-            }
-        } catch (const std::exception& error) {
-            ++mFailed; // whole but unreadable
-            mFailures.push_back(error.what());
+        const std::optional<MemberHead> result = loadMemberHead(mFolder, member);
+        if (!result)
+            return false;
+        if (result->ok) {
+            ++mDone;
+        } else {
+            ++mFailed;
+            mFailures.push_back(result->message);
         }
         return true;
     });

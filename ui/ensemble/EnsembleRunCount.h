@@ -1,6 +1,8 @@
-// Counts how far a run of an ensemble's members has come from the result files in its folder,
-// as another process writes them: members done and failed, members a second and time left.
+// Counts how far a run of an ensemble's members has come from the records in its folder, as
+// another process writes them: members done and failed, members a second and time left.
 #pragma once
+
+#include "ensemble/EnsembleFolder.h"
 
 #include <cstddef>
 #include <optional>
@@ -12,7 +14,7 @@ namespace kestrin {
 class EnsembleRunCount {
 public:
     // `pending` are the members without a complete result as the run starts.
-    EnsembleRunCount(std::string folder, std::vector<std::size_t> pending);
+    EnsembleRunCount(EnsembleFolder folder, std::vector<std::size_t> pending);
 
     // Looks for the results of the members still pending; a finished one's head is read once,
     // for whether it failed.
@@ -32,7 +34,7 @@ public:
     std::optional<double> secondsLeft(double seconds) const;
 
 private:
-    std::string mFolder;
+    EnsembleFolder mFolder;
     std::vector<std::size_t> mPending;
     std::size_t mTotal;
     std::size_t mDone = 0;

@@ -47,7 +47,7 @@ QString EnsembleRunner::programBeside()
 void EnsembleRunner::start()
 {
     const EnsembleFolder folder = loadEnsembleFolder(mFolder.toStdString());
-    mCount = std::make_unique<EnsembleRunCount>(folder.path(), missingMembers(folder));
+    mCount = std::make_unique<EnsembleRunCount>(folder, missingMembers(folder));
     mCancelled = false;
     mClock.start();
     mProcess.setProcessChannelMode(QProcess::SeparateChannels);

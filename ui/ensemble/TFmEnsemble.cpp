@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,7 +57,7 @@ TFmEnsemble::TFmEnsemble(const QString& folder, DialogService& dialogs, QWidget*
     setWindowFlag(Qt::Window); // a window of its own over the one that opened it
     setWindowTitle("Ensemble: " + folder);
     resize(1100, 760);
-    mMembers = std::make_unique<EnsembleMembers>(mFolder.path(), mFolder.memberCount());
+    mMembers = std::make_unique<EnsembleMembers>(mFolder);
     buildControls();
     buildMenus();
 
@@ -74,10 +75,12 @@ TFmEnsemble::TFmEnsemble(const QString& folder, DialogService& dialogs, QWidget*
     mWatcher->addPath(qText(mFolder.file("results")));
     // The first notification of a burst starts the wait; later ones must not put it off, or
     // results arriving faster than the wait would never be shown.
-    connect(mWatcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+    const auto soon = [this] {
         if (!mSoonRefresh->isActive())
             mSoonRefresh->start();
-    });
+    };
+    connect(mWatcher, &QFileSystemWatcher::directoryChanged, this, soon);
+    connect(mWatcher, &QFileSystemWatcher::fileChanged, this, soon); // a worker appended to its record file
 
     chooseSeries(0);
     refresh();
@@ -218,8 +221,14 @@ void TFmEnsemble::buildMenus()
 
 void TFmEnsemble::refresh()
 {
-    const std::vector<std::size_t> arrived = mMembers->refresh();
+    std::vector<std::size_t> arrived;
+    try {
+        arrived = mMembers->refresh();
+    } catch (const std::exception& error) {
+        statusBar()->showMessage(qText(error.what()), kMessageMs);
+    }
     mSlowRefresh->start();
+    watchRecordFiles();
     // Shown where it is seen without stopping the user at every look.
     if (const auto& unreadable = mMembers->unreadable(); !unreadable.empty())
         statusBar()->showMessage(QString("%1 results cannot be read (counted as missing): %2")
@@ -236,6 +245,18 @@ void TFmEnsemble::refresh()
         showIndices();
     }
     showProgress();
+}
+
+void TFmEnsemble::watchRecordFiles()
+{
+    const QDir results(qText(mFolder.file("results")));
+    const QStringList watched = mWatcher->files();
+    QStringList added;
+    for (const QString& name : results.entryList({"*.rec"}, QDir::Files))
+        if (!watched.contains(results.filePath(name)))
+            added.push_back(results.filePath(name));
+    if (!added.isEmpty())
+        mWatcher->addPaths(added);
 }
 
 void TFmEnsemble::showProgress()
@@ -373,7 +394,7 @@ void TFmEnsemble::chooseSeries(int series)
     }
     mSeries = static_cast<std::size_t>(series);
     mCbSeries->setCurrentIndex(series);
-    mSeriesValues = std::make_unique<SeriesValues>(mFolder.path(), mSeries);
+    mSeriesValues = std::make_unique<SeriesValues>(mFolder, mSeries);
     mSeriesQueue.clear();
     std::vector<std::size_t> finished;
     for (std::size_t m = 1; m <= mMembers->count(); ++m)
@@ -466,7 +487,7 @@ void TFmEnsemble::showBaseAndPicked()
         // A failed member is drawn up to where it stopped.
         std::optional<MemberSeries> series;
         try {
-            series = loadMemberSeries(mFolder.path(), member, mSeries);
+            series = loadMemberSeries(mFolder, member, mSeries);
         } catch (const EFileError&) {
         }
         if (series)

@@ -82,6 +82,7 @@ signals:
 private:
     void buildControls();
     void buildMenus();
+    void watchRecordFiles();
     void showProgress();
     void showFailures();
     void showIndices();

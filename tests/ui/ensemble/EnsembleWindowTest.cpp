@@ -8,6 +8,7 @@
 #include "ensemble/EnsembleNetcdf.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/RangesFile.h"
+#include "ensemble/ResultAppender.h"
 #include "files/AtomicFile.h"
 #include "files/FileText.h"
 #include "files/OutputCells.h"
@@ -87,13 +88,34 @@ struct ScratchEnsemble {
             for (double t : result.times)
                 result.series.back().push_back(x[s] * t + double(member % 7));
         }
-        storeMemberResult(path, member, result);
+        store(member, result);
+    }
+
+    void store(std::size_t member, const MemberResult& result) const
+    {
+        if (!appender) {
+            folder = std::make_unique<EnsembleFolder>(path);
+            folder->load();
+            appender = std::make_unique<ResultAppender>(*folder);
+        }
+        appender->append(member, result);
+    }
+
+    // Every result stored so far removed, so that the next ones take their place.
+    void clearResults() const
+    {
+        appender.reset();
+        folder.reset();
+        fs::remove_all(fs::path(path) / "results");
+        fs::create_directories(fs::path(path) / "results");
     }
 
     std::string path;
     EnsembleSetup setup;
     std::vector<ParameterRange> ranges;
     UnitDesign values;
+    mutable std::unique_ptr<EnsembleFolder> folder;
+    mutable std::unique_ptr<ResultAppender> appender;
 };
 
 // indices.csv as analyse writes it: (measure, parameter, index) to value, low and high.
@@ -343,13 +365,17 @@ private slots:
         QVERIFY(spread->text().contains("over 20 members"));
 
         // A measure the same in every member: no bars, whatever the method.
+        ensemble.clearResults();
         for (std::size_t m = 1; m <= ensemble.members(); ++m) {
             MemberResult constant;
             constant.stopTime = 4;
             constant.measures = {5.0, 7.0};
-            storeMemberResult(ensemble.path, m, constant);
+            constant.times = {1, 2, 3};
+            constant.series = {{1, 2, 3}, {4, 5, 6}};
+            ensemble.store(m, constant);
         }
         auto same = openWindow(ensemble);
+        QCOMPARE(same->progressLabel().text(), QString("%1 members: %1 done, 0 failed, 0 missing").arg(ensemble.members()));
         QCOMPARE(same->indicesChart().plottableCount(), 0);
     }
 

@@ -4,6 +4,8 @@
 #include "tests/ui/support/WindowsFixture.h"
 
 #include "ensemble/MemberResult.h"
+#include "ensemble/MembersToRun.h"
+#include "ensemble/ResultStore.h"
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
 #include "ui/ensemble/EnsembleParameterModel.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace kestrin;
 using namespace kestrin::testing;
@@ -108,13 +111,15 @@ private:
         return program.exitCode();
     }
 
-    std::vector<std::string> resultFiles(const std::string& folder) const
+    // The records of the folder's members that have one, by member.
+    std::map<std::size_t, std::string> memberRecords(const std::string& folder) const
     {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path(folder + "/results")))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        const EnsembleFolder ensemble = loadEnsembleFolder(path(folder));
+        std::map<std::size_t, std::string> records;
+        for (std::size_t m = 1; m <= ensemble.memberCount(); ++m)
+            if (hasCompleteResult(ensemble, m))
+                records[m] = ensemble.results().recordText(m);
+        return records;
     }
 
     // Runs the folder's members from the dialog and waits for the run's end.
@@ -318,11 +323,9 @@ private slots:
         QTRY_COMPARE(window->progressLabel().text(), QString("13 members: 13 done, 0 failed, 0 missing"));
 
         QCOMPARE(ensemble({"run", QString::fromStdString(path("cli")), "--jobs", "1", "--quiet"}), 0);
-        const std::vector<std::string> names = resultFiles("window");
-        QCOMPARE(names.size(), std::size_t(13));
-        QVERIFY(names == resultFiles("cli"));
-        for (const std::string& name : names)
-            QVERIFY2(fileText(path("window/results/" + name)) == fileText(path("cli/results/" + name)), name.c_str());
+        const std::map<std::size_t, std::string> records = memberRecords("window");
+        QCOMPARE(records.size(), std::size_t(13));
+        QVERIFY(records == memberRecords("cli"));
     }
 
     void cancelKeepsTheFinishedMembersAndRunGoesOnWithTheRest()
@@ -343,11 +346,9 @@ private slots:
         QVERIFY(dialog().runWindow()->statusText().startsWith("Stopped after the members in progress: "));
 
         // Every result kept is whole, and the count shown is theirs.
-        const std::vector<std::string> kept = resultFiles("cancelled");
+        const std::map<std::size_t, std::string> kept = memberRecords("cancelled");
         QCOMPARE(kept.size(), runner.count().finished());
         QVERIFY(kept.size() < 3000);
-        for (std::size_t member = 1; member <= kept.size(); ++member)
-            QVERIFY(loadMemberResult(path("cancelled"), member).has_value());
 
         // The window closes, and Run goes on with the missing members only.
         dialog().runWindow()->BtnCancelClick();
