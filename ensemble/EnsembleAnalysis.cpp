@@ -54,8 +54,11 @@ std::vector<SensitivityIndex> withSpread(const MeasureIndices& measure)
     const MeasureSpread& spread = measure.spread;
     std::vector<SensitivityIndex> rows{{"", "mean", spread.mean, spread.meanLow, spread.meanHigh},
                                        {"", "sd", spread.deviation, NAN, NAN}};
-    for (std::size_t q = 0; q < spread.quantiles.size(); ++q)
-        rows.push_back({"", "q" + shortestText(kSeriesQuantiles[q]), spread.quantiles[q], NAN, NAN});
+    for (std::size_t q = 0; q < spread.quantiles.size(); ++q) {
+        std::string name = "q";
+        name += shortestText(kSeriesQuantiles[q]); // appended rather than "q" + text, which GCC 12 warns of
+        rows.push_back({"", std::move(name), spread.quantiles[q], NAN, NAN});
+    }
     rows.insert(rows.end(), measure.indices.begin(), measure.indices.end());
     return rows;
 }
