@@ -135,6 +135,14 @@ TFmCalMain::TFmCalMain(DialogService& dialogs) : mDialogs(dialogs)
     resize(702, 505);
 }
 
+// A box that has the focus when the window goes finishes its editing as it is destroyed, after
+// this window's own members are gone: its handlers must not run then.
+TFmCalMain::~TFmCalMain()
+{
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->disconnect(this);
+}
+
 void TFmCalMain::buildControls()
 {
     auto* central = new QWidget(this);

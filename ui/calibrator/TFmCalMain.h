@@ -44,6 +44,7 @@ class TFmCalMain final : public QMainWindow {
 public:
     // Builds the model catalogue, the symbol lists and the grid (FormCreate).
     explicit TFmCalMain(DialogService& dialogs);
+    ~TFmCalMain() override;
 
     void attachPartners(const CalMainPartners& partners);
 
