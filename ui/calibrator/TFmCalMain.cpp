@@ -76,7 +76,7 @@ const FileDialogSetup kSaveParams{FileDialogSetup::Mode::Save,
 // The summary box's height in lines: a few while no table of statistics is shown, and as many
 // as the table needs after a run, up to a height that leaves the grid room.
 constexpr int kSummaryLines = 5;
-constexpr int kSummaryLinesAtMost = 16;
+constexpr int kSummaryLinesAtMost = 20;
 
 QString qText(const std::string& text)
 {
@@ -316,7 +316,7 @@ void TFmCalMain::showSummary(const QString& text)
     const int wanted = summaryHeight(lines) + 8;
     if (sizes.size() == 2 && sizes[0] < wanted) {
         const int total = sizes[0] + sizes[1];
-        const int summary = std::min(wanted, std::max(sizes[0], total / 2));
+        const int summary = std::min(wanted, std::max(sizes[0], total * 2 / 3));
         mSplitter->setSizes({summary, total - summary});
     }
 }
