@@ -1,8 +1,13 @@
 // The daily runs of a batch's treatments beside their measurements.
 #include "calibrator/SimulatedAndMeasured.h"
 
+#include "calibrator/BatchParamFiles.h"
 #include "calibrator/MeasuredTreatments.h"
+#include "files/ParamFile.h"
 #include "model/calculate.h"
+
+#include <stdexcept>
+#include <utility>
 
 namespace kestrin {
 
@@ -30,6 +35,25 @@ std::vector<SimulatedAndMeasuredPlot> simulatedAndMeasured(const std::string& ba
         plots.push_back(std::move(plot));
     }
     return plots;
+}
+
+std::vector<SimulatedAndMeasuredPlot> simulatedAndMeasuredAtBatchStart(const std::string& batchFile,
+                                                                       const std::string& measuredFile)
+{
+    const std::vector<std::string> paramFiles = batchParamFiles(batchFile);
+    if (paramFiles.empty())
+        throw std::runtime_error(batchFile + ": the batch file has no treatment line");
+    paramarray parameters = ParamArray;
+    statearray startStates = StateArray;
+    double totalResidual = 0.0;
+    ReadParamFile(paramFiles.back(), ModelDef.numparam, parameters, totalResidual, startStates, ModelDef.numstate);
+    // The runs read ParamArray; the model's own parameters come back however they end.
+    struct ParametersKeeper {
+        paramarray& held;
+        ~ParametersKeeper() { std::swap(ParamArray, held); }
+    } keeper{parameters};
+    std::swap(ParamArray, parameters);
+    return simulatedAndMeasured(batchFile, measuredFile, startStates);
 }
 
 } // namespace kestrin

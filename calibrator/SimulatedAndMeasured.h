@@ -30,4 +30,10 @@ std::vector<SimulatedAndMeasuredPlot> simulatedAndMeasured(const std::string& ba
                                                            const std::string& measuredFile,
                                                            const statearray& startStates);
 
+// The same at the parameters and initial states of the batch's parameter file (its last line's),
+// where a calibration of the batch starts; ParamArray is as it was afterwards. Throws as above,
+// and the parameter file's reading errors.
+std::vector<SimulatedAndMeasuredPlot> simulatedAndMeasuredAtBatchStart(const std::string& batchFile,
+                                                                       const std::string& measuredFile);
+
 } // namespace kestrin

@@ -203,5 +203,25 @@ TEST_F(EveryMeasurementFitTest, PlotsHoldEveryDayOfEachTreatmentsRunBesideItsMea
         }
 }
 
+// Before a calibration: the batch's parameter file gives the parameters and the states.
+TEST_F(EveryMeasurementFitTest, PlotsAtTheBatchsStartUseItsParameterFileAndKeepTheModelsParameters)
+{
+    const int gf = GetArrayIndex(TArrayKind::akParameter, "gf");
+    const double fromFile = ParamArray[gf].value;
+    ParamArray[gf].value = fromFile * 1.5;
+    StateArray[GetArrayIndex(TArrayKind::akState, "Cf")].value = 1e6;
+    const auto atStart = simulatedAndMeasuredAtBatchStart(folder.path("site.bch"), folder.path("site.dat"));
+    EXPECT_EQ(ParamArray[gf].value, fromFile * 1.5);
+    ParamArray[gf].value = fromFile;
+    const auto expected = simulatedAndMeasured(folder.path("site.bch"), folder.path("site.dat"), startStates);
+    ASSERT_EQ(atStart.size(), expected.size());
+    for (std::size_t i = 0; i < atStart.size(); ++i)
+        EXPECT_EQ(atStart[i].simulated, expected[i].simulated) << atStart[i].title;
+
+    test::writeBytes(folder.path("empty.bch"), "param,driver,output,start,stop,...\r\n");
+    EXPECT_THROW(simulatedAndMeasuredAtBatchStart(folder.path("empty.bch"), folder.path("site.dat")),
+                 std::runtime_error);
+}
+
 } // namespace
 } // namespace kestrin

@@ -146,7 +146,7 @@ TFmCalMain::TFmCalMain(DialogService& dialogs) : mDialogs(dialogs)
     buildMenus();
     connectGrid();
     mSimMeasured = new TFmSimMeasured(mDialogs, this);
-    mSimMeasured->showPlots({}, "No calibration run yet.");
+    refreshSimMeasured();
     resize(702, 505);
 }
 
@@ -349,8 +349,7 @@ void TFmCalMain::buildMenus()
     QMenu* calibration = menuBar()->addMenu("Calibra&tion");
     mMISimMeasured = add(calibration, "&Simulated and Measured...", "MISimMeasured", &TFmCalMain::MISimMeasuredClick);
     mMISaveParamsAs = add(calibration, "Save &Parameters As...", "MISaveParamsAs", [this] { MISaveParamsAsClick(); });
-    // Both need the parameters a calibration reached.
-    mMISimMeasured->setEnabled(false);
+    // Saving needs the parameters a calibration reached.
     mMISaveParamsAs->setEnabled(false);
 
     QMenu* history = menuBar()->addMenu("&History");
@@ -746,21 +745,26 @@ void TFmCalMain::MISimMeasuredClick()
 
 void TFmCalMain::refreshSimMeasured()
 {
-    if (!mReached) {
-        mSimMeasured->showPlots({}, "No calibration run yet.");
+    // Before a calibration, and after one that failed, the treatments are drawn where a
+    // calibration of the batch starts.
+    if (!mReached && (BatchFileName.empty() || mMeasFileName.empty())) {
+        mSimMeasured->showPlots({}, "Name the batch file and the measured data to see the treatments beside "
+                                    "their measurements.");
         return;
     }
     std::vector<SimulatedAndMeasuredPlot> plots;
     try {
-        plots = simulatedAndMeasured(BatchFileName, mMeasFileName, mReachedStartStates);
+        plots = mReached ? simulatedAndMeasured(BatchFileName, mMeasFileName, mReachedStartStates)
+                         : simulatedAndMeasuredAtBatchStart(BatchFileName, mMeasFileName);
     } catch (const std::exception& error) {
         mSimMeasured->showPlots({}, "The treatments could not be run: " + qText(error.what()));
         return;
     }
+    const QString where = mReached ? "the parameters the calibration reached"
+                                   : "the parameters of the batch's parameter file, where a calibration starts";
     mSimMeasured->showPlots(plots, plots.empty() ? QString("No treatment of the batch file is measured.")
-                                                 : QString("Each treatment run once at the parameters the "
-                                                           "calibration reached (a line, every day), with its "
-                                                           "measurements (points)."));
+                                                 : "Each treatment run once at " + where
+                                                       + " (a line, every day), with its measurements (points).");
 }
 
 bool TFmCalMain::confirmRowsNotSaved()
@@ -909,7 +913,6 @@ void TFmCalMain::noteParametersReached(bool reached, const CalibrationRun& run, 
         mReachedResidual = run.totalResidual();
     }
     mMISaveParamsAs->setEnabled(mReached);
-    mMISimMeasured->setEnabled(mReached);
     if (mSimMeasured->isVisible())
         refreshSimMeasured();
 }

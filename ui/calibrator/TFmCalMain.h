@@ -75,7 +75,8 @@ public:
     // Writes the parameters the last calibration reached, with the batch's initial states, under
     // a name the user chooses; true when they were saved.
     bool MISaveParamsAsClick();
-    // Shows the treatments' measured states at the parameters reached, drawn anew.
+    // Shows the treatments' measured states at the parameters reached, drawn anew; before a
+    // calibration, at those it starts from.
     void MISimMeasuredClick();
     void About1Click();
 
@@ -128,7 +129,7 @@ private:
     void noteParametersReached(bool reached, const CalibrationRun& run, const CalibrationResult& result);
     // Asks to save unsaved set edits and parameters reached; true when the window may close.
     bool mayClose();
-    // Draws the Simulated and Measured view at the parameters as they stand.
+    // Draws the Simulated and Measured view at the parameters reached, or at the batch's start.
     void refreshSimMeasured();
     // The user changed the set in the grid: closing asks first.
     void setEdited() { mSetEdited = true; }

@@ -219,13 +219,23 @@ private slots:
     {
         QAction* view = calMain().findChild<QAction*>("MISimMeasured");
         QAction* save = calMain().findChild<QAction*>("MISaveParamsAs");
-        QVERIFY(!view->isEnabled() && !save->isEnabled()); // nothing reached yet
-        prepareCalibration();
-        QTest::mouseClick(runButton(), Qt::LeftButton);
-        QVERIFY(view->isEnabled() && save->isEnabled());
+        QVERIFY(!save->isEnabled()); // nothing reached yet
         view->trigger();
         TFmSimMeasured& shown = calMain().simMeasured();
         QVERIFY(shown.isVisible());
+        QCOMPARE(shown.chart().graphCount(), 0);
+        QVERIFY2(shown.status().startsWith("Name the batch file and the measured data"), qPrintable(shown.status()));
+        // Before a calibration: where it starts.
+        prepareCalibration();
+        view->trigger();
+        QVERIFY2(shown.status().startsWith("Each treatment run once at the parameters of the batch's parameter file"),
+                 qPrintable(shown.status()));
+        QCOMPARE(shown.chart().graphCount(), 4);
+        const double startLine = shown.chart().graph(0)->data()->at(566)->value;
+
+        // The view open follows the run.
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QVERIFY(save->isEnabled());
         QVERIFY2(shown.status().startsWith("Each treatment run once at the parameters the calibration reached"),
                  qPrintable(shown.status()));
 
@@ -246,6 +256,8 @@ private slots:
             QCOMPARE(line->dataCount(), 1097);
             QCOMPARE(line->data()->at(566)->key, 565.0);
             QCOMPARE(line->data()->at(566)->value, plots[static_cast<std::size_t>(t)].simulated[566]);
+            if (t == 0)
+                QVERIFY(line->data()->at(566)->value != startLine);
             QCOMPARE(points->dataCount(), t == 0 ? 3 : 2);
             QCOMPARE(points->data()->at(0)->key, t == 0 ? 200.0 : 400.0);
             QCOMPARE(points->data()->at(0)->value, t == 0 ? 100.0 : 90.0);
@@ -269,7 +281,7 @@ private slots:
                                         "forest.par,gone.drr,site_t1.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n");
         QTest::mouseClick(runButton(), Qt::LeftButton);
         QVERIFY(!mFixture->dialogs.messages.empty());
-        QVERIFY(view->isEnabled() && save->isEnabled());
+        QVERIFY(save->isEnabled());
     }
 
     // Closing asks first while the parameters reached are unsaved; Cancel, or a save dialog
