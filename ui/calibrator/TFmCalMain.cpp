@@ -407,6 +407,10 @@ void TFmCalMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Exit ends the program: no window of the calibrator's stays open after it.
+    mSimMeasured->close();
+    if (mPartners.history)
+        mPartners.history->close();
     QMainWindow::closeEvent(event);
 }
 

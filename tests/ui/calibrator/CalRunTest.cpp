@@ -320,11 +320,16 @@ private slots:
         QTest::mouseClick(closeButton(), Qt::LeftButton);
         QVERIFY(!calMain().isVisible());
         QVERIFY(std::filesystem::file_size(mFixture->path("reached.par")) > 1000);
+        // Closing ends the program: the calibrator's other windows close with it.
         calMain().show();
+        calMain().findChild<QAction*>("MISimMeasured")->trigger();
+        calMain().findChild<QAction*>("MIHistory")->trigger();
         mFixture->dialogs.messages.clear();
         QTest::mouseClick(closeButton(), Qt::LeftButton);
         QVERIFY(mFixture->dialogs.messages.empty());
         QVERIFY(!calMain().isVisible());
+        QVERIFY(!calMain().simMeasured().isVisible());
+        QVERIFY(!mFixture->windows->history().isVisible());
     }
 
     void cancelInMidRunLeavesTheWindowUsableAndTheLogReadable()
