@@ -8,6 +8,7 @@
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/SimulatedAndMeasured.h"
 #include "engine/ModelStartUp.h"
+#include "files/FileRoles.h"
 #include "files/ParamFile.h"
 #include "files/MessageService.h"
 #include "model/calculate.h"
@@ -730,6 +731,7 @@ bool TFmCalMain::MISaveParamsAsClick()
     // batch's parameter file, which a calibration leaves as they were.
     const std::string fileName = chosen->toStdString();
     if (!runReportingErrors([&] {
+            refuseOverwritingInputs(fileName);
             WriteParamFile(fileName, ModelDef.numparam, ParamArray, mReachedResidual, mReachedStartStates,
                            ModelDef.numstate);
         }))
@@ -737,6 +739,24 @@ bool TFmCalMain::MISaveParamsAsClick()
     mParamsFileName = fileName;
     mReachedUnsaved = false;
     return true;
+}
+
+void TFmCalMain::refuseOverwritingInputs(const std::string& paramsFile) const
+{
+    // As dravik-cli refuses --save-params naming one of the calibration's files.
+    FileRoles roles;
+    roles.addInput("batch file", BatchFileName);
+    roles.addInput("measured data file", mMeasFileName);
+    roles.addInput("calibration set file", mCalSetFileName);
+    roles.addInput("calibration log", mCalOutputFileName);
+    try {
+        for (const std::string& batchParams : batchParamFiles(BatchFileName))
+            roles.addInput("batch's parameter file", batchParams);
+    } catch (const std::exception&) {
+        // A batch file no longer readable names no parameter file to keep.
+    }
+    roles.addOutput("file for the parameters reached", paramsFile);
+    roles.refuseOutputsThatAreInputs();
 }
 
 void TFmCalMain::MISimMeasuredClick()

@@ -129,6 +129,9 @@ private:
     void noteParametersReached(bool reached, const CalibrationRun& run, const CalibrationResult& result);
     // Asks to save unsaved set edits and parameters reached; true when the window may close.
     bool mayClose();
+    // Throws EFileConflict when saving the parameters reached would overwrite one of the
+    // calibration's files.
+    void refuseOverwritingInputs(const std::string& paramsFile) const;
     // Draws the Simulated and Measured view at the parameters reached, or at the batch's start.
     void refreshSimMeasured();
     // The user changed the set in the grid: closing asks first.

@@ -289,10 +289,28 @@ private slots:
     void closingWithTheParametersReachedUnsavedAsksFirst()
     {
         prepareCalibration();
-        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("grid.cst")));
-        calMain().findChild<QAction*>("MISaveCalSet")->trigger();
         QTest::mouseClick(runButton(), Qt::LeftButton);
         const std::string question = "Save the parameters the calibration reached before exiting?";
+        // The set's edits first, then the parameters.
+        mFixture->dialogs.answers = {MessageAnswer::No, MessageAnswer::Cancel};
+        QTest::mouseClick(closeButton(), Qt::LeftButton);
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 (std::vector<std::string>{"Save calibration set before exiting?", question}));
+        QVERIFY(calMain().isVisible());
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("grid.cst")));
+        calMain().findChild<QAction*>("MISaveCalSet")->trigger();
+
+        // Saving over one of the calibration's files is refused, and the file kept.
+        for (const char* input : {"site.dat", "forest.par", "site.cal"}) {
+            const std::string before = fileText(mFixture->path(input));
+            mFixture->dialogs.messages.clear();
+            mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path(input)));
+            calMain().findChild<QAction*>("MISaveParamsAs")->trigger();
+            QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{1});
+            QVERIFY2(mFixture->dialogs.messages[0].text.find("writing it would destroy") != std::string::npos,
+                     mFixture->dialogs.messages[0].text.c_str());
+            QCOMPARE(fileText(mFixture->path(input)), before);
+        }
         const struct {
             MessageAnswer answer;
             QString fileName; // for the save dialog after Yes; empty cancels it
