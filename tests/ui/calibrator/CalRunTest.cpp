@@ -196,9 +196,15 @@ private slots:
         cli.setWorkingDirectory(example(""));
         cli.start(DRAVIK_CLI, {"--batch", "calibration.bch", "--measured", "measured.dat", "--calset",
                                "calibration.cst", "--log", "cli.cal", "--loop", "--stop-criterion", "1",
-                               "--save-params", "cli.par", "--quiet"});
+                               "--save-params", "cli.par"});
         QVERIFY(cli.waitForFinished(120000));
         QCOMPARE(cli.exitCode(), 0);
+        // The same statistics over every measurement at the end of both summaries.
+        const QString heading = "Fit of the parameters reached to every measurement";
+        const QString printed = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString shown = calMain().runSummary();
+        QVERIFY2(printed.contains(heading) && shown.contains(heading), qPrintable(printed));
+        QCOMPARE(shown.mid(shown.indexOf(heading)).trimmed(), printed.mid(printed.indexOf(heading)).trimmed());
         const std::string windowLog = fileText(example("window.cal").toStdString());
         QCOMPARE(windowLog, fileText(example("cli.cal").toStdString()));
         // Three passes of two treatments over three years, and gf on its way back to 40000.
