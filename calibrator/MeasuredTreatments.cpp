@@ -133,14 +133,35 @@ MeasuredTreatments::MeasuredTreatments(const std::string& batchFile, const std::
     }
 }
 
-SimulatedSeries MeasuredTreatments::simulate()
+// Keeps the series' states of a treatment on every whole day.
+class MeasuredTreatments::DailyRecorder final : public OutputLineObserver {
+public:
+    DailyRecorder(const Treatment& treatment, const std::vector<int>& seriesStates, std::vector<DailyValues>& daily)
+        : mTreatment(treatment), mSeriesStates(seriesStates), mDaily(daily)
+    {
+    }
+    void outputLine(double time) override
+    {
+        if (std::nearbyint(time) != time)
+            return;
+        for (const std::size_t series : mTreatment.series) {
+            mDaily[series].days.push_back(time);
+            mDaily[series].values.push_back(StateArray[mSeriesStates[series]].value);
+        }
+    }
+
+private:
+    const Treatment& mTreatment;
+    const std::vector<int>& mSeriesStates;
+    std::vector<DailyValues>& mDaily;
+};
+
+template <typename MakeRecorder>
+void MeasuredTreatments::runTreatments(MakeRecorder recorderFor)
 {
-    SimulatedSeries simulated;
-    for (const MeasuredSeries& series : mSeries)
-        simulated.emplace_back(series.values.size(), std::numeric_limits<double>::quiet_NaN());
     const RunGlobalsKeeper keeper;
     for (const Treatment& treatment : mTreatments) {
-        DayRecorder recorder(treatment, mSeriesStates, simulated);
+        auto recorder = recorderFor(treatment);
         mController.sendOutputTo(&recorder);
         StateArray = treatment.states;
         DriverFileName = treatment.driverFile;
@@ -156,7 +177,28 @@ SimulatedSeries MeasuredTreatments::simulate()
         }
         mController.sendOutputTo(nullptr);
     }
+}
+
+SimulatedSeries MeasuredTreatments::simulate()
+{
+    SimulatedSeries simulated;
+    for (const MeasuredSeries& series : mSeries)
+        simulated.emplace_back(series.values.size(), std::numeric_limits<double>::quiet_NaN());
+    runTreatments([&](const Treatment& treatment) { return DayRecorder(treatment, mSeriesStates, simulated); });
     return simulated;
+}
+
+std::vector<MeasuredTreatments::DailyValues> MeasuredTreatments::simulateDaily()
+{
+    std::vector<DailyValues> daily(mSeries.size());
+    for (const Treatment& treatment : mTreatments)
+        for (const std::size_t series : treatment.series) {
+            const auto days = static_cast<std::size_t>(std::max(0.0, treatment.stop - treatment.start) + 2);
+            daily[series].days.reserve(days);
+            daily[series].values.reserve(days);
+        }
+    runTreatments([&](const Treatment& treatment) { return DailyRecorder(treatment, mSeriesStates, daily); });
+    return daily;
 }
 
 } // namespace kestrin

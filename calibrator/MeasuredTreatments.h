@@ -33,6 +33,16 @@ public:
     // afterwards. Throws the runs' errors.
     SimulatedSeries simulate();
 
+    // A state's simulated value on every day of its treatment's run.
+    struct DailyValues {
+        std::vector<double> days;
+        std::vector<double> values;
+    };
+    // Runs every treatment as simulate() does, keeping for each series its state on every whole
+    // day of the run, from the line of the initial states (the day before the start) on, in the
+    // order of series(). Throws the runs' errors.
+    std::vector<DailyValues> simulateDaily();
+
 private:
     struct Treatment {
         std::string driverFile;
@@ -44,6 +54,10 @@ private:
         std::multimap<int, std::pair<std::size_t, std::size_t>> byDay; // day -> (series, value)
     };
     class DayRecorder;
+    class DailyRecorder;
+    // Runs each treatment with its output lines sent to the observer `recorderFor` makes for it.
+    template <typename MakeRecorder>
+    void runTreatments(MakeRecorder recorderFor);
 
     std::vector<Treatment> mTreatments;
     std::vector<MeasuredSeries> mSeries;

@@ -1,7 +1,8 @@
-// The measurements a calibration leaves out, and the fit of the parameters to every one of them
-// against the same run's output file read back.
+// The measurements a calibration leaves out, the fit of the parameters to every one of them
+// against the same run's output file read back, and the daily series drawn beside them.
 #include "calibrator/EveryMeasurementFit.h"
 #include "calibrator/MeasuredTreatments.h"
+#include "calibrator/SimulatedAndMeasured.h"
 
 #include "engine/RunController.h"
 #include "files/FieldFormats.h"
@@ -159,6 +160,67 @@ TEST_F(EveryMeasurementFitTest, TreatmentsGiveTheValuesOfEveryMeasuredDayTheirRu
     ParamArray[gf].value *= 1.5;
     EXPECT_NE(treatments.simulate()[0][1], first[0][1]);
     ParamArray[gf].value = kept;
+}
+
+// The lines drawn beside the measurements: every day of each treatment's run, the values a daily
+// output file of the same run holds and those the fit statistics compare.
+TEST_F(EveryMeasurementFitTest, PlotsHoldEveryDayOfEachTreatmentsRunBesideItsMeasurements)
+{
+    const double startTime = StartTime;
+    const auto plots = simulatedAndMeasured(folder.path("site.bch"), folder.path("site.dat"), startStates);
+    EXPECT_EQ(StartTime, startTime);
+    EXPECT_EQ(StateArray[1].value, startStates[1].value);
+
+    ASSERT_EQ(plots.size(), 3u);
+    const int cf = GetArrayIndex(TArrayKind::akState, "Cf");
+    EXPECT_EQ(plots[0].title, "Treatment 1: Cf, " + StateArray[cf].name + " (" + StateArray[cf].units + ")");
+    EXPECT_EQ(plots[0].axisLabel, "Cf (" + StateArray[cf].units + ")");
+    EXPECT_EQ(plots[1].state, "Cr");
+    EXPECT_EQ(plots[2].treatment, "2");
+    for (const auto& [plot, stop] : {std::pair{&plots[0], 1095}, std::pair{&plots[1], 1095}, std::pair{&plots[2], 730}}) {
+        // The initial states' line, the day before the first, then every day.
+        ASSERT_EQ(plot->days.size(), static_cast<std::size_t>(stop) + 1);
+        EXPECT_EQ(plot->days.front(), 0.0);
+        EXPECT_EQ(plot->days.back(), stop);
+        EXPECT_EQ(plot->simulated.size(), plot->days.size());
+    }
+    EXPECT_EQ(plots[0].measuredDays, (std::vector<double>{100, 200, 365, 366, 700}));
+    EXPECT_EQ(plots[1].measured, (std::vector<double>{900, 940, 950, 955, 990}));
+    EXPECT_EQ(plots[2].measuredDays, (std::vector<double>{200, 600})); // day 900 is after the stop
+    EXPECT_EQ(plots[0].simulated[0], startStates[cf].value);
+
+    MeasuredTreatments treatments(folder.path("site.bch"), folder.path("site.dat"), startStates);
+    const SimulatedSeries atMeasuredDays = treatments.simulate();
+    const auto fromFile = treatmentOneFromOutputFile();
+    for (std::size_t i = 0; i < plots.size(); ++i)
+        for (std::size_t j = 0; j < plots[i].measuredDays.size(); ++j) {
+            const auto day = static_cast<std::size_t>(plots[i].measuredDays[j]);
+            EXPECT_EQ(plots[i].simulated[day], atMeasuredDays[i][j]);
+            if (i < 2) {
+                // The file keeps 13 significant digits.
+                EXPECT_NEAR(plots[i].simulated[day], fromFile[i][j], 1e-9 * std::fabs(fromFile[i][j])) << day;
+            }
+        }
+}
+
+// Before a calibration: the batch's parameter file gives the parameters and the states.
+TEST_F(EveryMeasurementFitTest, PlotsAtTheBatchsStartUseItsParameterFileAndKeepTheModelsParameters)
+{
+    const int gf = GetArrayIndex(TArrayKind::akParameter, "gf");
+    const double fromFile = ParamArray[gf].value;
+    ParamArray[gf].value = fromFile * 1.5;
+    StateArray[GetArrayIndex(TArrayKind::akState, "Cf")].value = 1e6;
+    const auto atStart = simulatedAndMeasuredAtBatchStart(folder.path("site.bch"), folder.path("site.dat"));
+    EXPECT_EQ(ParamArray[gf].value, fromFile * 1.5);
+    ParamArray[gf].value = fromFile;
+    const auto expected = simulatedAndMeasured(folder.path("site.bch"), folder.path("site.dat"), startStates);
+    ASSERT_EQ(atStart.size(), expected.size());
+    for (std::size_t i = 0; i < atStart.size(); ++i)
+        EXPECT_EQ(atStart[i].simulated, expected[i].simulated) << atStart[i].title;
+
+    test::writeBytes(folder.path("empty.bch"), "param,driver,output,start,stop,...\r\n");
+    EXPECT_THROW(simulatedAndMeasuredAtBatchStart(folder.path("empty.bch"), folder.path("site.dat")),
+                 std::runtime_error);
 }
 
 } // namespace

@@ -6,13 +6,17 @@
 #include "calibrator/CalibrationSummary.h"
 #include "calibrator/EveryMeasurementFit.h"
 #include "calibrator/CalibrationRun.h"
+#include "calibrator/SimulatedAndMeasured.h"
 #include "engine/ModelStartUp.h"
+#include "files/FileRoles.h"
+#include "files/ParamFile.h"
 #include "files/MessageService.h"
 #include "model/calculate.h"
 #include "model/catalogue.h"
 #include "model/stypes.h"
 #include "ui/calibrator/CalibrationWatch.h"
 #include "ui/calibrator/TFmCalHistory.h"
+#include "ui/calibrator/TFmSimMeasured.h"
 #include "ui/calibrator/TFrCalData.h"
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/ClickableLabel.h"
@@ -35,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,6 +69,15 @@ const FileDialogSetup kSaveCalSet{FileDialogSetup::Mode::Save,
                                   "Save Calibration Set File",
                                   "cst",
                                   {"Calibration Set Files (*.cst)", "All Files (*)"}};
+const FileDialogSetup kSaveParams{FileDialogSetup::Mode::Save,
+                                  "Save Parameters As",
+                                  "par",
+                                  {"Parameter Files (*.par)", "All Files (*)"}};
+
+// The summary box's height in lines: a few while no table of statistics is shown, and as many
+// as the table needs after a run, up to a height that leaves the grid room.
+constexpr int kSummaryLines = 5;
+constexpr int kSummaryLinesAtMost = 20;
 
 QString qText(const std::string& text)
 {
@@ -132,6 +146,8 @@ TFmCalMain::TFmCalMain(DialogService& dialogs) : mDialogs(dialogs)
     buildControls();
     buildMenus();
     connectGrid();
+    mSimMeasured = new TFmSimMeasured(mDialogs, this);
+    refreshSimMeasured();
     resize(702, 505);
 }
 
@@ -258,32 +274,65 @@ void TFmCalMain::buildControls()
     mMeRunSummary->setObjectName("MeRunSummary");
     mMeRunSummary->setReadOnly(true);
     mMeRunSummary->setPlaceholderText("No calibration run yet.");
-    // Fixed pitch, so that the table of fit statistics at its end stands in columns.
+    // Fixed pitch and unwrapped, so that the table of fit statistics at its end stands in
+    // columns; the box scrolls sideways rather than breaking a row.
     mMeRunSummary->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    mMeRunSummary->setFixedHeight(mMeRunSummary->fontMetrics().lineSpacing() * 5 + 10);
+    mMeRunSummary->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mMeRunSummary->setMinimumHeight(summaryHeight(2));
+
+    // The summary and the grid share the window's height; the user may drag the handle between.
+    mSplitter = new QSplitter(Qt::Vertical, central);
+    mSplitter->setObjectName("SpSummaryGrid");
+    mSplitter->setChildrenCollapsible(false);
+    auto* summaryPane = new QWidget(mSplitter);
+    auto* summaryRow = new QHBoxLayout(summaryPane);
+    summaryRow->setContentsMargins(10, 2, 10, 6);
+    summaryRow->addWidget(mMeRunSummary);
+    auto* gridPane = new QWidget(mSplitter);
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->setSpacing(0);
+    gridColumn->addWidget(headings);
+    gridColumn->addWidget(mFrCalData, 1);
+    auto* centred = new QHBoxLayout(gridPane);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addLayout(gridColumn);
+    centred->addStretch(1);
+    mSplitter->addWidget(summaryPane);
+    mSplitter->addWidget(gridPane);
+    mSplitter->setStretchFactor(1, 1);
+    mSplitter->setSizes({summaryHeight(kSummaryLines) + 8, 10000});
 
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(fileInfo);
-    auto* summaryRow = new QHBoxLayout;
-    summaryRow->setContentsMargins(10, 2, 10, 6);
-    summaryRow->addWidget(mMeRunSummary);
-    layout->addLayout(summaryRow);
-    auto* gridColumn = new QVBoxLayout;
-    gridColumn->setSpacing(0);
-    gridColumn->addWidget(headings);
-    gridColumn->addWidget(mFrCalData, 1);
-    auto* centred = new QHBoxLayout;
-    centred->setContentsMargins(0, 0, 0, 0);
-    centred->addLayout(gridColumn);
-    centred->addStretch(1);
-    layout->addLayout(centred, 1);
+    layout->addWidget(mSplitter, 1);
+}
+
+int TFmCalMain::summaryHeight(int lines) const
+{
+    return mMeRunSummary->fontMetrics().lineSpacing() * lines + 2 * mMeRunSummary->frameWidth()
+           + static_cast<int>(mMeRunSummary->document()->documentMargin() * 2) + 4;
+}
+
+void TFmCalMain::showSummary(const QString& text)
+{
+    mMeRunSummary->setPlainText(text);
+    // The box grows to hold the table of statistics, as far as the grid can spare, and the
+    // grid keeps what the user gave it once the box holds no more than a few lines again.
+    const int lines = std::clamp(static_cast<int>(text.count('\n')) + 2, kSummaryLines, kSummaryLinesAtMost);
+    const QList<int> sizes = mSplitter->sizes();
+    const int wanted = summaryHeight(lines) + 8;
+    if (sizes.size() == 2 && sizes[0] < wanted) {
+        const int total = sizes[0] + sizes[1];
+        const int summary = std::min(wanted, std::max(sizes[0], total * 2 / 3));
+        mSplitter->setSizes({summary, total - summary});
+    }
 }
 
 void TFmCalMain::buildMenus()
 {
-    const auto add = [this](QMenu* menu, const char* caption, const char* name, void (TFmCalMain::*handler)()) {
+    const auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
         QAction* item = menu->addAction(caption);
         item->setObjectName(name);
         connect(item, &QAction::triggered, this, handler);
@@ -291,7 +340,7 @@ void TFmCalMain::buildMenus()
     };
     QMenu* file = menuBar()->addMenu("&File");
     add(file, "&Open Calibration Set...", "MIOpenCalSet", &TFmCalMain::ChooseCalSetFile);
-    add(file, "&Save Calibration Set...", "MISaveCalSet", &TFmCalMain::SaveCalSetFile);
+    add(file, "&Save Calibration Set...", "MISaveCalSet", [this] { SaveCalSetFile(); });
     file->addSeparator();
     add(file, "&Exit", "MIExit", &TFmCalMain::btnCloseCalClick);
 
@@ -304,6 +353,13 @@ void TFmCalMain::buildMenus()
         loopKind->addAction(item);
     }
     mMINoLoop->setChecked(true);
+
+    // Alt+C is the Close button's, Alt+A the About menu's and Alt+L the Loop menu's.
+    QMenu* calibration = menuBar()->addMenu("Calibra&tion");
+    mMISimMeasured = add(calibration, "&Simulated and Measured...", "MISimMeasured", &TFmCalMain::MISimMeasuredClick);
+    mMISaveParamsAs = add(calibration, "Save &Parameters As...", "MISaveParamsAs", [this] { MISaveParamsAsClick(); });
+    // Saving needs the parameters a calibration reached.
+    mMISaveParamsAs->setEnabled(false);
 
     QMenu* history = menuBar()->addMenu("&History");
     add(history, "Calibration &History...", "MIHistory", &TFmCalMain::MIHistoryClick);
@@ -356,10 +412,35 @@ void TFmCalMain::showEvent(QShowEvent* event)
 void TFmCalMain::closeEvent(QCloseEvent* event)
 {
     // The calibration's loop lives inside the Run command; the window must outlast it.
-    if (mRunning)
+    if (mRunning || !mayClose()) {
         event->ignore();
-    else
-        QMainWindow::closeEvent(event);
+        return;
+    }
+    // Exit ends the program: no window of the calibrator's stays open after it.
+    mSimMeasured->close();
+    if (mPartners.history)
+        mPartners.history->close();
+    QMainWindow::closeEvent(event);
+}
+
+bool TFmCalMain::mayClose()
+{
+    // "Exit", Close and the title bar's close box all come here, so none drops unsaved work. A
+    // gain still being typed counts as an edit, as leaving its box would make it one.
+    if (!takePendingGains())
+        return false;
+    const auto askToSave = [](const char* question, const std::function<bool()>& save) {
+        const MessageAnswer answer =
+            messageService().showMessage(MessageKind::Confirmation, question, MessageButtons::YesNoCancel);
+        return answer == MessageAnswer::No || (answer == MessageAnswer::Yes && save());
+    };
+    if (mSetEdited && !askToSave("Save calibration set before exiting?", [this] { return SaveCalSetFile(); }))
+        return false;
+    if (mReachedUnsaved
+        && !askToSave("Save the parameters the calibration reached before exiting?",
+                      [this] { return MISaveParamsAsClick(); }))
+        return false;
+    return true;
 }
 
 // --- the three files
@@ -519,6 +600,7 @@ void TFmCalMain::showMessages(const std::vector<std::string>& messages)
 void TFmCalMain::UpdateTreatments(QComboBox* box)
 {
     const std::vector<std::string> messages = mGrid->chooseTreatment(rowOf(box), box->currentText().toStdString());
+    setEdited();
     showGrid();
     UpdateCalForm();
     showMessages(messages);
@@ -527,6 +609,7 @@ void TFmCalMain::UpdateTreatments(QComboBox* box)
 void TFmCalMain::UpdateStates(QComboBox* box)
 {
     const std::vector<std::string> messages = mGrid->chooseState(rowOf(box), box->currentText().toStdString());
+    setEdited();
     showGrid();
     UpdateCalForm();
     showMessages(messages);
@@ -535,6 +618,7 @@ void TFmCalMain::UpdateStates(QComboBox* box)
 void TFmCalMain::UpdateParameters(QComboBox* box)
 {
     mGrid->chooseParameter(rowOf(box), box->currentText().toStdString());
+    setEdited();
     showGrid();
     UpdateCalForm();
 }
@@ -544,6 +628,8 @@ void TFmCalMain::StoreAlphaBeta(QLineEdit* edit)
     const int row = rowOf(edit);
     const auto gain = edit == mFrCalData->row(row).alpha ? CalibrationGrid::Gain::Alpha : CalibrationGrid::Gain::Beta;
     if (edit->text().trimmed().isEmpty()) {
+        if (mGrid->gain(row, gain) != 0.0)
+            setEdited();
         mGrid->storeGain(row, gain, std::nullopt);
         UpdateCalForm();
         return;
@@ -558,6 +644,8 @@ void TFmCalMain::StoreAlphaBeta(QLineEdit* edit)
         UpdateCalForm();
         return;
     }
+    if (mGrid->gain(row, gain) != value)
+        setEdited();
     mGrid->storeGain(row, gain, value);
     UpdateCalForm();
 }
@@ -606,6 +694,7 @@ void TFmCalMain::openCalSetFile(const std::string& fileName)
     if (!runReportingErrors([&] { read = readCalSetFileChecked(fileName); }))
         return;
     mCalSetFileName = fileName;
+    mSetEdited = false;
     // The entries read before a line that is no number are shown all the same.
     const std::optional<std::string> twice = mGrid->showEntries(read.entries, read.count);
     for (int r = 1; r <= mFrCalData->rowCount(); ++r) {
@@ -621,17 +710,93 @@ void TFmCalMain::openCalSetFile(const std::string& fileName)
         runReportingErrors([&] { std::rethrow_exception(read.unreadLine); });
 }
 
-void TFmCalMain::SaveCalSetFile()
+bool TFmCalMain::SaveCalSetFile()
 {
     if (!takePendingGains())
-        return;
+        return false;
     if (!confirmRowsNotSaved())
-        return;
+        return false;
     const auto chosen = mDialogs.chooseFile(kSaveCalSet, dialogStartName(mCalSetFileName));
     if (!chosen)
-        return;
+        return false;
     mCalSetFileName = chosen->toStdString();
-    runReportingErrors([this] { WriteCalSetFile(mCalSetFileName, mGrid->set().CalSetInUse, mGrid->set().CalSet); });
+    if (!runReportingErrors([this] { WriteCalSetFile(mCalSetFileName, mGrid->set().CalSetInUse, mGrid->set().CalSet); }))
+        return false;
+    mSetEdited = false;
+    return true;
+}
+
+// --- the parameters reached
+
+bool TFmCalMain::MISaveParamsAsClick()
+{
+    if (!mReached)
+        return false;
+    const auto chosen = mDialogs.chooseFile(kSaveParams, dialogStartName(mParamsFileName));
+    if (!chosen)
+        return false;
+    // As dravik-cli --save-params writes them: the initial states and total residual of the
+    // batch's parameter file, which a calibration leaves as they were.
+    const std::string fileName = chosen->toStdString();
+    if (!runReportingErrors([&] {
+            refuseOverwritingInputs(fileName);
+            WriteParamFile(fileName, ModelDef.numparam, ParamArray, mReachedResidual, mReachedStartStates,
+                           ModelDef.numstate);
+        }))
+        return false;
+    mParamsFileName = fileName;
+    mReachedUnsaved = false;
+    return true;
+}
+
+void TFmCalMain::refuseOverwritingInputs(const std::string& paramsFile) const
+{
+    // As dravik-cli refuses --save-params naming one of the calibration's files.
+    FileRoles roles;
+    roles.addInput("batch file", BatchFileName);
+    roles.addInput("measured data file", mMeasFileName);
+    roles.addInput("calibration set file", mCalSetFileName);
+    roles.addInput("calibration log", mCalOutputFileName);
+    try {
+        for (const std::string& batchParams : batchParamFiles(BatchFileName))
+            roles.addInput("batch's parameter file", batchParams);
+    } catch (const std::exception&) {
+        // A batch file no longer readable names no parameter file to keep.
+    }
+    roles.addOutput("file for the parameters reached", paramsFile);
+    roles.refuseOutputsThatAreInputs();
+}
+
+void TFmCalMain::MISimMeasuredClick()
+{
+    refreshSimMeasured();
+    mSimMeasured->show();
+    mSimMeasured->raise();
+    mSimMeasured->activateWindow();
+}
+
+void TFmCalMain::refreshSimMeasured()
+{
+    // Before a calibration, and after one that failed, the treatments are drawn where a
+    // calibration of the batch starts.
+    if (!mReached && (BatchFileName.empty() || mMeasFileName.empty())) {
+        mSimMeasured->showPlots({}, "Name the batch file and the measured data to see the treatments beside "
+                                    "their measurements.");
+        return;
+    }
+    std::vector<SimulatedAndMeasuredPlot> plots;
+    try {
+        plots = mReached ? simulatedAndMeasured(BatchFileName, mMeasFileName, mReachedStartStates)
+                         : simulatedAndMeasuredAtBatchStart(BatchFileName, mMeasFileName);
+    } catch (const std::exception& error) {
+        mSimMeasured->showPlots({}, "The treatments could not be run: " + qText(error.what()));
+        return;
+    }
+    const QString where = mReached ? "the parameters the calibration reached"
+                                   : "the parameters of the batch's parameter file, where a calibration starts";
+    mSimMeasured->showPlots(plots, plots.empty() ? QString("No treatment of the batch file is measured.")
+                                                 : "Each treatment run once at " + where
+                                                       + " (a line, every day), with its measurements (points).");
 }
 
 bool TFmCalMain::confirmRowsNotSaved()
@@ -721,9 +886,9 @@ void TFmCalMain::btnRunCalClick()
         progress, *mPartners.history, summary, mCancelCalibration,
         [&] {
             mPartners.history->startRun(mGrid->set());
-            mMeRunSummary->setPlainText(withNotice("Calibrating..."));
+            showSummary(withNotice("Calibrating..."));
         },
-        [&] { mMeRunSummary->setPlainText(withNotice(summary.progressText())); });
+        [&] { showSummary(withNotice(summary.progressText())); });
     const CalibrationFiles files{BatchFileName, mMeasFileName, mCalOutputFileName, mCalSetFileName};
     CalibrationOptions options;
     options.briefOutput = mBriefOutput;
@@ -733,8 +898,13 @@ void TFmCalMain::btnRunCalClick()
     CalibrationRun run;
     std::exception_ptr failure;
     auto ending = CalibrationSummary::Ending::Done;
+    CalibrationResult result;
+    std::vector<double> parametersBefore;
+    for (int i = 1; i <= ModelDef.numparam; ++i)
+        parametersBefore.push_back(ParamArray[i].value);
     try {
-        ending = CalibrationSummary::endingOf(options, run.run(files, options, mGrid->set(), watch, watch));
+        result = run.run(files, options, mGrid->set(), watch, watch);
+        ending = CalibrationSummary::endingOf(options, result);
     } catch (...) {
         failure = std::current_exception();
         ending = CalibrationSummary::Ending::Failed;
@@ -745,8 +915,14 @@ void TFmCalMain::btnRunCalClick()
         std::string text = summary.text(ending, run.filesWritten(), run.brokenOffNotes());
         if (ending == CalibrationSummary::Ending::Done || ending == CalibrationSummary::Ending::CriterionNotMet)
             text.append("\n").append(everyMeasurementFitText(BatchFileName, mMeasFileName, run.startStates()));
-        mMeRunSummary->setPlainText(withNotice(text));
+        showSummary(withNotice(text));
     }
+    bool parametersKept = true;
+    for (int i = 1; i <= ModelDef.numparam; ++i)
+        parametersKept = parametersKept && ParamArray[i].value == parametersBefore[static_cast<std::size_t>(i - 1)];
+    // A run refused before it read the batch's parameter file leaves the last run's parameters.
+    if (summary.started() || !parametersKept)
+        noteParametersReached(summary.started() && !failure, run, result);
 
     // However the run ended, the window is usable again before any error is shown.
     mCancelCalibration = false;
@@ -755,6 +931,22 @@ void TFmCalMain::btnRunCalClick()
     mRunning = false;
     if (failure)
         runReportingErrors([&] { std::rethrow_exception(failure); });
+}
+
+void TFmCalMain::noteParametersReached(bool reached, const CalibrationRun& run, const CalibrationResult& result)
+{
+    // A run that failed, or was refused after reading the batch's parameter file, leaves
+    // parameters that no calibration reached; a cancel leaves those of the last complete pass,
+    // which are new unless no pass was complete.
+    mReached = reached;
+    mReachedUnsaved = reached && !(result.cancelled && result.passes == 0);
+    if (reached) {
+        mReachedStartStates = run.startStates();
+        mReachedResidual = run.totalResidual();
+    }
+    mMISaveParamsAs->setEnabled(mReached);
+    if (mSimMeasured->isVisible())
+        refreshSimMeasured();
 }
 
 } // namespace kestrin

@@ -5,6 +5,7 @@
 
 #include "calibrator/CalibrationGrid.h"
 #include "calibrator/CalibrationSet.h"
+#include "model/stypes.h"
 #include "ui/calibrator/TFmLoopOptions.h"
 
 #include <QMainWindow>
@@ -20,13 +21,17 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 
 namespace kestrin {
 
+class CalibrationRun;
+struct CalibrationResult;
 class DialogService;
 class TFmAbout;
 class TFmCalHistory;
 class TFmProgress;
+class TFmSimMeasured;
 class TFrCalData;
 class TMainForm;
 
@@ -66,7 +71,14 @@ public:
     void openCalSetFile(const std::string& fileName);
     // Names the three files as typing them into their rows does; an empty name leaves its row alone.
     void nameFiles(const std::string& batchFile, const std::string& measuredFile, const std::string& logFile);
-    void SaveCalSetFile();
+    // True when the set was saved.
+    bool SaveCalSetFile();
+    // Writes the parameters the last calibration reached, with the batch's initial states, under
+    // a name the user chooses; true when they were saved.
+    bool MISaveParamsAsClick();
+    // Shows the treatments' measured states at the parameters reached, drawn anew; before a
+    // calibration, at those it starts from.
+    void MISimMeasuredClick();
     void About1Click();
 
     // The user's choices in the grid, handed to its bookkeeping, which the boxes then show.
@@ -84,6 +96,7 @@ public:
     LoopChoice loopChoice() const { return mLoop; }
     void setLoopChoice(const LoopChoice& choice);
     bool running() const { return mRunning; }
+    TFmSimMeasured& simMeasured() { return *mSimMeasured; }
     // What the window says about the last calibration.
     QString runSummary() const;
 
@@ -110,6 +123,20 @@ private:
     // Says which of the three file boxes is empty, if one is; true when all name a file.
     bool filesNamed();
     void enableForRun(bool enabled);
+    // Shows the text in the summary box, grown to hold a table of statistics.
+    void showSummary(const QString& text);
+    int summaryHeight(int lines) const;
+    // After a run: whether it left parameters a calibration reached, and what saving them needs.
+    void noteParametersReached(bool reached, const CalibrationRun& run, const CalibrationResult& result);
+    // Asks to save unsaved set edits and parameters reached; true when the window may close.
+    bool mayClose();
+    // Throws EFileConflict when saving the parameters reached would overwrite one of the
+    // calibration's files.
+    void refuseOverwritingInputs(const std::string& paramsFile) const;
+    // Draws the Simulated and Measured view at the parameters reached, or at the batch's start.
+    void refreshSimMeasured();
+    // The user changed the set in the grid: closing asks first.
+    void setEdited() { mSetEdited = true; }
     void reportRunFailure(const std::exception_ptr& failure);
 
     DialogService& mDialogs;
@@ -127,6 +154,13 @@ private:
     LoopChoice mLoop;
     bool mCancelCalibration = false;
     bool mRunning = false;
+    // What saving the parameters reached needs, kept from the last calibration that reached any.
+    bool mReached = false;
+    statearray mReachedStartStates;
+    double mReachedResidual = 0.0;
+    bool mReachedUnsaved = false;
+    bool mSetEdited = false;
+    std::string mParamsFileName;
 
     QLineEdit* mEdBatchFilec = nullptr;
     QLineEdit* mEdMeasFile = nullptr;
@@ -134,10 +168,14 @@ private:
     QRadioButton* mBriefItem = nullptr;
     QPushButton* mBtnRunCal = nullptr;
     QPlainTextEdit* mMeRunSummary = nullptr;
+    QSplitter* mSplitter = nullptr;
     QPushButton* mBtnCloseCal = nullptr;
     TFrCalData* mFrCalData = nullptr;
     QAction* mMINoLoop = nullptr;
     QAction* mMILoopCont = nullptr;
+    QAction* mMISaveParamsAs = nullptr;
+    QAction* mMISimMeasured = nullptr;
+    TFmSimMeasured* mSimMeasured = nullptr;
 };
 
 } // namespace kestrin

@@ -31,6 +31,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 using namespace kestrin;
 using namespace kestrin::testing;
@@ -426,6 +427,57 @@ private slots:
         QVERIFY(calMain().calOutputFileName().empty());
         DravikFixture::typeInto(calMain().findChild<QLineEdit*>("EdOutputFile"), "log.cal");
         QCOMPARE(calMain().calOutputFileName(), std::string("log.cal"));
+    }
+
+    // Closing asks first while the grid holds edits no set file has: a choice, a gain left or
+    // one still being typed; Cancel keeps the window open, Yes saves the set and closes.
+    void closingWithUnsavedSetEditsAsksFirst()
+    {
+        const auto closeAnswering = [this](std::optional<MessageAnswer> answer) {
+            calMain().show();
+            mFixture->dialogs.messages.clear();
+            if (answer)
+                mFixture->dialogs.answers.push_back(*answer);
+            item("MIExit")->trigger();
+            return mFixture->dialogs.messageTexts();
+        };
+        const std::vector<std::string> asked{"Save calibration set before exiting?"};
+        QVERIFY(closeAnswering(std::nullopt).empty()); // nothing edited
+        QVERIFY(!calMain().isVisible());
+        openSet(mFixture->path("calibration/calibration.cst"));
+        QVERIFY(closeAnswering(std::nullopt).empty()); // a set opened is saved as it stands
+        QVERIFY(!calMain().isVisible());
+
+        const std::function<void()> edits[] = {
+            [this] { mFixture->choose(box("CbTreatment", 5), "3"); },
+            [this] { DravikFixture::typeInto(edit("EdAlpha", 1), "2"); },
+            [this] { edit("EdBeta", 2)->setText("7"); }, // not left yet
+        };
+        for (const auto& makeEdit : edits) {
+            openSet(mFixture->path("calibration/calibration.cst"));
+            makeEdit();
+            QCOMPARE(closeAnswering(MessageAnswer::Cancel), asked);
+            QCOMPARE(mFixture->dialogs.messages[0].buttons, MessageButtons::YesNoCancel);
+            QVERIFY(calMain().isVisible());
+            QCOMPARE(closeAnswering(MessageAnswer::No), asked);
+            QVERIFY(!calMain().isVisible());
+        }
+        // Typing a gain the grid already holds is no edit.
+        openSet(mFixture->path("calibration/calibration.cst"));
+        DravikFixture::typeInto(edit("EdAlpha", 1), edit("EdAlpha", 1)->text());
+        QVERIFY(closeAnswering(std::nullopt).empty());
+
+        // Yes with the save dialog cancelled stays open; with a name, saves the edit and closes.
+        DravikFixture::typeInto(edit("EdAlpha", 1), "3");
+        mFixture->dialogs.fileNames.push_back({});
+        QCOMPARE(closeAnswering(MessageAnswer::Yes), asked);
+        QVERIFY(calMain().isVisible());
+        const std::string saved = mFixture->path("saved.cst");
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(saved));
+        QCOMPARE(closeAnswering(MessageAnswer::Yes), asked);
+        QVERIFY(!calMain().isVisible());
+        QVERIFY2(fileText(saved).starts_with("1, Cf, gf, 3, "), fileText(saved).c_str());
+        QVERIFY(closeAnswering(std::nullopt).empty());
     }
 
     void everyFileDialogOffersItsKindOfFileAndEveryFile()

@@ -1,21 +1,26 @@
 // A calibration run from the calibrator window: the same log as the run without windows, the
 // progress window and the history while it goes, the summary when it ends, Cancel in mid-run,
-// and errors after the clean-up.
+// errors after the clean-up, the parameters reached saved and drawn beside the measurements,
+// and closing with them unsaved.
 #include "tests/ui/support/DravikFixture.h"
 
 #include "calibrator/BatchFile.h"
 #include "calibrator/CalibrationRun.h"
 #include "calibrator/CalibrationSet.h"
+#include "calibrator/SimulatedAndMeasured.h"
 #include "files/FieldFormats.h"
+#include "files/ParamFile.h"
 #include "model/stypes.h"
 #include "tests/ui/support/WindowsFixture.h"
 #include "ui/calibrator/TFmCalHistory.h"
 #include "ui/calibrator/TFmCalMain.h"
 #include "ui/calibrator/TFmLoopOptions.h"
+#include "ui/calibrator/TFmSimMeasured.h"
 #include "ui/shared/TFmProgress.h"
 
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,15 +195,165 @@ private slots:
         QProcess cli;
         cli.setWorkingDirectory(example(""));
         cli.start(DRAVIK_CLI, {"--batch", "calibration.bch", "--measured", "measured.dat", "--calset",
-                               "calibration.cst", "--log", "cli.cal", "--loop", "--stop-criterion", "1", "--quiet"});
+                               "calibration.cst", "--log", "cli.cal", "--loop", "--stop-criterion", "1",
+                               "--save-params", "cli.par"});
         QVERIFY(cli.waitForFinished(120000));
         QCOMPARE(cli.exitCode(), 0);
+        // The same statistics over every measurement at the end of both summaries.
+        const QString heading = "Fit of the parameters reached to every measurement";
+        const QString printed = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString shown = calMain().runSummary();
+        QVERIFY2(printed.contains(heading) && shown.contains(heading), qPrintable(printed));
+        QCOMPARE(shown.mid(shown.indexOf(heading)).trimmed(), printed.mid(printed.indexOf(heading)).trimmed());
         const std::string windowLog = fileText(example("window.cal").toStdString());
         QCOMPARE(windowLog, fileText(example("cli.cal").toStdString()));
         // Three passes of two treatments over three years, and gf on its way back to 40000.
         QVERIFY(lines(windowLog).size() > 1 + 6);
         QVERIFY2(gf > 38000 && gf < 42000, QByteArray::number(gf));
         QVERIFY(mFixture->windows->history().history().currentPass() > 2);
+
+        // Save Parameters As... writes the file --save-params writes.
+        mFixture->dialogs.fileNames.push_back(example("window.par"));
+        calMain().findChild<QAction*>("MISaveParamsAs")->trigger();
+        QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Save Parameters As"));
+        const std::string saved = fileText(example("window.par").toStdString());
+        QVERIFY(saved.size() > 1000);
+        QCOMPARE(saved, fileText(example("cli.par").toStdString()));
+    }
+
+    void theViewDrawsEachMeasuredStateAtTheParametersReached()
+    {
+        QAction* view = calMain().findChild<QAction*>("MISimMeasured");
+        QAction* save = calMain().findChild<QAction*>("MISaveParamsAs");
+        QVERIFY(!save->isEnabled()); // nothing reached yet
+        view->trigger();
+        TFmSimMeasured& shown = calMain().simMeasured();
+        QVERIFY(shown.isVisible());
+        QCOMPARE(shown.chart().graphCount(), 0);
+        QVERIFY2(shown.status().startsWith("Name the batch file and the measured data"), qPrintable(shown.status()));
+        // Before a calibration: where it starts.
+        prepareCalibration();
+        view->trigger();
+        QVERIFY2(shown.status().startsWith("Each treatment run once at the parameters of the batch's parameter file"),
+                 qPrintable(shown.status()));
+        QCOMPARE(shown.chart().graphCount(), 4);
+        const double startLine = shown.chart().graph(0)->data()->at(566)->value;
+
+        // The view open follows the run.
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QVERIFY(save->isEnabled());
+        QVERIFY2(shown.status().startsWith("Each treatment run once at the parameters the calibration reached"),
+                 qPrintable(shown.status()));
+
+        // Treatment 1 and 2 measure Cf: a line of every day and the measured points each, titled.
+        paramarray parameters = ParamArray;
+        statearray startStates = StateArray;
+        double residual = 0;
+        ReadParamFile(mFixture->path("forest.par"), ModelDef.numparam, parameters, residual, startStates,
+                      ModelDef.numstate);
+        const auto plots = simulatedAndMeasured(mFixture->path("site.bch"), mFixture->path("site.dat"), startStates);
+        QCustomPlot& chart = shown.chart();
+        QCOMPARE(chart.graphCount(), 4);
+        QCOMPARE(chart.axisRectCount(), 2);
+        for (int t = 0; t < 2; ++t) {
+            QCPGraph* line = chart.graph(2 * t);
+            QCPGraph* points = chart.graph(2 * t + 1);
+            // The initial states' line (before the start, day 0) and every day to 1095.
+            QCOMPARE(line->dataCount(), 1097);
+            QCOMPARE(line->data()->at(566)->key, 565.0);
+            QCOMPARE(line->data()->at(566)->value, plots[static_cast<std::size_t>(t)].simulated[566]);
+            if (t == 0)
+                QVERIFY(line->data()->at(566)->value != startLine);
+            QCOMPARE(points->dataCount(), t == 0 ? 3 : 2);
+            QCOMPARE(points->data()->at(0)->key, t == 0 ? 200.0 : 400.0);
+            QCOMPARE(points->data()->at(0)->value, t == 0 ? 100.0 : 90.0);
+            QCOMPARE(points->keyAxis(), line->keyAxis());
+            QVERIFY2(line->valueAxis()->label().startsWith("Cf ("), qPrintable(line->valueAxis()->label()));
+        }
+        QVERIFY(chart.graph(0)->keyAxis()->axisRect() != chart.graph(2)->keyAxis()->axisRect());
+        QStringList titles;
+        const QList<QCPTextElement*> texts = chart.findChildren<QCPTextElement*>();
+        for (const QCPTextElement* text : texts)
+            titles << text->text();
+        QVERIFY2(titles.contains(QString::fromStdString(plots[1].title)), qPrintable(titles.join("; ")));
+        QVERIFY2(plots[1].title.starts_with("Treatment 2: Cf, "), plots[1].title.c_str());
+
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("fit.png")));
+        shown.MISaveChartAsClick();
+        QVERIFY(std::filesystem::file_size(mFixture->path("fit.png")) > 1000);
+
+        // A run refused before it starts leaves the parameters reached to draw and save.
+        mFixture->writeFile("site.bch", "param,driver,output,start,stop,...\r\n"
+                                        "forest.par,gone.drr,site_t1.out,0,1095,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n");
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        QVERIFY(!mFixture->dialogs.messages.empty());
+        QVERIFY(save->isEnabled());
+    }
+
+    // Closing asks first while the parameters reached are unsaved; Cancel, or a save dialog
+    // cancelled, keeps the window open.
+    void closingWithTheParametersReachedUnsavedAsksFirst()
+    {
+        prepareCalibration();
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        const std::string question = "Save the parameters the calibration reached before exiting?";
+        // The set's edits first, then the parameters.
+        mFixture->dialogs.answers = {MessageAnswer::No, MessageAnswer::Cancel};
+        QTest::mouseClick(closeButton(), Qt::LeftButton);
+        QCOMPARE(mFixture->dialogs.messageTexts(),
+                 (std::vector<std::string>{"Save calibration set before exiting?", question}));
+        QVERIFY(calMain().isVisible());
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("grid.cst")));
+        calMain().findChild<QAction*>("MISaveCalSet")->trigger();
+
+        // Saving over one of the calibration's files is refused, and the file kept.
+        for (const char* input : {"site.dat", "forest.par", "site.cal"}) {
+            const std::string before = fileText(mFixture->path(input));
+            mFixture->dialogs.messages.clear();
+            mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path(input)));
+            calMain().findChild<QAction*>("MISaveParamsAs")->trigger();
+            QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{1});
+            QVERIFY2(mFixture->dialogs.messages[0].text.find("writing it would destroy") != std::string::npos,
+                     mFixture->dialogs.messages[0].text.c_str());
+            QCOMPARE(fileText(mFixture->path(input)), before);
+        }
+        const struct {
+            MessageAnswer answer;
+            QString fileName; // for the save dialog after Yes; empty cancels it
+            bool closes;
+        } cases[] = {{MessageAnswer::Cancel, {}, false},
+                     {MessageAnswer::Yes, {}, false},
+                     {MessageAnswer::No, {}, true}};
+        for (const auto& c : cases) {
+            calMain().show();
+            mFixture->dialogs.messages.clear();
+            mFixture->dialogs.answers.push_back(c.answer);
+            mFixture->dialogs.fileNames.push_back(c.fileName);
+            QTest::mouseClick(closeButton(), Qt::LeftButton);
+            QCOMPARE(mFixture->dialogs.messageTexts(), std::vector<std::string>{question});
+            QCOMPARE(mFixture->dialogs.messages[0].buttons, MessageButtons::YesNoCancel);
+            QCOMPARE(calMain().isVisible(), !c.closes);
+            mFixture->dialogs.fileNames.clear();
+        }
+
+        // Yes and a name: saved, then closed; nothing is asked once they are saved.
+        calMain().show();
+        mFixture->dialogs.messages.clear();
+        mFixture->dialogs.answers.push_back(MessageAnswer::Yes);
+        mFixture->dialogs.fileNames.push_back(QString::fromStdString(mFixture->path("reached.par")));
+        QTest::mouseClick(closeButton(), Qt::LeftButton);
+        QVERIFY(!calMain().isVisible());
+        QVERIFY(std::filesystem::file_size(mFixture->path("reached.par")) > 1000);
+        // Closing ends the program: the calibrator's other windows close with it.
+        calMain().show();
+        calMain().findChild<QAction*>("MISimMeasured")->trigger();
+        calMain().findChild<QAction*>("MIHistory")->trigger();
+        mFixture->dialogs.messages.clear();
+        QTest::mouseClick(closeButton(), Qt::LeftButton);
+        QVERIFY(mFixture->dialogs.messages.empty());
+        QVERIFY(!calMain().isVisible());
+        QVERIFY(!calMain().simMeasured().isVisible());
+        QVERIFY(!mFixture->windows->history().isVisible());
     }
 
     void cancelInMidRunLeavesTheWindowUsableAndTheLogReadable()

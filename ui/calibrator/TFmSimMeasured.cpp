@@ -1,0 +1,208 @@
+// The Simulated and Measured view of the calibrator.
+#include "ui/calibrator/TFmSimMeasured.h"
+
+#include "ui/display/AxisTicker.h"
+#include "ui/display/ChartFileCommands.h"
+
+#include <qcustomplot.h>
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kestrin {
+
+namespace {
+
+const QColor kSimulatedColour(0, 96, 176);
+const QColor kMeasuredColour(208, 64, 0);
+constexpr int kPlotHeight = 280; // each row of plots on screen, so that many scroll
+constexpr int kPlotMinimumWidth = 380;
+
+// The range of the values with a little room, or 0 to 1 when there are none.
+QCPRange paddedRange(double lowest, double highest)
+{
+    if (!std::isfinite(lowest) || !std::isfinite(highest))
+        return QCPRange(0, 1);
+    if (highest <= lowest)
+        return QCPRange(lowest - std::max(std::abs(lowest) * 0.1, 0.5), highest + std::max(std::abs(highest) * 0.1, 0.5));
+    const double room = (highest - lowest) * 0.05;
+    return QCPRange(lowest - room, highest + room);
+}
+
+void styleAxes(QCPAxisRect* rect, const QString& left, const QFont& font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    for (QCPAxis* axis : {rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft)}) {
+        axis->setTickLabelFont(font);
+        axis->setLabelFont(bold);
+        axis->grid()->setPen(QPen(QColor(220, 220, 220), 0, Qt::DotLine));
+    }
+    rect->axis(QCPAxis::atBottom)->setLabel("Day");
+    rect->axis(QCPAxis::atLeft)->setLabel(left);
+    rect->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<AxisTicker>(new AxisTicker(AxisLabelFormat::UpToFiveDecimals)));
+    for (QCPAxis::AxisType type : {QCPAxis::atTop, QCPAxis::atRight}) {
+        QCPAxis* axis = rect->axis(type);
+        axis->setVisible(true);
+        axis->setTicks(false);
+        axis->setTickLabels(false);
+    }
+}
+
+QVector<double> qValues(const std::vector<double>& values)
+{
+    return QVector<double>(values.begin(), values.end());
+}
+
+} // namespace
+
+TFmSimMeasured::TFmSimMeasured(DialogService& dialogs, QWidget* parent) : QDialog(parent), mDialogs(dialogs)
+{
+    setObjectName("TFmSimMeasured");
+    setWindowTitle("Simulated and Measured");
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setModal(false);
+    resize(900, 700);
+
+    mLblStatus = new QLabel(this);
+    mLblStatus->setObjectName("LblStatus");
+    mLblStatus->setWordWrap(true);
+    mChart = new QCustomPlot;
+    mChart->setObjectName("ChSimMeasured");
+    mChart->setAutoAddPlottableToLegend(false);
+    mScroll = new QScrollArea(this);
+    mScroll->setWidgetResizable(true);
+    mScroll->setFrameShape(QFrame::NoFrame);
+    mScroll->setWidget(mChart);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildMenu(); // the menu bar goes into the layout
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(8, 4, 8, 4);
+    statusRow->addWidget(mLblStatus, 1);
+    layout->addLayout(statusRow);
+    layout->addWidget(mScroll, 1);
+}
+
+void TFmSimMeasured::buildMenu()
+{
+    auto* bar = new QMenuBar(this);
+    layout()->setMenuBar(bar);
+    const auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(name);
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    };
+    QMenu* window = bar->addMenu("&Window");
+    add(window, "&Close", "MIClose", [this] { close(); });
+    QMenu* chart = bar->addMenu("&Chart");
+    add(chart, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); });
+    add(chart, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
+}
+
+QString TFmSimMeasured::status() const
+{
+    return mLblStatus->text();
+}
+
+void TFmSimMeasured::showPlots(const std::vector<SimulatedAndMeasuredPlot>& plots, const QString& status)
+{
+    mLblStatus->setText(status);
+    mChart->clearPlottables();
+    QCPLayoutGrid* layout = mChart->plotLayout();
+    // The legend belongs to the first axis rect's inset; it moves to the top row below.
+    if (mChart->legend->layout())
+        mChart->legend->layout()->take(mChart->legend);
+    layout->clear();
+    layout->simplify();
+
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int columns = plots.size() > 1 ? 2 : 1;
+    const int rows = static_cast<int>((plots.size() + 1) / 2);
+    mChart->setMinimumSize(kPlotMinimumWidth * columns, std::max(rows, 1) * kPlotHeight + 30);
+    if (plots.empty()) {
+        mChart->replot();
+        return;
+    }
+    // One legend for every plot, at the top: the line and the points mean the same in each.
+    auto* legendRow = new QCPLayoutGrid;
+    layout->addElement(0, 0, legendRow);
+    legendRow->addElement(0, 0, new QCPLayoutElement(mChart));
+    legendRow->addElement(0, 1, mChart->legend);
+    legendRow->addElement(0, 2, new QCPLayoutElement(mChart));
+    legendRow->setColumnStretchFactor(1, 0.001);
+    mChart->legend->setVisible(true);
+    mChart->legend->setFont(font());
+    mChart->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    mChart->legend->setBorderPen(QPen(QColor(160, 160, 160)));
+    mChart->legend->setIconSize(22, 10);
+    auto* grid = new QCPLayoutGrid;
+    layout->addElement(1, 0, grid);
+    layout->setRowStretchFactor(0, 0.001);
+
+    for (std::size_t i = 0; i < plots.size(); ++i) {
+        const SimulatedAndMeasuredPlot& plot = plots[i];
+        auto* cell = new QCPLayoutGrid;
+        grid->addElement(static_cast<int>(i) / columns, static_cast<int>(i) % columns, cell);
+        auto* title = new QCPTextElement(mChart, QString::fromStdString(plot.title), titleFont);
+        cell->addElement(0, 0, title);
+        auto* rect = new QCPAxisRect(mChart);
+        cell->addElement(1, 0, rect);
+        cell->setRowStretchFactor(0, 0.001);
+        styleAxes(rect, QString::fromStdString(plot.axisLabel), font());
+        QCPAxis* days = rect->axis(QCPAxis::atBottom);
+        QCPAxis* values = rect->axis(QCPAxis::atLeft);
+
+        QCPGraph* simulated = mChart->addGraph(days, values);
+        simulated->setName("Simulated");
+        simulated->setPen(QPen(kSimulatedColour, 1.5));
+        simulated->setData(qValues(plot.days), qValues(plot.simulated), true);
+        QCPGraph* measured = mChart->addGraph(days, values);
+        measured->setName("Measured");
+        measured->setLineStyle(QCPGraph::lsNone);
+        measured->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(kMeasuredColour), QBrush(kMeasuredColour), 7.0));
+        measured->setData(qValues(plot.measuredDays), qValues(plot.measured), true);
+        if (i == 0) {
+            simulated->addToLegend(mChart->legend);
+            measured->addToLegend(mChart->legend);
+        }
+
+        double lowest = std::numeric_limits<double>::infinity();
+        double highest = -lowest;
+        for (const std::vector<double>* series : {&plot.simulated, &plot.measured})
+            for (const double value : *series)
+                if (std::isfinite(value)) {
+                    lowest = std::min(lowest, value);
+                    highest = std::max(highest, value);
+                }
+        values->setRange(paddedRange(lowest, highest));
+        const double first = plot.days.empty() ? 0.0 : plot.days.front();
+        const double last = plot.days.empty() ? 1.0 : plot.days.back();
+        days->setRange(first, std::max(last, first + 1.0));
+    }
+    mChart->replot();
+}
+
+void TFmSimMeasured::MIPrintChartClick()
+{
+    printChartAsked(*mChart, mDialogs, windowTitle());
+}
+
+void TFmSimMeasured::MISaveChartAsClick()
+{
+    saveChartAsked(*mChart, mDialogs);
+}
+
+} // namespace kestrin
