@@ -1,7 +1,7 @@
 // The Simulated and Measured view of the calibrator.
 #include "ui/calibrator/TFmSimMeasured.h"
 
-#include "ui/display/AxisTicker.h"
+#include "ui/calibrator/CalibratorChartAxes.h"
 #include "ui/display/ChartFileCommands.h"
 
 #include <qcustomplot.h>
@@ -23,37 +23,6 @@ const QColor kSimulatedColour(0, 96, 176);
 const QColor kMeasuredColour(208, 64, 0);
 constexpr int kPlotHeight = 280; // each row of plots on screen, so that many scroll
 constexpr int kPlotMinimumWidth = 380;
-
-// The range of the values with a little room, or 0 to 1 when there are none.
-QCPRange paddedRange(double lowest, double highest)
-{
-    if (!std::isfinite(lowest) || !std::isfinite(highest))
-        return QCPRange(0, 1);
-    if (highest <= lowest)
-        return QCPRange(lowest - std::max(std::abs(lowest) * 0.1, 0.5), highest + std::max(std::abs(highest) * 0.1, 0.5));
-    const double room = (highest - lowest) * 0.05;
-    return QCPRange(lowest - room, highest + room);
-}
-
-void styleAxes(QCPAxisRect* rect, const QString& left, const QFont& font)
-{
-    QFont bold = font;
-    bold.setBold(true);
-    for (QCPAxis* axis : {rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft)}) {
-        axis->setTickLabelFont(font);
-        axis->setLabelFont(bold);
-        axis->grid()->setPen(QPen(QColor(220, 220, 220), 0, Qt::DotLine));
-    }
-    rect->axis(QCPAxis::atBottom)->setLabel("Day");
-    rect->axis(QCPAxis::atLeft)->setLabel(left);
-    rect->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<AxisTicker>(new AxisTicker(AxisLabelFormat::UpToFiveDecimals)));
-    for (QCPAxis::AxisType type : {QCPAxis::atTop, QCPAxis::atRight}) {
-        QCPAxis* axis = rect->axis(type);
-        axis->setVisible(true);
-        axis->setTicks(false);
-        axis->setTickLabels(false);
-    }
-}
 
 QVector<double> qValues(const std::vector<double>& values)
 {
@@ -160,7 +129,7 @@ void TFmSimMeasured::showPlots(const std::vector<SimulatedAndMeasuredPlot>& plot
         auto* rect = new QCPAxisRect(mChart);
         cell->addElement(1, 0, rect);
         cell->setRowStretchFactor(0, 0.001);
-        styleAxes(rect, QString::fromStdString(plot.axisLabel), font());
+        labelAxes(rect, "Day", QString::fromStdString(plot.axisLabel), font());
         QCPAxis* days = rect->axis(QCPAxis::atBottom);
         QCPAxis* values = rect->axis(QCPAxis::atLeft);
 
