@@ -94,10 +94,8 @@ MetSeries readCsvClimate(std::string_view text, std::string_view fileName, const
                 if (value != kMissingMark)
                     values[index(c.quantity)] = c.conversion(value);
             }
-        } catch (const ParseError& error) {
-            throw EFileError(error.what(), fileName, lines.lineNumber(), 0, error.text());
-        } catch (const std::runtime_error& error) {
-            throw EFileError(error.what(), fileName, lines.lineNumber(), 0, line);
+        } catch (const std::runtime_error&) {
+            rethrowNamingRow(fileName, lines.lineNumber(), line);
         }
     }
     return builder.finish();

@@ -1,6 +1,8 @@
 // Splitting the tables of other programs into lines and fields.
 #include "exchange/CsvLines.h"
 
+#include "files/FileError.h"
+
 #include <cctype>
 
 namespace kestrin {
@@ -86,6 +88,17 @@ int findColumn(const std::vector<std::string_view>& header, std::string_view nam
 bool isMissingField(std::string_view field, std::string_view missingMark)
 {
     return field.empty() || sameName(field, "na") || sameName(field, "nan") || (!missingMark.empty() && field == missingMark);
+}
+
+[[noreturn]] void rethrowNamingRow(std::string_view fileName, int lineNumber, std::string_view line)
+{
+    try {
+        throw;
+    } catch (const ParseError& error) {
+        throw EFileError(error.what(), fileName, lineNumber, 0, error.text());
+    } catch (const std::runtime_error& error) {
+        throw EFileError(error.what(), fileName, lineNumber, 0, line);
+    }
 }
 
 } // namespace kestrin

@@ -34,4 +34,8 @@ int findColumn(const std::vector<std::string_view>& header, std::string_view nam
 // A field that means "no value": empty, NA, NaN, or the given missing-value mark.
 bool isMissingField(std::string_view field, std::string_view missingMark = {});
 
+// Called in a catch block round the reading of one row: throws the error caught as one that
+// names the file and the line, with the field that did not parse or else the whole line.
+[[noreturn]] void rethrowNamingRow(std::string_view fileName, int lineNumber, std::string_view line);
+
 } // namespace kestrin

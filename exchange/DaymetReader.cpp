@@ -143,10 +143,8 @@ MetSeries readDaymet(std::string_view text, std::string_view fileName)
             }
             field = fields[static_cast<std::size_t>(dayl.index)];
             values[index(MetQuantity::Shortwave)] *= daylSeconds(parseNumber(field)) / 86400;
-        } catch (const ParseError& error) {
-            throw EFileError(error.what(), fileName, lines.lineNumber(), 0, error.text());
-        } catch (const std::runtime_error& error) {
-            throw EFileError(error.what(), fileName, lines.lineNumber(), 0, line);
+        } catch (const std::runtime_error&) {
+            rethrowNamingRow(fileName, lines.lineNumber(), line);
         }
     }
     return builder.finish();

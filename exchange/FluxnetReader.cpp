@@ -255,10 +255,8 @@ MetSeries readFluxnet(std::string_view text, std::string_view fileName, const Fl
                     ++c.filled;
                 }
             }
-        } catch (const ParseError& error) {
-            throw EFileError(error.what(), fileName, lines.lineNumber(), 0, error.text());
-        } catch (const std::runtime_error& error) {
-            throw EFileError(error.what(), fileName, lines.lineNumber(), 0, line);
+        } catch (const std::runtime_error&) {
+            rethrowNamingRow(fileName, lines.lineNumber(), line);
         }
     }
     try {

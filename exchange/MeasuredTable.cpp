@@ -199,10 +199,8 @@ MeasuredConversion readMeasuredTable(std::string_view text, std::string_view fil
                         add(c.state, c.conversion(parseNumber(field)), field);
                 }
             }
-        } catch (const ParseError& error) {
-            throw EFileError(error.what(), fileName, lines.lineNumber(), 0, error.text());
-        } catch (const std::runtime_error& error) {
-            throw EFileError(error.what(), fileName, lines.lineNumber(), 0, line);
+        } catch (const std::runtime_error&) {
+            rethrowNamingRow(fileName, lines.lineNumber(), line);
         }
     }
 
