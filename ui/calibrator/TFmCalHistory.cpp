@@ -7,6 +7,7 @@
 #include "ui/display/ChartFileCommands.h"
 #include "ui/shared/DialogService.h"
 #include "ui/shared/HandlerErrors.h"
+#include "ui/shared/MenuItems.h"
 #include "ui/shared/NumberText.h"
 
 #include <qcustomplot.h>
@@ -147,19 +148,13 @@ void TFmCalHistory::buildMenu()
 {
     auto* bar = new QMenuBar(this);
     layout()->setMenuBar(bar);
-    const auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
-        QAction* item = menu->addAction(caption);
-        item->setObjectName(name);
-        connect(item, &QAction::triggered, this, handler);
-        return item;
-    };
     QMenu* window = bar->addMenu("&Window");
-    add(window, "&Export History As CSV...", "MIExportHistory", [this] { MIExportHistoryClick(); });
+    addMenuItem(this, window, "&Export History As CSV...", "MIExportHistory", [this] { MIExportHistoryClick(); });
     window->addSeparator();
-    add(window, "&Close", "MIClose", [this] { close(); });
+    addMenuItem(this, window, "&Close", "MIClose", [this] { close(); });
     QMenu* chart = bar->addMenu("&Chart");
-    add(chart, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); });
-    add(chart, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
+    addMenuItem(this, chart, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); });
+    addMenuItem(this, chart, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
 }
 
 void TFmCalHistory::startRun(const CalibrationSet& set)

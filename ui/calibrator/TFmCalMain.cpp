@@ -22,6 +22,7 @@
 #include "ui/shared/ClickableLabel.h"
 #include "ui/shared/DialogService.h"
 #include "ui/shared/HandlerErrors.h"
+#include "ui/shared/MenuItems.h"
 #include "ui/shared/NumberText.h"
 #include "ui/shared/TFmAbout.h"
 #include "ui/shared/TFmProgress.h"
@@ -332,22 +333,16 @@ void TFmCalMain::showSummary(const QString& text)
 
 void TFmCalMain::buildMenus()
 {
-    const auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
-        QAction* item = menu->addAction(caption);
-        item->setObjectName(name);
-        connect(item, &QAction::triggered, this, handler);
-        return item;
-    };
     QMenu* file = menuBar()->addMenu("&File");
-    add(file, "&Open Calibration Set...", "MIOpenCalSet", &TFmCalMain::ChooseCalSetFile);
-    add(file, "&Save Calibration Set...", "MISaveCalSet", [this] { SaveCalSetFile(); });
+    addMenuItem(this, file, "&Open Calibration Set...", "MIOpenCalSet", &TFmCalMain::ChooseCalSetFile);
+    addMenuItem(this, file, "&Save Calibration Set...", "MISaveCalSet", [this] { SaveCalSetFile(); });
     file->addSeparator();
-    add(file, "&Exit", "MIExit", &TFmCalMain::btnCloseCalClick);
+    addMenuItem(this, file, "&Exit", "MIExit", &TFmCalMain::btnCloseCalClick);
 
     QMenu* loop = menuBar()->addMenu("&Loop");
     auto* loopKind = new QActionGroup(this);
-    mMINoLoop = add(loop, "&No Loop", "MINoLoop", &TFmCalMain::MINoLoopClick);
-    mMILoopCont = add(loop, "Loop &Continuously...", "MILoopCont", &TFmCalMain::MILoopContClick);
+    mMINoLoop = addMenuItem(this, loop, "&No Loop", "MINoLoop", &TFmCalMain::MINoLoopClick);
+    mMILoopCont = addMenuItem(this, loop, "Loop &Continuously...", "MILoopCont", &TFmCalMain::MILoopContClick);
     for (QAction* item : {mMINoLoop, mMILoopCont}) {
         item->setCheckable(true);
         loopKind->addAction(item);
@@ -356,13 +351,13 @@ void TFmCalMain::buildMenus()
 
     // Alt+C is the Close button's, Alt+A the About menu's and Alt+L the Loop menu's.
     QMenu* calibration = menuBar()->addMenu("Calibra&tion");
-    mMISimMeasured = add(calibration, "&Simulated and Measured...", "MISimMeasured", &TFmCalMain::MISimMeasuredClick);
-    mMISaveParamsAs = add(calibration, "Save &Parameters As...", "MISaveParamsAs", [this] { MISaveParamsAsClick(); });
+    mMISimMeasured = addMenuItem(this, calibration, "&Simulated and Measured...", "MISimMeasured", &TFmCalMain::MISimMeasuredClick);
+    mMISaveParamsAs = addMenuItem(this, calibration, "Save &Parameters As...", "MISaveParamsAs", [this] { MISaveParamsAsClick(); });
     // Saving needs the parameters a calibration reached.
     mMISaveParamsAs->setEnabled(false);
 
     QMenu* history = menuBar()->addMenu("&History");
-    add(history, "Calibration &History...", "MIHistory", &TFmCalMain::MIHistoryClick);
+    addMenuItem(this, history, "Calibration &History...", "MIHistory", &TFmCalMain::MIHistoryClick);
 
     QAction* about = menuBar()->addAction("&About");
     about->setObjectName("About1");

@@ -3,6 +3,7 @@
 
 #include "ui/calibrator/CalibratorChartAxes.h"
 #include "ui/display/ChartFileCommands.h"
+#include "ui/shared/MenuItems.h"
 
 #include <qcustomplot.h>
 
@@ -66,17 +67,11 @@ void TFmSimMeasured::buildMenu()
 {
     auto* bar = new QMenuBar(this);
     layout()->setMenuBar(bar);
-    const auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
-        QAction* item = menu->addAction(caption);
-        item->setObjectName(name);
-        connect(item, &QAction::triggered, this, handler);
-        return item;
-    };
     QMenu* window = bar->addMenu("&Window");
-    add(window, "&Close", "MIClose", [this] { close(); });
+    addMenuItem(this, window, "&Close", "MIClose", [this] { close(); });
     QMenu* chart = bar->addMenu("&Chart");
-    add(chart, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); });
-    add(chart, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
+    addMenuItem(this, chart, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); });
+    addMenuItem(this, chart, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
 }
 
 QString TFmSimMeasured::status() const

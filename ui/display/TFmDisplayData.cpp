@@ -16,6 +16,7 @@
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/DialogService.h"
 #include "ui/shared/HandlerErrors.h"
+#include "ui/shared/MenuItems.h"
 #include "ui/shared/OpenerCentring.h"
 
 #include <QButtonGroup>
@@ -176,36 +177,30 @@ void TFmDisplayData::buildMenu()
 {
     auto* bar = new QMenuBar(this);
     layout()->setMenuBar(bar);
-    const auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
-        QAction* item = menu->addAction(caption);
-        item->setObjectName(name);
-        connect(item, &QAction::triggered, this, handler);
-        return item;
-    };
     QMenu* window = bar->addMenu("&Window");
-    add(window, "&New File", "MINewFile", [this] { MINewFileClick(); });
-    add(window, "&Export Table As CSV...", "MIExportTable", [this] { MIExportTableClick(); });
+    addMenuItem(this, window, "&New File", "MINewFile", [this] { MINewFileClick(); });
+    addMenuItem(this, window, "&Export Table As CSV...", "MIExportTable", [this] { MIExportTableClick(); });
     window->addSeparator();
-    add(window, "&Close", "MIClose", [this] { BtnCloseDisplayClick(); });
+    addMenuItem(this, window, "&Close", "MIClose", [this] { BtnCloseDisplayClick(); });
 
     mChartMenu = bar->addMenu("&Chart");
     mChartMenu->setObjectName("MIChart");
     QMenu* xAxis = mChartMenu->addMenu("&X-axis");
-    add(xAxis, "&Define", "MIXDefine", [this] { ChooseSeries(true); });
-    add(xAxis, "&Scale", "MIXScale", [this] { ScaleClick(true); });
+    addMenuItem(this, xAxis, "&Define", "MIXDefine", [this] { ChooseSeries(true); });
+    addMenuItem(this, xAxis, "&Scale", "MIXScale", [this] { ScaleClick(true); });
     QMenu* yAxis = mChartMenu->addMenu("&Y-axis");
-    add(yAxis, "&Define", "MIYDefine", [this] { ChooseSeries(false); });
-    add(yAxis, "&Scale", "MIYScale", [this] { ScaleClick(false); });
-    add(mChartMenu, "&Update", "MIUpdate", [this] { BtnUpdateChartClick(); });
+    addMenuItem(this, yAxis, "&Define", "MIYDefine", [this] { ChooseSeries(false); });
+    addMenuItem(this, yAxis, "&Scale", "MIYScale", [this] { ScaleClick(false); });
+    addMenuItem(this, mChartMenu, "&Update", "MIUpdate", [this] { BtnUpdateChartClick(); });
     mChartMenu->addSeparator();
-    add(mChartMenu, "&Keep this run", "MIKeepRun", [this] { MIKeepRunClick(); });
-    add(mChartMenu, "C&lear kept runs", "MIClearKeptRuns", [this] { MIClearKeptRunsClick(); });
+    addMenuItem(this, mChartMenu, "&Keep this run", "MIKeepRun", [this] { MIKeepRunClick(); });
+    addMenuItem(this, mChartMenu, "C&lear kept runs", "MIClearKeptRuns", [this] { MIClearKeptRunsClick(); });
     mChartMenu->addSeparator();
-    add(mChartMenu, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); })->setShortcut(QKeySequence::Print);
-    add(mChartMenu, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
+    addMenuItem(this, mChartMenu, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); })->setShortcut(QKeySequence::Print);
+    addMenuItem(this, mChartMenu, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
 
     QMenu* help = bar->addMenu("&Help");
-    add(help, "&Help", "MIHelp", [this] { MIHelpClick(); })->setShortcut(QKeySequence(Qt::Key_F1));
+    addMenuItem(this, help, "&Help", "MIHelp", [this] { MIHelpClick(); })->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void TFmDisplayData::MIHelpClick()

@@ -9,6 +9,7 @@
 #include "ui/ensemble/IndicesChart.h"
 #include "ui/ensemble/MemberTableModel.h"
 #include "ui/shared/DialogService.h"
+#include "ui/shared/MenuItems.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -198,23 +199,17 @@ void TFmEnsemble::buildControls()
 
 void TFmEnsemble::buildMenus()
 {
-    const auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
-        QAction* item = menu->addAction(caption);
-        item->setObjectName(name);
-        connect(item, &QAction::triggered, this, handler);
-        return item;
-    };
     QMenu* window = menuBar()->addMenu("&Window");
-    add(window, "Export &Members As CSV...", "MIExportMembers", [this] { MIExportMembersClick(); });
-    add(window, "Export &Indices As CSV...", "MIExportIndices", [this] { MIExportIndicesClick(); });
-    add(window, "Export &Bands As CSV...", "MIExportBands", [this] { MIExportBandsClick(); });
+    addMenuItem(this, window, "Export &Members As CSV...", "MIExportMembers", [this] { MIExportMembersClick(); });
+    addMenuItem(this, window, "Export &Indices As CSV...", "MIExportIndices", [this] { MIExportIndicesClick(); });
+    addMenuItem(this, window, "Export &Bands As CSV...", "MIExportBands", [this] { MIExportBandsClick(); });
     window->addSeparator();
-    add(window, "&Refresh", "MIRefresh", [this] { refresh(); })->setShortcut(QKeySequence(Qt::Key_F5));
+    addMenuItem(this, window, "&Refresh", "MIRefresh", [this] { refresh(); })->setShortcut(QKeySequence(Qt::Key_F5));
     window->addSeparator();
-    add(window, "&Close", "MIClose", [this] { close(); });
+    addMenuItem(this, window, "&Close", "MIClose", [this] { close(); });
     QMenu* chart = menuBar()->addMenu("&Chart");
-    mMIPrintChart = add(chart, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); });
-    mMISaveChart = add(chart, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
+    mMIPrintChart = addMenuItem(this, chart, "&Print", "MIPrintChart", [this] { MIPrintChartClick(); });
+    mMISaveChart = addMenuItem(this, chart, "Save Chart &As...", "MISaveChartAs", [this] { MISaveChartAsClick(); });
 }
 
 // --- following the folder
