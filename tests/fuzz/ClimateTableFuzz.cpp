@@ -16,10 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::defineModelOnce();
     const std::string_view text = fuzz::asText(data, size);
-    try {
-        fuzz::requireWholeSeries(readCsvClimate(text, kName, {{"Tamax", "tx", "K"}, {"Tamin", "tn", ""}, {"Ppt", "p", "m"}, {"II", "r", "J m-2"}}));
-    } catch (const EFileError& error) {
-        fuzz::requireNamedFile(error, kName);
-    }
+    fuzz::requireSeriesOrNamedFile(kName, [&] {
+        return readCsvClimate(text, kName, {{"Tamax", "tx", "K"}, {"Tamin", "tn", ""}, {"Ppt", "p", "m"}, {"II", "r", "J m-2"}});
+    });
     return 0;
 }

@@ -16,10 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::defineModelOnce();
     const std::string_view text = fuzz::asText(data, size);
-    try {
-        fuzz::requireWholeSeries(readDaymet(text, kName));
-    } catch (const EFileError& error) {
-        fuzz::requireNamedFile(error, kName);
-    }
+    fuzz::requireSeriesOrNamedFile(kName, [&] { return readDaymet(text, kName); });
     return 0;
 }

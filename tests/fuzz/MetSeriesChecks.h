@@ -28,4 +28,15 @@ inline void requireNamedFile(const EFileError& error, std::string_view fileName)
     require(error.fileName() == fileName, "errors name the file");
 }
 
+// What `read` makes of the file `fileName`: a whole series, or an error that names the file.
+template <class Read>
+void requireSeriesOrNamedFile(std::string_view fileName, Read read)
+{
+    try {
+        requireWholeSeries(read());
+    } catch (const EFileError& error) {
+        requireNamedFile(error, fileName);
+    }
+}
+
 } // namespace kestrin::fuzz

@@ -19,11 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
-    try {
-        fuzz::requireWholeSeries(readNetcdfMet(name));
-    } catch (const EFileError& error) {
-        fuzz::requireNamedFile(error, name);
-    }
+    fuzz::requireSeriesOrNamedFile(name, [] { return readNetcdfMet(name); });
     std::remove(name.c_str());
     return 0;
 }
