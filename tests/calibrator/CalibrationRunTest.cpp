@@ -81,13 +81,7 @@ protected:
     void SetUp() override
     {
         test::defineModelOnce();
-        fs::copy_file(testing::sourcePath("examples/forest.par"), folder.path("site.par"));
-        // The first three years of the example climate.
-        std::ifstream century(testing::sourcePath("examples/forest.drr"));
-        std::ofstream drivers(folder.path("site.drr"), std::ios::binary);
-        std::string line;
-        for (int n = 0; n < 2 + 1100 && std::getline(century, line); ++n)
-            drivers << line << '\n';
+        testing::copyExampleSiteYears(folder.path("site.par"), folder.path("site.drr"));
         files = {folder.path("site.bch"), folder.path("site.dat"), folder.path("site.cal")};
     }
 

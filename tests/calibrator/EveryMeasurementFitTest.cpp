@@ -17,15 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace kestrin {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Two treatments of three years of the example site, t1 with yearly resets of the states its
 // batch line lists; t1 measures Cf and Cr several times a year, t2 Cf once a year.
@@ -34,13 +30,7 @@ protected:
     void SetUp() override
     {
         test::defineModelOnce();
-        fs::copy_file(testing::sourcePath("examples/forest.par"), folder.path("site.par"));
-        std::ifstream century(testing::sourcePath("examples/forest.drr"));
-        std::ofstream drivers(folder.path("site.drr"), std::ios::binary);
-        std::string line;
-        for (int n = 0; n < 2 + 1100 && std::getline(century, line); ++n)
-            drivers << line << '\n';
-        drivers.close();
+        testing::copyExampleSiteYears(folder.path("site.par"), folder.path("site.drr"));
         test::writeBytes(folder.path("site.bch"), "param,driver,output,start,stop,...\r\n"
                                                   "site.par,site.drr,site_t1.out,1,1095,1,1,T,F,0,T,365,F,0,0,F,30,0,F,F,Cf,Cr,1\r\n"
                                                   "site.par,site.drr,site_t2.out,1,730,1,1,T,F,0,F,0,F,0,0,F,1,0,F,F\r\n");

@@ -8,6 +8,7 @@
 #include "engine/ModelStartUp.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -86,6 +87,16 @@ void prepareExampleCentury(const std::string& outputFile)
     CurrentOptions.NormalRun = false;
     CurrentOptions.ResetStates = true;
     CurrentOptions.ResetStateTime = 365;
+}
+
+void copyExampleSiteYears(const std::string& parameterFile, const std::string& driverFile)
+{
+    std::filesystem::copy_file(sourcePath("examples/forest.par"), parameterFile);
+    std::ifstream century(sourcePath("examples/forest.drr"));
+    std::ofstream drivers(driverFile, std::ios::binary);
+    std::string line;
+    for (int n = 0; n < 2 + 1100 && std::getline(century, line); ++n)
+        drivers << line << '\n';
 }
 
 } // namespace kestrin::testing

@@ -20,4 +20,8 @@ void loadForestSite();
 // 365 days, output to `outputFile` with otherwise default options.
 void prepareExampleCentury(const std::string& outputFile);
 
+// The example site for its first three years: examples/forest.par copied to `parameterFile`,
+// and the heading lines and first 1,100 days of examples/forest.drr to `driverFile`.
+void copyExampleSiteYears(const std::string& parameterFile, const std::string& driverFile);
+
 } // namespace kestrin::testing
