@@ -53,6 +53,25 @@ struct MetSeries {
     const std::vector<double>& of(MetQuantity q) const { return values[index(q)]; }
 };
 
+// Keeps the days whose date `keep` accepts, with their values, in their order; `keep` is asked
+// once for each day, in order.
+template <class Keep>
+void keepDays(MetSeries& series, Keep keep)
+{
+    std::size_t kept = 0;
+    for (std::size_t d = 0; d < series.dayCount(); ++d) {
+        if (!keep(series.dates[d]))
+            continue;
+        series.dates[kept] = series.dates[d];
+        for (auto& values : series.values)
+            values[kept] = values[d];
+        ++kept;
+    }
+    series.dates.resize(kept);
+    for (auto& values : series.values)
+        values.resize(kept);
+}
+
 // Collects a reader's days in any order of arrival within the file's own order, and makes the
 // series: days missing between the first and last become NaN rows. Throws std::runtime_error
 // for a day that comes twice, before the one before it, or 2000 years after the first (the

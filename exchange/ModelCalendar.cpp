@@ -28,21 +28,13 @@ MetSeries toModelCalendar(MetSeries series, LeapPolicy policy, std::vector<Civil
 {
     if (series.noLeap)
         return series;
-    std::size_t kept = 0;
-    for (std::size_t d = 0; d < series.dates.size(); ++d) {
-        const CivilDate& date = series.dates[d];
+    keepDays(series, [&](const CivilDate& date) {
         if (isLeapYear(date.year) && date == droppedDay(date.year, policy)) {
             dropped.push_back(date);
-            continue;
+            return false;
         }
-        series.dates[kept] = date;
-        for (auto& values : series.values)
-            values[kept] = values[d];
-        ++kept;
-    }
-    series.dates.resize(kept);
-    for (auto& values : series.values)
-        values.resize(kept);
+        return true;
+    });
     series.noLeap = true;
     return series;
 }

@@ -127,19 +127,10 @@ void selectDays(MetSeries& series, const ConversionOptions& options, LeapPolicy 
     }
     if (to < from)
         refuse("--to comes before --from");
-    std::size_t kept = 0;
-    for (std::size_t d = 0; d < series.dayCount(); ++d) {
-        const long day = daysFromCivil(series.dates[d]);
-        if (day < from || day > to)
-            continue;
-        series.dates[kept] = series.dates[d];
-        for (auto& values : series.values)
-            values[kept] = values[d];
-        ++kept;
-    }
-    series.dates.resize(kept);
-    for (auto& values : series.values)
-        values.resize(kept);
+    keepDays(series, [from, to](const CivilDate& date) {
+        const long day = daysFromCivil(date);
+        return day >= from && day <= to;
+    });
 }
 
 std::string dayCount(std::size_t days)
