@@ -72,6 +72,12 @@ struct ScratchEnsemble {
 
     std::size_t members() const { return values.rows(); }
 
+    void storeEveryMember() const
+    {
+        for (std::size_t m = 1; m <= members(); ++m)
+            store(m);
+    }
+
     // The member's result: measures and series from its parameter values; failed members stop
     // after the first time.
     void store(std::size_t member, bool ok = true) const
@@ -156,6 +162,14 @@ private:
     std::unique_ptr<TFmEnsemble> openWindow(const ScratchEnsemble& ensemble)
     {
         return std::make_unique<TFmEnsemble>(QString::fromStdString(ensemble.path), mFixture->dialogs);
+    }
+
+    // The window the main window's Open Ensemble item opens when the folder chosen is `path`, or none.
+    TFmEnsemble* openFromMainWindow(const std::string& path)
+    {
+        mFixture->dialogs.fileNames = {QString::fromStdString(path)};
+        mFixture->windows->main().findChild<QAction*>("MIOpenEnsemble")->trigger();
+        return mFixture->windows->ensembles().lastOpened();
     }
 
 private slots:
@@ -296,8 +310,7 @@ private slots:
     void theSecondOrderIndicesAnalyseWritesAreNamedBelowTheChart()
     {
         const ScratchEnsemble ensemble(mFixture->path("s2"), EnsembleMethod::Sobol, true);
-        for (std::size_t m = 1; m <= ensemble.members(); ++m)
-            ensemble.store(m);
+        ensemble.storeEveryMember();
         EnsembleFolder folder(ensemble.path);
         folder.load();
         analyseEnsemble(folder);
@@ -333,8 +346,7 @@ private slots:
     void anUncertaintyEnsembleHasBandsAndRankCorrelations()
     {
         const ScratchEnsemble ensemble(mFixture->path("mc"), EnsembleMethod::MonteCarlo);
-        for (std::size_t m = 1; m <= ensemble.members(); ++m)
-            ensemble.store(m);
+        ensemble.storeEveryMember();
         EnsembleFolder folder(ensemble.path);
         folder.load();
         analyseEnsemble(folder);
@@ -415,14 +427,11 @@ private slots:
     void loadIntoOstrelPutsTheMembersValuesIntoTheModelAsAnEdit()
     {
         const ScratchEnsemble ensemble(mFixture->path("load"), EnsembleMethod::Morris);
-        for (std::size_t m = 1; m <= ensemble.members(); ++m)
-            ensemble.store(m);
+        ensemble.storeEveryMember();
         mFixture->nameExampleFiles();
         QVERIFY(!ParamsChanged);
-        mFixture->dialogs.fileNames = {QString::fromStdString(ensemble.path)};
-        mFixture->windows->main().findChild<QAction*>("MIOpenEnsemble")->trigger();
+        TFmEnsemble* window = openFromMainWindow(ensemble.path);
         QCOMPARE(mFixture->dialogs.dialogTitles.back(), QString("Open Ensemble"));
-        TFmEnsemble* window = mFixture->windows->ensembles().lastOpened();
         QVERIFY(window);
         QSignalSpy requested(window, &TFmEnsemble::loadIntoOstrelRequested);
         window->loadIntoOstrel(5);
@@ -463,13 +472,10 @@ private slots:
     void anOpenWindowTakesEachRunAsItsBaseRunLabelledByWhatItRan()
     {
         const ScratchEnsemble ensemble(mFixture->path("base"), EnsembleMethod::Morris);
-        for (std::size_t m = 1; m <= ensemble.members(); ++m)
-            ensemble.store(m);
+        ensemble.storeEveryMember();
         mFixture->nameExampleFiles();
         WindowsFixture::typeInto(mFixture->windows->main(), "MEStopTime", "3");
-        mFixture->dialogs.fileNames = {QString::fromStdString(ensemble.path)};
-        mFixture->windows->main().findChild<QAction*>("MIOpenEnsemble")->trigger();
-        TFmEnsemble* window = mFixture->windows->ensembles().lastOpened();
+        TFmEnsemble* window = openFromMainWindow(ensemble.path);
         QVERIFY(window);
         window->finishReadingSeries();
         const QCPGraph& base = *window->bandsChart().graphNamed("base");
@@ -491,14 +497,11 @@ private slots:
     void theMainWindowsLastRunIsDrawnOverTheBands()
     {
         const ScratchEnsemble ensemble(mFixture->path("base"), EnsembleMethod::Sobol);
-        for (std::size_t m = 1; m <= ensemble.members(); ++m)
-            ensemble.store(m);
+        ensemble.storeEveryMember();
         mFixture->nameExampleFiles();
         WindowsFixture::typeInto(mFixture->windows->main(), "MEStopTime", "30");
         QVERIFY(mFixture->windows->main().BtnRunClick());
-        mFixture->dialogs.fileNames = {QString::fromStdString(ensemble.path)};
-        mFixture->windows->main().findChild<QAction*>("MIOpenEnsemble")->trigger();
-        TFmEnsemble* window = mFixture->windows->ensembles().lastOpened();
+        TFmEnsemble* window = openFromMainWindow(ensemble.path);
         QVERIFY(window);
         window->finishReadingSeries();
         OutputCells output;
@@ -517,9 +520,7 @@ private slots:
 
     void aFolderWithoutAnEnsembleIsRefusedWithItsReason()
     {
-        mFixture->dialogs.fileNames = {QString::fromStdString(mFixture->path(""))};
-        mFixture->windows->main().findChild<QAction*>("MIOpenEnsemble")->trigger();
-        QVERIFY(!mFixture->windows->ensembles().lastOpened());
+        QVERIFY(!openFromMainWindow(mFixture->path("")));
         QCOMPARE(mFixture->dialogs.messages.size(), std::size_t(1));
         QVERIFY(mFixture->dialogs.messages[0].text.find("not an ensemble folder") != std::string::npos);
     }
