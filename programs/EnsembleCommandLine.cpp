@@ -155,6 +155,35 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
     return line;
 }
 
+bool isFitCreateLine(const std::vector<std::string>& arguments)
+{
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "--method" && arguments[i + 1] == "sce")
+            return true;
+    return false;
+}
+
+FitCreateLine parseFitCreateLine(const std::vector<std::string>& arguments)
+{
+    FitCreateLine line;
+    line.folder = takeFolder(arguments, "create");
+    FitSetup& setup = line.setup;
+    readArguments({arguments.begin() + 1, arguments.end()}, {},
+                  {{"--batch", [&](auto&, auto& v) { line.batchFile = v; }},
+                   {"--measured", [&](auto&, auto& v) { line.measuredFile = v; }},
+                   {"--ranges", [&](auto&, auto& v) { line.rangesFile = v; }},
+                   {"--method", [&](auto&, auto& v) { setup.method = v; }},
+                   {"--complexes", [&](auto& o, auto& v) { setup.complexes = parseCount(o, v, 10000); }},
+                   {"--max-evaluations", [&](auto& o, auto& v) { setup.maxEvaluations = parseCount(o, v); }},
+                   {"--seed", [&](auto& o, auto& v) { setup.seed = parseCount(o, v); }},
+                   {"--error", [&](auto&, auto& v) { setup.errors.push_back(v); }}});
+    if (line.batchFile.empty() || line.measuredFile.empty() || line.rangesFile.empty())
+        throw UsageError("A fit needs --batch FILE, --measured FILE and --ranges FILE.");
+    if (setup.complexes == 1)
+        throw UsageError("--complexes: SCE-UA shuffles at least 2 complexes.");
+    return line;
+}
+
 CommandLine runCommandLine(const std::vector<std::string>& runOptions, const std::string& paramFile,
                            const std::string& driverFile, const std::string& unusedOutput)
 {
@@ -259,7 +288,11 @@ std::string ensembleUsageText()
            "                   [--scramble] [--trajectories R] [--levels L] [--size N] [--seed S]\n"
            "                   [--resamples B] --measure SYMBOL@DAY | --measure SYMBOL:STAT@A-B ...\n"
            "                   [--series SYMBOL,SYMBOL,...]\n"
-           "  run DIR          run the members without a result yet: [--jobs N]\n"
+           "  create DIR       or make a fit's folder: --batch FILE --measured FILE --ranges FILE\n"
+           "                   --method sce [--complexes P] [--max-evaluations N] [--seed S]\n"
+           "                   [--error STATE=SD|STATE=PERCENT%]...\n"
+           "  run DIR          run the members without a result yet (a fit: its generations until\n"
+           "                   it ends): [--jobs N]\n"
            "                   [--members A-B,C,...] [--quiet]\n"
            "  status DIR       count the members done, failed and missing\n"
            "  slurm DIR        write (with --submit, submit) the Slurm job array and gather job:\n"

@@ -1,0 +1,75 @@
+// A fit's treatments, objective and evaluations.
+#include "ensemble/FitProblem.h"
+
+#include "calibrator/BatchFile.h"
+#include "files/FileError.h"
+#include "files/ParamFile.h"
+#include "model/ProgramSettings.h"
+
+#include <filesystem>
+
+namespace kestrin {
+
+namespace {
+
+// The parameter file the batch's last line names, in the batch's folder.
+std::string lastParamFile(const std::string& batchFile)
+{
+    struct BatchCloser {
+        ~BatchCloser() { CloseBatchFile(); }
+    } closer;
+    OpenBatchFile(batchFile);
+    std::string last, paramFile, driverFile, outputFile;
+    double start = 0, stop = 0;
+    statearray states = StateArray;
+    TRunOptions options = DefaultOptions;
+    while (ReadBatchLine(paramFile, driverFile, outputFile, start, stop, states, options))
+        last = paramFile;
+    if (last.empty())
+        throw EFileError("The batch file has no treatment line.", batchFile);
+    return inBatchFolder(std::filesystem::path(batchFile).parent_path().string(), last);
+}
+
+} // namespace
+
+FitProblem::FitProblem(const std::string& batchFile, const std::string& measuredFile,
+                       const std::vector<StateError>& errors)
+{
+    double residual = 0;
+    ReadParamFile(lastParamFile(batchFile), ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
+    mStartStates = StateArray;
+    mTreatments = std::make_unique<MeasuredTreatments>(batchFile, measuredFile, mStartStates);
+    mObjective = std::make_unique<WeightedSumOfSquares>(mTreatments->series(), errors);
+}
+
+MemberResult FitProblem::evaluate(const std::vector<int>& paramIndices, std::span<const double> values)
+{
+    FitEvaluation evaluation(*mTreatments, paramIndices);
+    SimulatedSeries simulated;
+    MemberResult result;
+    const double objective = evaluation.objective(*mObjective, values, simulated);
+    result.measures.reserve(measureCount());
+    result.measures.push_back(objective);
+    for (const std::vector<double>& series : simulated)
+        result.measures.insert(result.measures.end(), series.begin(), series.end());
+    result.measures.resize(measureCount(), std::nan(""));
+    if (!evaluation.failure().empty()) {
+        result.ok = false;
+        result.message = evaluation.failure();
+    }
+    return result;
+}
+
+SimulatedSeries FitProblem::simulatedOf(const std::vector<double>& measures) const
+{
+    SimulatedSeries simulated;
+    std::size_t next = 1;
+    for (const MeasuredSeries& series : mObjective->series()) {
+        simulated.emplace_back(measures.begin() + static_cast<std::ptrdiff_t>(next),
+                               measures.begin() + static_cast<std::ptrdiff_t>(next + series.values.size()));
+        next += series.values.size();
+    }
+    return simulated;
+}
+
+} // namespace kestrin
