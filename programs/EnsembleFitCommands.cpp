@@ -49,8 +49,11 @@ std::string valuesText(const FitFolder& folder, const std::vector<double>& value
     return text;
 }
 
-std::string indented(const std::string& lines)
+// Each line two blanks in, without a last empty one.
+std::string indented(std::string lines)
 {
+    while (!lines.empty() && lines.back() == '\n')
+        lines.pop_back();
     std::string text = "  ";
     for (const char c : lines)
         text += c == '\n' ? std::string("\n  ") : std::string(1, c);
