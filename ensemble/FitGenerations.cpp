@@ -45,6 +45,7 @@ FitGenerations::FitGenerations(const FitFolder& folder) : mFolder(folder)
         || mGeneration == 0)
         throw EFileError("Not a fit's search state: its first line names no generation", folder.searchFile(), 1, 0,
                          first);
+    mStoredGeneration = mGeneration;
     try {
         mSearch = searchFromState(folder.setup(), std::string_view(text).substr(end + 1));
     } catch (const StateTextError& failure) {
@@ -59,9 +60,10 @@ std::string FitGenerations::formatStored(std::size_t generation, const Generatio
     return std::string(kGenerationKey) + std::to_string(generation) + "\n" + search.state();
 }
 
-void FitGenerations::store() const
+void FitGenerations::store()
 {
     writeFileAtomically(mFolder.searchFile(), formatStored(mGeneration, *mSearch));
+    mStoredGeneration = mGeneration;
 }
 
 UnitDesign FitGenerations::designOf(const std::vector<std::vector<double>>& points) const
@@ -95,8 +97,6 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
 {
     FitRunOutcome outcome;
     const std::vector<int> indices = mFolder.paramIndices();
-    // Written as soon as the search starts, so that a stopped first generation goes on as it began.
-    store();
     while (!mSearch->ended()) {
         const auto design = std::make_shared<const UnitDesign>(designOf(mSearch->pending()));
         const std::string folder = mFolder.generationFolder(mGeneration);
@@ -104,9 +104,16 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
         std::filesystem::create_directories(folder, error);
         if (error)
             throw systemFileError("Cannot create folder", folder, error.value());
-        // The generation's points beside its records, for the history of the fit.
-        if (!std::filesystem::exists(pointsFile(mGeneration), error))
-            writeFileAtomically(pointsFile(mGeneration), EnsembleFolder::formatDesign(*design, mFolder.ranges()));
+        // The generation's points beside its records, for the history of the fit, and the state
+        // that asks for them, written while the workers run: until it is, a run that goes on
+        // tells the generation before again from its records, and is asked for the same points.
+        const bool pointsKept = std::filesystem::exists(pointsFile(mGeneration), error);
+        const auto keep = [&] {
+            if (!pointsKept)
+                writeFileAtomically(pointsFile(mGeneration), EnsembleFolder::formatDesign(*design, mFolder.ranges()));
+            if (mStoredGeneration != mGeneration)
+                store();
+        };
         std::unique_ptr<ResultStore> results = storeOf(mGeneration, problem.measureCount(), design);
         results->removeOwnLeftovers();
         results->refresh();
@@ -124,7 +131,7 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
                     appender.append(member, result);
                     return result.ok;
                 },
-                quiet);
+                quiet, keep);
             outcome.evaluated += workers.finished;
             if (workers.stopped || workers.workerLost || workers.finished < missing.size()) {
                 outcome.stopped = workers.stopped;
@@ -133,6 +140,8 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
                 return outcome;
             }
             results->refresh();
+        } else {
+            keep();
         }
         // The objectives as their records hold them, whichever process computed them.
         std::vector<double> values;
@@ -146,11 +155,12 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
         }
         mSearch->tell(values);
         ++mGeneration;
-        store();
         ++outcome.generations;
         if (told)
             told();
     }
+    if (mStoredGeneration != mGeneration)
+        store();
     return outcome;
 }
 

@@ -1,7 +1,7 @@
 // A fit as an ensemble whose next members depend on the last: generation after generation, the
 // search's pending points become members, their results are stored as records in the
 // generation's folder, their objectives are told to the search, and the search's state is
-// written beside search.txt and renamed over it. A run that is killed or stopped goes on from the
+// written beside search.txt and renamed over it while the next generation runs. A run that is killed or stopped goes on from the
 // generation it was in, doing only its members without a result, so the same set-up and seed
 // give the same files however many workers ran them and however often they were interrupted.
 #pragma once
@@ -70,11 +70,12 @@ private:
     std::string fingerprintOf(std::size_t generation) const;
     std::unique_ptr<ResultStore> storeOf(std::size_t generation, std::size_t measures,
                                          std::shared_ptr<const UnitDesign> design) const;
-    void store() const;
+    void store();
     std::string pointsFile(std::size_t generation) const;
 
     const FitFolder& mFolder;
     std::size_t mGeneration = 1;
+    std::size_t mStoredGeneration = 0; // the generation search.txt holds, 0 before it is written
     std::unique_ptr<GenerationalSearch> mSearch;
 };
 
