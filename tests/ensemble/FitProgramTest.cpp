@@ -181,5 +181,27 @@ TEST_F(FitProgramTest, TheSameFilesWhateverTheWorkersOrAKillAndBestParOpensInOst
     EXPECT_NE(mErrors.find("measured.dat"), std::string::npos) << mErrors;
 }
 
+// The example's fit as its readme runs it, with fewer evaluations than it lets SCE-UA take.
+TEST_F(FitProgramTest, TheExampleFitFindsTheSitesParametersWithinATenthOfAPercent)
+{
+    const std::string example = testing::sourcePath("examples/calibration") + "/";
+    ASSERT_EQ(ensemble("create " + path("fit") + " --batch " + example + "calibration.bch --measured " + example
+                       + "measured.dat --ranges " + example + "fit-ranges.txt --method sce --max-evaluations 300"),
+              0)
+        << mErrors;
+    ASSERT_EQ(ensemble("run " + path("fit") + " --jobs 4 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("analyse " + path("fit")), 0) << mErrors;
+    std::istringstream fit(read(path("fit/fit.csv")));
+    std::string line;
+    std::getline(fit, line);
+    for (const auto& [symbol, truth] : {std::pair{"gf", 40000.0}, std::pair{"gr", 10000.0}}) {
+        ASSERT_TRUE(std::getline(fit, line));
+        double value = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), (std::string(symbol) + ",%lf").c_str(), &value), 1) << line;
+        EXPECT_NEAR(value, truth, truth * 0.001) << symbol;
+    }
+    EXPECT_NE(mOutput.find("all        Cf     6"), std::string::npos) << mOutput;
+}
+
 } // namespace
 } // namespace kestrin
