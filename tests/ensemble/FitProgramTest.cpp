@@ -175,10 +175,15 @@ TEST_F(FitProgramTest, TheSameFilesWhateverTheWorkersOrAKillAndBestParOpensInOst
     EXPECT_EQ(std::system(run.c_str()), 0);
     EXPECT_TRUE(fs::file_size(path("best.out")) > 0);
 
-    // A changed input would mix two fits in one: refused, naming the file.
+    // A changed input or set-up would mix two fits in one: refused, naming the file.
     std::ofstream(path("three/measured.dat"), std::ios::app) << "\n";
     EXPECT_EQ(ensemble("run " + path("three") + " --quiet"), 2);
     EXPECT_NE(mErrors.find("measured.dat"), std::string::npos) << mErrors;
+    std::string setup = read(path("killed/fit.txt"));
+    setup.replace(setup.find("max-evaluations 60"), 18, "max-evaluations 90");
+    std::ofstream(path("killed/fit.txt")) << setup;
+    EXPECT_EQ(ensemble("status " + path("killed")), 2);
+    EXPECT_NE(mErrors.find("changed after it was made"), std::string::npos) << mErrors;
 }
 
 // The example's fit as its readme runs it, with fewer evaluations than it lets SCE-UA take.
