@@ -1,8 +1,9 @@
 // A fit run as an ensemble's generations (a worker forked per generation, each evaluation stored
 // as a record, the optimiser's state written after every generation), in evaluations a second,
-// beside the same two treatments run bare in fitting_bench's BM_BareTreatmentRuns: a fit's
-// evaluations must keep at least 90 % of the bare runs' pace per core.
+// beside the same runs bare, in this process and on as many workers: a fit's evaluations must
+// keep at least 90 % of the bare runs' pace per core.
 #include "engine/ModelStartUp.h"
+#include "ensemble/EnsembleWorkers.h"
 #include "ensemble/FitFolder.h"
 #include "ensemble/FitGenerations.h"
 #include "ensemble/FitProblem.h"
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
+#include <vector>
 #include <unistd.h>
 
 namespace kestrin {
@@ -84,6 +87,29 @@ void BM_BareEvaluations(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_BareEvaluations)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class UncountedEvaluations final : public WorkerObserver {
+public:
+    void memberFinished(bool) override {}
+};
+
+// 100 bare runs on state.range(0) workers forked once, each running its share in turn: the pace
+// per core that as many cores busy at once allow, beside the fit's on as many workers.
+void BM_BareEvaluationsOnWorkers(benchmark::State& state)
+{
+    ExampleFit fit(4);
+    std::vector<std::size_t> runs(100);
+    std::iota(runs.begin(), runs.end(), 1);
+    UncountedEvaluations observer;
+    fit.problem->treatments().simulate(); // as the fit's workers, forked after a first run
+    for (auto _ : state)
+        runOnWorkers(runs, static_cast<int>(state.range(0)), [&](std::size_t) {
+            benchmark::DoNotOptimize(fit.problem->treatments().simulate());
+            return true;
+        }, observer);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * runs.size()));
+}
+BENCHMARK(BM_BareEvaluationsOnWorkers)->Arg(4)->ArgName("jobs")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace kestrin

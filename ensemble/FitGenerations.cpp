@@ -97,6 +97,11 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
 {
     FitRunOutcome outcome;
     const std::vector<int> indices = mFolder.paramIndices();
+    // One run here first, its result unused, so that the memory a run takes is this process's
+    // before the workers are forked from it: otherwise each worker's first run pays for it again,
+    // a fifth of a run, in every generation.
+    if (!mSearch->ended())
+        problem.evaluate(indices, mSearch->pending().front());
     while (!mSearch->ended()) {
         const auto design = std::make_shared<const UnitDesign>(designOf(mSearch->pending()));
         const std::string folder = mFolder.generationFolder(mGeneration);
