@@ -10,6 +10,7 @@
 #include "files/FileError.h"
 #include "files/FileText.h"
 #include "fitting/MeasurementError.h"
+#include "model/stypes.h"
 
 #include <cerrno>
 #include <cmath>
@@ -148,6 +149,17 @@ CreatedFit createFitFolder(const FitRequest& request)
         errors.push_back(parseStateError(error));
     CreatedFit created;
     {
+        const paramarray keptParams = ParamArray;
+        const statearray keptStates = StateArray;
+        struct Restore {
+            const paramarray& params;
+            const statearray& states;
+            ~Restore()
+            {
+                ParamArray = params;
+                StateArray = states;
+            }
+        } restore{keptParams, keptStates};
         const FitProblem problem(request.batchFile, request.measuredFile, errors);
         created.objective = problem.objective().definition();
         created.measurements = problem.objective().measurementCount();

@@ -123,7 +123,7 @@ TEST_F(FitProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
 
 TEST_F(FitProgramTest, TheSameFilesWhateverTheWorkersOrAKillAndBestParOpensInOstrelCli)
 {
-    for (const char* folder : {"one", "three", "killed"})
+    for (const char* folder : {"one", "three", "killed", "stopped"})
         ASSERT_EQ(ensemble(createArguments(folder, "--error Cr=2%")), 0) << mErrors;
     // Every measurement counts, two of one segment too; the objective's definition is shown.
     EXPECT_NE(mOutput.find("to 7 measurements"), std::string::npos) << mOutput;
@@ -140,19 +140,28 @@ TEST_F(FitProgramTest, TheSameFilesWhateverTheWorkersOrAKillAndBestParOpensInOst
     ASSERT_EQ(ensemble("status " + killed), 0);
     EXPECT_NE(mOutput.find("Not ended"), std::string::npos) << mOutput;
     ASSERT_EQ(ensemble("run " + killed + " --jobs 2 --quiet"), 0) << mErrors;
+    // Stopped by SIGTERM: after the evaluations in progress, with its status.
+    const std::string stopped = path("stopped");
+    const std::string stop = "(" + std::string(OSTREL_ENSEMBLE) + " run " + stopped + " --jobs 3 --quiet 2>/dev/null & pid=$!;"
+                             + " while [ ! -d " + stopped + "/generations/000003 ]; do sleep 0.01; done;"
+                             + " kill -TERM $pid; wait $pid; echo $? > " + path("stop-status") + ")";
+    ASSERT_EQ(std::system(stop.c_str()), 0);
+    EXPECT_EQ(read(path("stop-status")), "143\n");
+    ASSERT_EQ(ensemble("run " + stopped + " --jobs 1 --quiet"), 0) << mErrors;
 
     ASSERT_EQ(ensemble("status " + path("one")), 0);
     EXPECT_NE(mOutput.find("Ended: the evaluations allowed (--max-evaluations) are spent."), std::string::npos)
         << mOutput;
     EXPECT_NE(mOutput.find("Best objective so far: "), std::string::npos) << mOutput;
     EXPECT_NE(mOutput.find("SD of Cf: the standard deviation"), std::string::npos) << mOutput;
-    for (const char* folder : {"one", "three", "killed"}) {
+    for (const char* folder : {"one", "three", "killed", "stopped"}) {
         ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
         EXPECT_NE(mOutput.find("all        Cf     4"), std::string::npos) << mOutput;
     }
     const std::string expected = fitFiles("one");
     EXPECT_EQ(fitFiles("three"), expected);
     EXPECT_EQ(fitFiles("killed"), expected);
+    EXPECT_EQ(fitFiles("stopped"), expected);
 
     // Every evaluation inside the bounds, and as many as allowed.
     std::istringstream evaluations(read(path("one/evaluations.csv")));
