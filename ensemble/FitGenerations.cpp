@@ -11,8 +11,8 @@
 #include "files/FileText.h"
 #include "fitting/StateText.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <filesystem>
 
 namespace kestrin {

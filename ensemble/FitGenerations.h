@@ -8,13 +8,11 @@
 
 #include "ensemble/FitFolder.h"
 #include "ensemble/GenerationalSearch.h"
-#include "ensemble/ResultRecord.h"
 #include "ensemble/UnitDesign.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
