@@ -128,6 +128,15 @@ int printFitStatus(const std::string& path)
     else
         std::cout << "Best objective so far: " << shortestText(search.bestValue()) << " at "
                   << valuesText(folder, search.best()) << '\n';
+    // The failed evaluations, each counting as the worst, with the model's first message.
+    const FitProblem problem(folder.batchFile(), folder.measuredFile(), errorsOf(folder.setup()));
+    std::size_t failed = 0;
+    std::string firstFailure;
+    for (const FitEvaluationRecord& evaluation : generations.history(problem.measureCount()))
+        if (!evaluation.ok && failed++ == 0)
+            firstFailure = evaluation.message;
+    if (failed > 0)
+        std::cout << failed << " evaluations failed (each counted as the worst), the first: " << firstFailure << '\n';
     if (search.ended())
         std::cout << "Ended: " << search.ending() << ".\n";
     else

@@ -195,6 +195,26 @@ TEST_F(FitProgramTest, TheSameFilesWhateverTheWorkersOrAKillAndBestParOpensInOst
     EXPECT_NE(mErrors.find("changed after it was made"), std::string::npos) << mErrors;
 }
 
+// Where the model fails (a large negative foliage growth rate), the evaluation is the worst,
+// said in status and evaluations.csv, and never the best.
+TEST_F(FitProgramTest, AFailedEvaluationCountsAsTheWorstAndIsSaid)
+{
+    write("ranges.txt", "gf -1000000 80000\ngr 5000 20000\n");
+    ASSERT_EQ(ensemble(createArguments("fit") + "--max-evaluations 24"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("fit") + " --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("status " + path("fit")), 0) << mErrors;
+    EXPECT_NE(mOutput.find("evaluations failed (each counted as the worst), the first: "), std::string::npos) << mOutput;
+    ASSERT_EQ(ensemble("analyse " + path("fit")), 0) << mErrors;
+    const std::string evaluations = read(path("fit/evaluations.csv"));
+    EXPECT_NE(evaluations.find(",nan,failed\n"), std::string::npos) << evaluations;
+    double best = 0;
+    ASSERT_EQ(std::sscanf(read(path("fit/fit.csv")).c_str(), "parameter,value,lower,upper,from_lower_percent,"
+                                                             "from_upper_percent\ngf,%lf",
+                          &best),
+              1);
+    EXPECT_GT(best, 0);
+}
+
 // The example's fit as its readme runs it, with fewer evaluations than it lets SCE-UA take.
 TEST_F(FitProgramTest, TheExampleFitFindsTheSitesParametersWithinATenthOfAPercent)
 {
