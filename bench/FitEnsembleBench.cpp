@@ -63,7 +63,7 @@ void BM_FitEvaluations(benchmark::State& state)
         state.PauseTiming();
         fs::remove_all(fs::path(folder.path()) / "generations");
         fs::remove(folder.searchFile());
-        FitGenerations generations(folder);
+        FitGenerations generations(folder, folder.factors({}));
         state.ResumeTiming();
         generations.run(problem, jobs, {});
         evaluations += generations.search().evaluations();

@@ -56,4 +56,14 @@ double FitEvaluation::logLikelihood(const GaussianLikelihood& likelihood, std::s
     return likelihood.logLikelihood(simulated, values.subspan(mParamIndices.size()));
 }
 
+double FitEvaluation::logLikelihood(const GaussianLikelihood& likelihood, std::span<const double> values,
+                                    SimulatedSeries& simulated)
+{
+    if (simulate(values, simulated))
+        return likelihood.logLikelihood(simulated, values.subspan(mParamIndices.size()));
+    for (std::vector<double>& series : simulated)
+        std::fill(series.begin(), series.end(), std::nan(""));
+    return std::nan("");
+}
+
 } // namespace kestrin

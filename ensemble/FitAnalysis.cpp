@@ -1,7 +1,6 @@
 // Writing what a fit found.
 #include "ensemble/FitAnalysis.h"
 
-#include "calibrator/FitEvaluation.h"
 #include "ensemble/FitProblem.h"
 #include "ensemble/MemberResult.h"
 #include "files/AtomicFile.h"
@@ -29,13 +28,13 @@ std::string fitCsv(const std::vector<ParameterRange>& ranges, std::span<const do
     return text;
 }
 
-std::string evaluationsCsv(const std::vector<ParameterRange>& ranges,
+std::string evaluationsCsv(const std::vector<FactorPrior>& factors, const std::string& valueName,
                            const std::vector<FitEvaluationRecord>& evaluations)
 {
     std::string text = "generation,member";
-    for (const ParameterRange& range : ranges)
-        text.append(",").append(range.symbol);
-    text += ",objective,status\n";
+    for (const FactorPrior& factor : factors)
+        text.append(",").append(factor.name);
+    text.append(",").append(valueName).append(",status\n");
     for (const FitEvaluationRecord& evaluation : evaluations) {
         text.append(std::to_string(evaluation.generation)).append(",").append(std::to_string(evaluation.member));
         for (const double value : evaluation.values)
@@ -55,23 +54,37 @@ FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGe
         writeFileAtomically(folder.file(name), text);
         analysis.written.push_back(name);
     };
-    write("fit.csv", fitCsv(folder.ranges(), search.best()));
-    write("evaluations.csv", evaluationsCsv(folder.ranges(), generations.history(problem.measureCount())));
+    const auto* dream = dynamic_cast<const DreamSearch*>(&search);
+    write("evaluations.csv", evaluationsCsv(generations.factors(), dream ? "log_likelihood" : "objective",
+                                            generations.history(problem.measureCount())));
+    // The values the statistics and the parameter file are made of: the parameters', then the
+    // fitted errors'.
+    std::vector<double> values = search.best();
+    if (dream) {
+        write("chains.csv", chainsCsv(dream->sampler()));
+        analysis.posterior = posteriorSummary(dream->sampler(), halfOfTheChains(dream->sampler()));
+        analysis.convergence = convergenceText(analysis.posterior);
+        write("posterior-summary.csv", posteriorSummaryCsv(analysis.posterior));
+        for (std::size_t i = 0; i < values.size() && i < analysis.posterior.size(); ++i)
+            values[i] = analysis.posterior[i].q50;
+    } else {
+        write("fit.csv", fitCsv(folder.ranges(), values));
+    }
 
     const std::vector<int> indices = folder.paramIndices();
-    FitEvaluation evaluation(problem.treatments(), indices);
-    SimulatedSeries simulated;
-    evaluation.objective(problem.objective(), search.best(), simulated);
-    if (!evaluation.failure().empty())
-        throw std::runtime_error("The run at the best values failed: " + evaluation.failure());
-    analysis.statistics = fitStatisticsTable(problem.objective().series(), simulated);
+    const MemberResult result = problem.evaluate(indices, values);
+    if (!result.ok)
+        throw std::runtime_error("The run at the " + std::string(dream ? "posterior medians" : "best values")
+                                 + " failed: " + result.message);
+    analysis.statistics = fitStatisticsTable(problem.series(), problem.simulatedOf(result.measures));
     write("fit-statistics.csv", fitStatisticsCsv(analysis.statistics));
 
     for (std::size_t i = 0; i < indices.size(); ++i)
-        ParamArray[indices[i]].value = search.best()[i];
-    WriteParamFile(folder.file("best.par"), ModelDef.numparam, ParamArray, search.bestValue(), problem.startStates(),
-                   ModelDef.numstate);
-    analysis.written.push_back("best.par");
+        ParamArray[indices[i]].value = values[i];
+    const std::string parFile = dream ? "posterior.par" : "best.par";
+    WriteParamFile(folder.file(parFile), ModelDef.numparam, ParamArray, dream ? 0.0 : search.bestValue(),
+                   problem.startStates(), ModelDef.numstate);
+    analysis.written.push_back(parFile);
     return analysis;
 }
 

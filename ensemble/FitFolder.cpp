@@ -129,12 +129,31 @@ std::vector<int> FitFolder::paramIndices() const
     return indices;
 }
 
+std::vector<FactorPrior> FitFolder::factors(const std::vector<FactorPrior>& errorFactors) const
+{
+    std::vector<FactorPrior> factors;
+    for (const ParameterRange& range : mRanges) {
+        PriorShape shape = PriorShape::Uniform;
+        switch (range.distribution) {
+        case Distribution::Uniform: shape = PriorShape::Uniform; break;
+        case Distribution::LogUniform: shape = PriorShape::LogUniform; break;
+        case Distribution::Normal: shape = PriorShape::Normal; break;
+        case Distribution::LogNormal: shape = PriorShape::LogNormal; break;
+        case Distribution::Triangular: shape = PriorShape::Triangular; break;
+        }
+        factors.push_back({range.symbol, shape, range.first, range.second});
+    }
+    factors.insert(factors.end(), errorFactors.begin(), errorFactors.end());
+    return factors;
+}
+
 CreatedFit createFitFolder(const FitRequest& request)
 {
     // Everything read and checked first.
     const std::vector<ParameterRange> ranges = readRangesFile(request.rangesFile);
+    const bool sampler = request.setup.method == "dream";
     for (const ParameterRange& range : ranges)
-        if (!isBounded(range.distribution))
+        if (!sampler && !isBounded(range.distribution))
             throw EFileError("A fit searches between two bounds: the range of " + range.symbol + " ("
                                  + std::string(distributionKeyword(range.distribution)) + ") has none.",
                              request.rangesFile);
@@ -160,9 +179,10 @@ CreatedFit createFitFolder(const FitRequest& request)
                 StateArray = states;
             }
         } restore{keptParams, keptStates};
-        const FitProblem problem(request.batchFile, request.measuredFile, errors);
-        created.objective = problem.objective().definition();
-        created.measurements = problem.objective().measurementCount();
+        const FitProblem problem(request.batchFile, request.measuredFile, errors, sampler);
+        created.objective = problem.definition();
+        created.measurements = problem.measurementCount();
+        created.factors = ranges.size() + problem.errorFactorPriors().size();
     }
     if (created.measurements == 0)
         throw EFileError("No measurement of this file lies in a treatment of the batch file: a fit would compare "

@@ -5,6 +5,7 @@
 
 #include "ensemble/FitSetup.h"
 #include "ensemble/ParameterRange.h"
+#include "fitting/FactorPrior.h"
 
 #include <cstddef>
 #include <string>
@@ -39,6 +40,8 @@ public:
     std::vector<double> lowerBounds() const;
     std::vector<double> upperBounds() const;
     std::vector<int> paramIndices() const;
+    // The fitted factors: each range as a prior, then `errorFactors` (fitted errors).
+    std::vector<FactorPrior> factors(const std::vector<FactorPrior>& errorFactors) const;
     // The checksum of the set-up that every generation's fingerprint starts with.
     const std::string& setupChecksum() const { return mSetupChecksum; }
 
@@ -60,11 +63,12 @@ struct FitRequest {
 struct CreatedFit {
     std::size_t parameters = 0;
     std::size_t measurements = 0;
-    std::string objective; // its definition
+    std::size_t factors = 0; // the parameters and the fitted errors
+    std::string objective;   // its definition
 };
 
 // Refuses, before writing anything, a batch, measured-data or ranges file that does not read,
-// a range without two finite bounds, an error that names no measured state, and a folder that
+// a range without two finite bounds (for an optimiser), an error that names no measured state, and a folder that
 // is not empty; then makes the folder beside its place and renames it in: the batch file with
 // the parameter and driver files its lines name copied in and named by their copies, the
 // measured data, the ranges and, last, fit.txt. The model must be started; its globals are as

@@ -28,11 +28,12 @@ public:
 
 } // namespace
 
-FitGenerations::FitGenerations(const FitFolder& folder) : mFolder(folder)
+FitGenerations::FitGenerations(const FitFolder& folder, std::vector<FactorPrior> factors)
+    : mFolder(folder), mFactors(std::move(factors))
 {
     std::error_code error;
     if (!std::filesystem::exists(folder.searchFile(), error)) {
-        mSearch = startSearch(folder.setup(), folder.lowerBounds(), folder.upperBounds());
+        mSearch = startSearch(folder.setup(), mFactors);
         return;
     }
     const std::string text = readFileText(folder.searchFile());
@@ -69,7 +70,7 @@ void FitGenerations::store()
 UnitDesign FitGenerations::designOf(const std::vector<std::vector<double>>& points) const
 {
     UnitDesign design;
-    design.columns = mFolder.ranges().size();
+    design.columns = mFactors.size();
     for (const std::vector<double>& point : points)
         design.values.insert(design.values.end(), point.begin(), point.end());
     return design;
@@ -115,7 +116,7 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
         const bool pointsKept = std::filesystem::exists(pointsFile(mGeneration), error);
         const auto keep = [&] {
             if (!pointsKept)
-                writeFileAtomically(pointsFile(mGeneration), EnsembleFolder::formatDesign(*design, mFolder.ranges()));
+                writeFileAtomically(pointsFile(mGeneration), EnsembleFolder::formatDesign(*design, columnNames()));
             if (mStoredGeneration != mGeneration)
                 store();
         };
@@ -175,7 +176,7 @@ std::vector<FitEvaluationRecord> FitGenerations::history(std::size_t measures) c
     for (std::size_t generation = 1; generation < mGeneration; ++generation) {
         const std::string points = pointsFile(generation);
         const auto design = std::make_shared<const UnitDesign>(
-            EnsembleFolder::parseDesign(readFileText(points), points, mFolder.ranges().size()));
+            EnsembleFolder::parseDesign(readFileText(points), points, mFactors.size()));
         std::unique_ptr<ResultStore> results = storeOf(generation, measures, design);
         results->refresh();
         for (std::size_t member = 1; member <= design->rows(); ++member) {
@@ -189,6 +190,15 @@ std::vector<FitEvaluationRecord> FitGenerations::history(std::size_t measures) c
         }
     }
     return evaluations;
+}
+
+// The factors as the columns of a design file name them.
+std::vector<ParameterRange> FitGenerations::columnNames() const
+{
+    std::vector<ParameterRange> columns(mFactors.size());
+    for (std::size_t i = 0; i < mFactors.size(); ++i)
+        columns[i].symbol = mFactors[i].name;
+    return columns;
 }
 
 std::string FitGenerations::pointsFile(std::size_t generation) const

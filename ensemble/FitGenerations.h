@@ -8,6 +8,7 @@
 
 #include "ensemble/FitFolder.h"
 #include "ensemble/GenerationalSearch.h"
+#include "ensemble/ParameterRange.h"
 #include "ensemble/UnitDesign.h"
 
 #include <cstddef>
@@ -41,14 +42,16 @@ struct FitRunOutcome {
 
 class FitGenerations {
 public:
-    // The folder, loaded, must outlive this. Reads search.txt, or starts the search when there is
-    // none. Throws EFileError for a state that does not read.
-    explicit FitGenerations(const FitFolder& folder);
+    // The folder, loaded, must outlive this; `factors` are the folder's (FitFolder::factors).
+    // Reads search.txt, or starts the search when there is none. Throws EFileError for a state
+    // that does not read.
+    FitGenerations(const FitFolder& folder, std::vector<FactorPrior> factors);
     ~FitGenerations();
 
     // The generation pending (from 1); the generations told are those before it.
     std::size_t generation() const { return mGeneration; }
     const GenerationalSearch& search() const { return *mSearch; }
+    const std::vector<FactorPrior>& factors() const { return mFactors; }
 
     // Runs generations on `jobs` workers until the search ends or the run is stopped;
     // `problem` evaluates the members in the workers. `told` hears of each generation told.
@@ -70,8 +73,10 @@ private:
                                          std::shared_ptr<const UnitDesign> design) const;
     void store();
     std::string pointsFile(std::size_t generation) const;
+    std::vector<ParameterRange> columnNames() const;
 
     const FitFolder& mFolder;
+    std::vector<FactorPrior> mFactors;
     std::size_t mGeneration = 1;
     std::size_t mStoredGeneration = 0; // the generation search.txt holds, 0 before it is written
     std::unique_ptr<GenerationalSearch> mSearch;

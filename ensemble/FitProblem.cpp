@@ -33,13 +33,34 @@ std::string lastParamFile(const std::string& batchFile)
 } // namespace
 
 FitProblem::FitProblem(const std::string& batchFile, const std::string& measuredFile,
-                       const std::vector<StateError>& errors)
+                       const std::vector<StateError>& errors, bool likelihood)
 {
     double residual = 0;
     ReadParamFile(lastParamFile(batchFile), ModelDef.numparam, ParamArray, residual, StateArray, ModelDef.numstate);
     mStartStates = StateArray;
     mTreatments = std::make_unique<MeasuredTreatments>(batchFile, measuredFile, mStartStates);
-    mObjective = std::make_unique<WeightedSumOfSquares>(mTreatments->series(), errors);
+    if (likelihood) {
+        mLikelihood = std::make_unique<GaussianLikelihood>(mTreatments->series(), errors);
+        mMeasurementCount = mLikelihood->measurementCount();
+    } else {
+        mObjective = std::make_unique<WeightedSumOfSquares>(mTreatments->series(), errors);
+        mMeasurementCount = mObjective->measurementCount();
+    }
+}
+
+const std::vector<MeasuredSeries>& FitProblem::series() const
+{
+    return mLikelihood ? mLikelihood->series() : mObjective->series();
+}
+
+std::string FitProblem::definition() const
+{
+    return mLikelihood ? mLikelihood->definition() : mObjective->definition();
+}
+
+std::vector<FactorPrior> FitProblem::errorFactorPriors() const
+{
+    return mLikelihood ? mLikelihood->errorFactorPriors() : std::vector<FactorPrior>{};
 }
 
 MemberResult FitProblem::evaluate(const std::vector<int>& paramIndices, std::span<const double> values)
@@ -47,7 +68,8 @@ MemberResult FitProblem::evaluate(const std::vector<int>& paramIndices, std::spa
     FitEvaluation evaluation(*mTreatments, paramIndices);
     SimulatedSeries simulated;
     MemberResult result;
-    const double objective = evaluation.objective(*mObjective, values, simulated);
+    const double objective = mLikelihood ? evaluation.logLikelihood(*mLikelihood, values, simulated)
+                                         : evaluation.objective(*mObjective, values, simulated);
     result.measures.reserve(measureCount());
     result.measures.push_back(objective);
     for (const std::vector<double>& series : simulated)
@@ -64,10 +86,10 @@ SimulatedSeries FitProblem::simulatedOf(const std::vector<double>& measures) con
 {
     SimulatedSeries simulated;
     std::size_t next = 1;
-    for (const MeasuredSeries& series : mObjective->series()) {
+    for (const MeasuredSeries& measured : series()) {
         simulated.emplace_back(measures.begin() + static_cast<std::ptrdiff_t>(next),
-                               measures.begin() + static_cast<std::ptrdiff_t>(next + series.values.size()));
-        next += series.values.size();
+                               measures.begin() + static_cast<std::ptrdiff_t>(next + measured.values.size()));
+        next += measured.values.size();
     }
     return simulated;
 }

@@ -34,8 +34,16 @@ std::string formatFitSetup(const FitSetup& setup)
     text += "# The set-up of a fit made by ostrel-ensemble create; run, status and analyse read it.\n";
     add("method", setup.method);
     add("seed", std::to_string(setup.seed));
-    add("complexes", std::to_string(setup.complexes));
-    add("max-evaluations", std::to_string(setup.maxEvaluations));
+    if (setup.method == "dream") {
+        add("chains", std::to_string(setup.chains));
+        add("generations", std::to_string(setup.generations));
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number, setup.untilRhat).ptr;
+        add("until-rhat", std::string_view(number, static_cast<std::size_t>(end - number)));
+    } else {
+        add("complexes", std::to_string(setup.complexes));
+        add("max-evaluations", std::to_string(setup.maxEvaluations));
+    }
     for (const std::string& error : setup.errors)
         add("error", error);
     std::string_view objective = setup.objective;
@@ -82,6 +90,12 @@ FitSetup parseFitSetup(std::string_view text, std::string_view fileName)
             setup.complexes = parseWhole<std::size_t>(value, fileName, lineNumber);
         else if (name == "max-evaluations")
             setup.maxEvaluations = parseWhole<std::size_t>(value, fileName, lineNumber);
+        else if (name == "chains")
+            setup.chains = parseWhole<std::size_t>(value, fileName, lineNumber);
+        else if (name == "generations")
+            setup.generations = parseWhole<std::size_t>(value, fileName, lineNumber);
+        else if (name == "until-rhat")
+            setup.untilRhat = parseWhole<double>(value, fileName, lineNumber);
         else if (name == "error")
             setup.errors.emplace_back(value);
         else if (name == kObjectiveKey)
@@ -94,7 +108,7 @@ FitSetup parseFitSetup(std::string_view text, std::string_view fileName)
         } else
             throw EFileError("Unknown set-up line", fileName, lineNumber, 0, line);
     }
-    if (setup.method != "sce")
+    if (setup.method != "sce" && setup.method != "dream")
         throw EFileError("The fit's method is not one this ostrel-ensemble runs", fileName);
     if (!setup.objective.empty())
         setup.objective.pop_back();

@@ -12,11 +12,14 @@
 namespace kestrin {
 
 struct FitSetup {
-    std::string method = "sce";
+    std::string method = "sce"; // or "dream"
     std::uint64_t seed = 1;
     std::size_t complexes = 0; // 0: the optimiser's default
     std::size_t maxEvaluations = 5000;
-    std::vector<std::string> errors; // STATE=SD or STATE=PERCENT%, as given
+    std::size_t chains = 3;         // dream
+    std::size_t generations = 2000; // dream
+    double untilRhat = 0.0;         // dream: above 1, stop once every R-hat is below it
+    std::vector<std::string> errors; // STATE=SD, STATE=PERCENT% or (dream) STATE=fit, as given
     std::string objective;           // the objective's definition, in words, one or more lines
     // The folder's input files with their checksums when the fit was made.
     std::vector<std::pair<std::string, std::string>> checksums;

@@ -4,6 +4,8 @@
 #include "fitting/SceUa.h"
 #include "fitting/StateText.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kestrin {
@@ -40,11 +42,60 @@ private:
 
 } // namespace
 
-std::unique_ptr<GenerationalSearch> startSearch(const FitSetup& setup, std::vector<double> lower,
-                                                std::vector<double> upper)
+DreamSearch::DreamSearch(DreamZs dream) : mDream(std::move(dream))
 {
+    findBest();
+}
+
+void DreamSearch::tell(std::span<const double> values)
+{
+    mDream.tell(values);
+    findBest();
+}
+
+void DreamSearch::findBest()
+{
+    mBest.clear();
+    mBestValue = std::numeric_limits<double>::infinity();
+    for (const ChainSample& sample : mDream.samples()) {
+        const double value = -(sample.logLikelihood + sample.logPrior);
+        if (std::isfinite(value) && value < mBestValue) {
+            mBestValue = value;
+            mBest = sample.x;
+        }
+    }
+}
+
+std::string DreamSearch::ending() const
+{
+    switch (mDream.stop()) {
+    case DreamStop::Running:
+        return {};
+    case DreamStop::Generations:
+        return "every generation asked for (--generations) is done";
+    case DreamStop::Converged:
+        return "converged: every factor's R-hat is below --until-rhat";
+    }
+    return {};
+}
+
+std::unique_ptr<GenerationalSearch> startSearch(const FitSetup& setup, const std::vector<FactorPrior>& factors)
+{
+    if (setup.method == "dream") {
+        DreamZsSettings settings;
+        settings.chains = setup.chains;
+        settings.generations = setup.generations;
+        settings.untilRhat = setup.untilRhat;
+        settings.seed = setup.seed;
+        return std::make_unique<DreamSearch>(DreamZs(factors, settings));
+    }
     if (setup.method != "sce")
         throw std::invalid_argument("unknown fit method " + setup.method);
+    std::vector<double> lower, upper;
+    for (const FactorPrior& factor : factors) {
+        lower.push_back(factor.lower());
+        upper.push_back(factor.upper());
+    }
     SceUaSettings settings;
     settings.complexes = setup.complexes;
     settings.maxEvaluations = setup.maxEvaluations;
@@ -54,6 +105,8 @@ std::unique_ptr<GenerationalSearch> startSearch(const FitSetup& setup, std::vect
 
 std::unique_ptr<GenerationalSearch> searchFromState(const FitSetup& setup, std::string_view state)
 {
+    if (setup.method == "dream")
+        return std::make_unique<DreamSearch>(DreamZs::fromState(state));
     if (setup.method != "sce")
         throw StateTextError("a state of an unknown fit method " + setup.method);
     return std::make_unique<SceUaSearch>(SceUa::fromState(state));

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "ensemble/FitSetup.h"
+#include "fitting/DreamZs.h"
+#include "fitting/FactorPrior.h"
 
 #include <cstddef>
 #include <memory>
@@ -34,9 +36,34 @@ public:
     virtual std::string state() const = 0;
 };
 
-// A new search of the set-up's method within the bounds. Throws std::invalid_argument.
-std::unique_ptr<GenerationalSearch> startSearch(const FitSetup& setup, std::vector<double> lower,
-                                                std::vector<double> upper);
+// DREAM(ZS) as a search: told log-likelihoods; its best is the draw of the highest posterior
+// density, its value that density's negative logarithm (up to a constant).
+class DreamSearch final : public GenerationalSearch {
+public:
+    explicit DreamSearch(DreamZs dream);
+
+    const std::vector<std::vector<double>>& pending() const override { return mDream.pending(); }
+    void tell(std::span<const double> values) override;
+    bool ended() const override { return mDream.stop() != DreamStop::Running; }
+    std::string ending() const override;
+    std::size_t evaluations() const override { return mDream.samples().size(); }
+    const std::vector<double>& best() const override { return mBest; }
+    double bestValue() const override { return mBestValue; }
+    std::string state() const override { return mDream.state(); }
+
+    const DreamZs& sampler() const { return mDream; }
+
+private:
+    void findBest();
+
+    DreamZs mDream;
+    std::vector<double> mBest;
+    double mBestValue = 0.0;
+};
+
+// A new search of the set-up's method over the factors: SCE-UA within their bounds, DREAM(ZS)
+// from their priors. Throws std::invalid_argument.
+std::unique_ptr<GenerationalSearch> startSearch(const FitSetup& setup, const std::vector<FactorPrior>& factors);
 // A search read back from its state. Throws StateTextError.
 std::unique_ptr<GenerationalSearch> searchFromState(const FitSetup& setup, std::string_view state);
 

@@ -158,7 +158,7 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
 bool isFitCreateLine(const std::vector<std::string>& arguments)
 {
     for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
-        if (arguments[i] == "--method" && arguments[i + 1] == "sce")
+        if (arguments[i] == "--method" && (arguments[i + 1] == "sce" || arguments[i + 1] == "dream"))
             return true;
     return false;
 }
@@ -176,9 +176,18 @@ FitCreateLine parseFitCreateLine(const std::vector<std::string>& arguments)
                    {"--complexes", [&](auto& o, auto& v) { setup.complexes = parseCount(o, v, 10000); }},
                    {"--max-evaluations", [&](auto& o, auto& v) { setup.maxEvaluations = parseCount(o, v); }},
                    {"--seed", [&](auto& o, auto& v) { setup.seed = parseCount(o, v); }},
+                   {"--chains", [&](auto& o, auto& v) { setup.chains = parseCount(o, v, 10000); }},
+                   {"--generations", [&](auto& o, auto& v) { setup.generations = parseCount(o, v); }},
+                   {"--until-rhat", [&](auto& o, auto& v) {
+                        setup.untilRhat = parseNumber(o, v);
+                        if (!(setup.untilRhat > 1))
+                            throw UsageError(o + ": \"" + v + "\" is not an R-hat above 1, such as 1.1.");
+                    }},
                    {"--error", [&](auto&, auto& v) { setup.errors.push_back(v); }}});
     if (line.batchFile.empty() || line.measuredFile.empty() || line.rangesFile.empty())
         throw UsageError("A fit needs --batch FILE, --measured FILE and --ranges FILE.");
+    if (setup.method == "dream" && setup.chains < 2)
+        throw UsageError("--chains: DREAM(ZS) needs at least 2 chains.");
     if (setup.complexes == 1)
         throw UsageError("--complexes: SCE-UA shuffles at least 2 complexes.");
     return line;
@@ -290,7 +299,9 @@ std::string ensembleUsageText()
            "                   [--series SYMBOL,SYMBOL,...]\n"
            "  create DIR       or make a fit's folder: --batch FILE --measured FILE --ranges FILE\n"
            "                   --method sce [--complexes P] [--max-evaluations N] [--seed S]\n"
-           "                   [--error STATE=SD|STATE=PERCENT%]...\n"
+           "                   [--error STATE=SD|STATE=PERCENT%]..., or --method dream [--chains C]\n"
+           "                   [--generations G] [--until-rhat R] [--error STATE=SD|STATE=PERCENT%|\n"
+           "                   STATE=fit]...\n"
            "  run DIR          run the members without a result yet (a fit: its generations until\n"
            "                   it ends): [--jobs N]\n"
            "                   [--members A-B,C,...] [--quiet]\n"

@@ -215,6 +215,49 @@ TEST_F(FitProgramTest, AFailedEvaluationCountsAsTheWorstAndIsSaid)
     EXPECT_GT(best, 0);
 }
 
+// DREAM(ZS) through the same generations: its chains and posterior the same bytes with one or
+// three workers and after a kill, the fitted errors listed beside the parameters.
+TEST_F(FitProgramTest, ASamplersChainsAreTheSameWhateverTheWorkersOrAKill)
+{
+    const std::string dream = " --method dream --chains 3 --generations 12 --seed 5 --error Cr=2%";
+    for (const char* folder : {"one", "three", "killed"})
+        ASSERT_EQ(ensemble("create " + path(folder) + " --batch " + path("calibration.bch") + " --measured "
+                           + path("measured.dat") + " --ranges " + path("ranges.txt") + dream),
+                  0)
+            << mErrors;
+    EXPECT_NE(mOutput.find("A fit of 3 factors (2 parameters) to 7 measurements by DREAM(ZS)"), std::string::npos)
+        << mOutput;
+    EXPECT_NE(mOutput.find("SD of Cf: fitted as sd:Cf"), std::string::npos) << mOutput;
+    ASSERT_EQ(ensemble("run " + path("one") + " --jobs 1 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("three") + " --jobs 3 --quiet"), 0) << mErrors;
+    const std::string killed = path("killed");
+    const std::string script = "(" + std::string(OSTREL_ENSEMBLE) + " run " + killed + " --jobs 2 --quiet & pid=$!;"
+                               + " while [ ! -d " + killed + "/generations/000005 ]; do sleep 0.01; done;"
+                               + " kill -KILL $pid; wait $pid; true)";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    ASSERT_EQ(ensemble("status " + killed), 0);
+    EXPECT_NE(mOutput.find("Not ended"), std::string::npos) << mOutput;
+    ASSERT_EQ(ensemble("run " + killed + " --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("status " + killed), 0);
+    EXPECT_NE(mOutput.find("12 generations of 3 chains"), std::string::npos) << mOutput;
+
+    const auto files = [&](const std::string& folder) {
+        std::string all;
+        for (const char* name :
+             {"search.txt", "chains.csv", "posterior-summary.csv", "evaluations.csv", "fit-statistics.csv", "posterior.par"})
+            all += std::string(name) + ":\n" + read(path(folder + "/" + name));
+        return all;
+    };
+    for (const char* folder : {"one", "three", "killed"})
+        ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
+    EXPECT_NE(mOutput.find("sd:Cf"), std::string::npos) << mOutput;
+    const std::string expected = files("one");
+    EXPECT_NE(expected.find("chain,generation,gf,gr,sd:Cf,log_likelihood,log_prior,accepted\n"), std::string::npos)
+        << expected.substr(0, 2000);
+    EXPECT_EQ(files("three"), expected);
+    EXPECT_EQ(files("killed"), expected);
+}
+
 // The example's fit as its readme runs it, with fewer evaluations than it lets SCE-UA take.
 TEST_F(FitProgramTest, TheExampleFitFindsTheSitesParametersWithinATenthOfAPercent)
 {
