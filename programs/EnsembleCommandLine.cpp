@@ -168,6 +168,9 @@ FitCreateLine parseFitCreateLine(const std::vector<std::string>& arguments)
     FitCreateLine line;
     line.folder = takeFolder(arguments, "create");
     FitSetup& setup = line.setup;
+    // The options of one method given to the other would be ignored without a word.
+    const std::set<std::string> optimiserOnly{"--complexes", "--max-evaluations"};
+    const std::set<std::string> samplerOnly{"--chains", "--generations", "--until-rhat"};
     readArguments({arguments.begin() + 1, arguments.end()}, {},
                   {{"--batch", [&](auto&, auto& v) { line.batchFile = v; }},
                    {"--measured", [&](auto&, auto& v) { line.measuredFile = v; }},
@@ -186,6 +189,12 @@ FitCreateLine parseFitCreateLine(const std::vector<std::string>& arguments)
                    {"--error", [&](auto&, auto& v) { setup.errors.push_back(v); }}});
     if (line.batchFile.empty() || line.measuredFile.empty() || line.rangesFile.empty())
         throw UsageError("A fit needs --batch FILE, --measured FILE and --ranges FILE.");
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const bool sampler = setup.method == "dream";
+        if ((sampler ? optimiserOnly : samplerOnly).count(arguments[i]) > 0)
+            throw UsageError(arguments[i] + " is an option of --method " + (sampler ? "sce" : "dream") + ", not of "
+                             + setup.method + ".");
+    }
     if (setup.method == "dream" && setup.chains < 2)
         throw UsageError("--chains: DREAM(ZS) needs at least 2 chains.");
     if (setup.complexes == 1)

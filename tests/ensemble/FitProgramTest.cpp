@@ -104,6 +104,8 @@ TEST_F(FitProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
         {"--batch none.bch", "none.bch"},
         {"--measured none.dat", "none.dat"},
         {"--complexes 1", "--complexes"},
+        {"--chains 4", "--chains is an option of --method dream, not of sce."},
+        {"--method dream", "--max-evaluations is an option of --method sce, not of dream."},
     };
     for (const Case& c : cases) {
         std::string arguments = createArguments("fit") + c.arguments;
