@@ -105,22 +105,6 @@ void FitFolder::load()
     mRanges = readRangesFile(rangesFile());
 }
 
-std::vector<double> FitFolder::lowerBounds() const
-{
-    std::vector<double> bounds;
-    for (const ParameterRange& range : mRanges)
-        bounds.push_back(range.first);
-    return bounds;
-}
-
-std::vector<double> FitFolder::upperBounds() const
-{
-    std::vector<double> bounds;
-    for (const ParameterRange& range : mRanges)
-        bounds.push_back(range.second);
-    return bounds;
-}
-
 std::vector<int> FitFolder::paramIndices() const
 {
     std::vector<int> indices;

@@ -37,8 +37,6 @@ public:
 
     const FitSetup& setup() const { return mSetup; }
     const std::vector<ParameterRange>& ranges() const { return mRanges; }
-    std::vector<double> lowerBounds() const;
-    std::vector<double> upperBounds() const;
     std::vector<int> paramIndices() const;
     // The fitted factors: each range as a prior, then `errorFactors` (fitted errors).
     std::vector<FactorPrior> factors(const std::vector<FactorPrior>& errorFactors) const;
