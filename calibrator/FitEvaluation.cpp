@@ -5,6 +5,7 @@
 #include "model/FloatingPointFaults.h"
 #include "model/stypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -37,12 +38,32 @@ double FitEvaluation::objective(const WeightedSumOfSquares& objective, std::span
     return simulate(values, simulated) ? objective.value(simulated) : std::nan("");
 }
 
+double FitEvaluation::objective(const WeightedSumOfSquares& objective, std::span<const double> values,
+                                SimulatedSeries& simulated)
+{
+    if (simulate(values, simulated))
+        return objective.value(simulated);
+    for (std::vector<double>& series : simulated)
+        std::fill(series.begin(), series.end(), std::nan(""));
+    return std::nan("");
+}
+
 double FitEvaluation::logLikelihood(const GaussianLikelihood& likelihood, std::span<const double> values)
 {
     SimulatedSeries simulated;
     if (!simulate(values, simulated))
         return std::nan("");
     return likelihood.logLikelihood(simulated, values.subspan(mParamIndices.size()));
+}
+
+double FitEvaluation::logLikelihood(const GaussianLikelihood& likelihood, std::span<const double> values,
+                                    SimulatedSeries& simulated)
+{
+    if (simulate(values, simulated))
+        return likelihood.logLikelihood(simulated, values.subspan(mParamIndices.size()));
+    for (std::vector<double>& series : simulated)
+        std::fill(series.begin(), series.end(), std::nan(""));
+    return std::nan("");
 }
 
 } // namespace kestrin

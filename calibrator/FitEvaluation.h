@@ -24,9 +24,15 @@ public:
 
     // `values` holds one value per parameter. ParamArray is as it was afterwards.
     double objective(const WeightedSumOfSquares& objective, std::span<const double> values);
+    // The same, keeping the simulated values (not numbers when the run failed).
+    double objective(const WeightedSumOfSquares& objective, std::span<const double> values,
+                     SimulatedSeries& simulated);
     // `values` holds the parameters' values, then the fitted errors' (as the likelihood lists
     // them).
     double logLikelihood(const GaussianLikelihood& likelihood, std::span<const double> values);
+    // The same, keeping the simulated values (not numbers when the run failed).
+    double logLikelihood(const GaussianLikelihood& likelihood, std::span<const double> values,
+                         SimulatedSeries& simulated);
 
     // The message of the last failed evaluation; empty when it did not fail.
     const std::string& failure() const { return mFailure; }

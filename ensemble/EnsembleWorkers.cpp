@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <cstdio>
 #include <exception>
 #include <sys/prctl.h>
@@ -69,6 +70,13 @@ void installStopHandlers()
 WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,
                            const std::function<bool(std::size_t member)>& runMember, WorkerObserver& observer)
 {
+    return runOnWorkers(members, jobs, runMember, observer, {});
+}
+
+WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,
+                           const std::function<bool(std::size_t member)>& runMember, WorkerObserver& observer,
+                           const std::function<void()>& whileRunning)
+{
     WorkerOutcome outcome;
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), members.size());
     int reports[2];
@@ -87,6 +95,15 @@ WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,
             outcome.workerLost = true; // its members stay missing for the next run
     }
     close(reports[1]);
+    // Thrown only once every worker has been waited for.
+    std::exception_ptr failure;
+    if (whileRunning) {
+        try {
+            whileRunning();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
 
     bool forwarded = false;
     for (;;) {
@@ -115,6 +132,8 @@ WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             outcome.workerLost = true;
     }
+    if (failure)
+        std::rethrow_exception(failure);
     outcome.stopped = gStopRequested != 0;
     outcome.stopSignal = gStopRequested;
     return outcome;

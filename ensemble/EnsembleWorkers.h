@@ -31,5 +31,10 @@ void installStopHandlers();
 // every worker has ended.
 WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,
                            const std::function<bool(std::size_t member)>& runMember, WorkerObserver& observer);
+// The same, calling `whileRunning` in this process once the workers are started, for work that
+// need not wait for them; what it throws is thrown once the workers have ended.
+WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,
+                           const std::function<bool(std::size_t member)>& runMember, WorkerObserver& observer,
+                           const std::function<void()>& whileRunning);
 
 } // namespace kestrin

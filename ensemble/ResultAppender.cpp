@@ -32,6 +32,11 @@ ResultAppender::ResultAppender(const EnsembleFolder& folder)
 {
 }
 
+ResultAppender::ResultAppender(std::string results, std::string fingerprint, const UnitDesign& design)
+    : mResults(std::move(results)), mFingerprint(std::move(fingerprint)), mDesign(&design)
+{
+}
+
 ResultAppender::~ResultAppender()
 {
     if (mFd >= 0 && mOwner == ::getpid())

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 
 namespace kestrin {
@@ -17,6 +18,9 @@ class ResultAppender {
 public:
     // The folder must outlive the appender.
     explicit ResultAppender(const EnsembleFolder& folder);
+    // Records of the members of `design` (which must outlive the appender) into the folder
+    // `results`, each carrying `fingerprint`.
+    ResultAppender(std::string results, std::string fingerprint, const UnitDesign& design);
     ~ResultAppender();
     ResultAppender(const ResultAppender&) = delete;
     ResultAppender& operator=(const ResultAppender&) = delete;

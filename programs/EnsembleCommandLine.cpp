@@ -155,6 +155,53 @@ EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments)
     return line;
 }
 
+bool isFitCreateLine(const std::vector<std::string>& arguments)
+{
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "--method" && (arguments[i + 1] == "sce" || arguments[i + 1] == "dream"))
+            return true;
+    return false;
+}
+
+FitCreateLine parseFitCreateLine(const std::vector<std::string>& arguments)
+{
+    FitCreateLine line;
+    line.folder = takeFolder(arguments, "create");
+    FitSetup& setup = line.setup;
+    // The options of one method given to the other would be ignored without a word.
+    const std::set<std::string> optimiserOnly{"--complexes", "--max-evaluations"};
+    const std::set<std::string> samplerOnly{"--chains", "--generations", "--until-rhat"};
+    readArguments({arguments.begin() + 1, arguments.end()}, {},
+                  {{"--batch", [&](auto&, auto& v) { line.batchFile = v; }},
+                   {"--measured", [&](auto&, auto& v) { line.measuredFile = v; }},
+                   {"--ranges", [&](auto&, auto& v) { line.rangesFile = v; }},
+                   {"--method", [&](auto&, auto& v) { setup.method = v; }},
+                   {"--complexes", [&](auto& o, auto& v) { setup.complexes = parseCount(o, v, 10000); }},
+                   {"--max-evaluations", [&](auto& o, auto& v) { setup.maxEvaluations = parseCount(o, v); }},
+                   {"--seed", [&](auto& o, auto& v) { setup.seed = parseCount(o, v); }},
+                   {"--chains", [&](auto& o, auto& v) { setup.chains = parseCount(o, v, 10000); }},
+                   {"--generations", [&](auto& o, auto& v) { setup.generations = parseCount(o, v); }},
+                   {"--until-rhat", [&](auto& o, auto& v) {
+                        setup.untilRhat = parseNumber(o, v);
+                        if (!(setup.untilRhat > 1))
+                            throw UsageError(o + ": \"" + v + "\" is not an R-hat above 1, such as 1.1.");
+                    }},
+                   {"--error", [&](auto&, auto& v) { setup.errors.push_back(v); }}});
+    if (line.batchFile.empty() || line.measuredFile.empty() || line.rangesFile.empty())
+        throw UsageError("A fit needs --batch FILE, --measured FILE and --ranges FILE.");
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const bool sampler = setup.method == "dream";
+        if ((sampler ? optimiserOnly : samplerOnly).count(arguments[i]) > 0)
+            throw UsageError(arguments[i] + " is an option of --method " + (sampler ? "sce" : "dream") + ", not of "
+                             + setup.method + ".");
+    }
+    if (setup.method == "dream" && setup.chains < 2)
+        throw UsageError("--chains: DREAM(ZS) needs at least 2 chains.");
+    if (setup.complexes == 1)
+        throw UsageError("--complexes: SCE-UA shuffles at least 2 complexes.");
+    return line;
+}
+
 CommandLine runCommandLine(const std::vector<std::string>& runOptions, const std::string& paramFile,
                            const std::string& driverFile, const std::string& unusedOutput)
 {
@@ -259,16 +306,24 @@ std::string ensembleUsageText()
            "                   [--scramble] [--trajectories R] [--levels L] [--size N] [--seed S]\n"
            "                   [--resamples B] --measure SYMBOL@DAY | --measure SYMBOL:STAT@A-B ...\n"
            "                   [--series SYMBOL,SYMBOL,...]\n"
-           "  run DIR          run the members without a result yet: [--jobs N]\n"
+           "  create DIR       or make a fit's folder: --batch FILE --measured FILE --ranges FILE\n"
+           "                   --method sce [--complexes P] [--max-evaluations N] [--seed S]\n"
+           "                   [--error STATE=SD|STATE=PERCENT%]..., or --method dream [--chains C]\n"
+           "                   [--generations G] [--until-rhat R] [--error STATE=SD|STATE=PERCENT%|\n"
+           "                   STATE=fit]...\n"
+           "  run DIR          run the members without a result yet (a fit: its generations until\n"
+           "                   it ends): [--jobs N]\n"
            "                   [--members A-B,C,...] [--quiet]\n"
-           "  status DIR       count the members done, failed and missing\n"
+           "  status DIR       count the members done, failed and missing (a fit: its evaluations,\n"
+           "                   generations, best objective and whether and why it ended)\n"
            "  slurm DIR        write (with --submit, submit) the Slurm job array and gather job:\n"
            "                   [--tasks K] [--throttle M] [--cpus C] [--partition P] [--time T]\n"
            "                   [--sbatch-option OPTION]... [--missing] [--submit]\n"
            "  parallel DIR     write the members' slices and print the GNU parallel command that\n"
            "                   runs them: [--chunk N]\n"
            "  analyse DIR      write the indices, the members and the series once every member\n"
-           "                   has a result\n"
+           "                   has a result (a fit: fit.csv, evaluations.csv, fit-statistics.csv\n"
+           "                   and best.par at the best values so far)\n"
            "  parameters       print a ranges file of a parameter file's parameters:\n"
            "                   --params FILE [--percent P]\n"
            "  plot DIR         draw the ensemble window's charts into files: [--out FOLDER]\n"

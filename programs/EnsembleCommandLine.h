@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ensemble/EnsembleSetup.h"
+#include "ensemble/FitSetup.h"
 #include "ensemble/MemberSpans.h"
 #include "ensemble/SlurmScripts.h"
 #include "programs/CommandLine.h"
@@ -23,6 +24,20 @@ struct EnsembleCreateLine {
 
 // `create DIR` and its options, after the command's name. Throws UsageError.
 EnsembleCreateLine parseCreateLine(const std::vector<std::string>& arguments);
+
+// `create DIR --batch FILE --measured FILE --ranges FILE --method sce [--complexes P]
+// [--max-evaluations N] [--seed S] [--error STATE=SD|STATE=PERCENT%]...`: a fit.
+struct FitCreateLine {
+    std::string folder;
+    std::string batchFile;
+    std::string measuredFile;
+    std::string rangesFile;
+    FitSetup setup;
+};
+// True when the create command's arguments ask for a fit (a fitting --method).
+bool isFitCreateLine(const std::vector<std::string>& arguments);
+// Throws UsageError.
+FitCreateLine parseFitCreateLine(const std::vector<std::string>& arguments);
 
 // The run options of a set-up with the folder's files, as ostrel-cli's command line.
 CommandLine runCommandLine(const std::vector<std::string>& runOptions, const std::string& paramFile,

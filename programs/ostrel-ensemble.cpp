@@ -5,6 +5,7 @@
 #include "ensemble/EnsembleCreation.h"
 #include "ensemble/EnsembleFolder.h"
 #include "ensemble/EnsembleMembers.h"
+#include "ensemble/FitFolder.h"
 #include "ensemble/MembersToRun.h"
 #include "ensemble/EnsembleNetcdf.h"
 #include "ensemble/EnsembleWorkers.h"
@@ -27,6 +28,7 @@
 #include "model/stypes.h"
 #include "programs/EnsembleCluster.h"
 #include "programs/EnsembleCommandLine.h"
+#include "programs/EnsembleFitCommands.h"
 #include "programs/EnsembleProgressBar.h"
 #include "programs/ProgramInformation.h"
 
@@ -93,6 +95,8 @@ void refuseDriverFileWithoutRecords(const std::string& fileName)
 
 int create(const std::vector<std::string>& arguments)
 {
+    if (isFitCreateLine(arguments))
+        return createFit(arguments);
     const EnsembleCreateLine line = parseCreateLine(arguments);
     CommandLine run = parseCommandLine([&] {
         std::vector<std::string> all = line.runArguments;
@@ -140,6 +144,8 @@ int create(const std::vector<std::string>& arguments)
 int runMembers(const std::vector<std::string>& arguments)
 {
     const EnsembleRunLine line = parseRunLine(arguments);
+    if (FitFolder::holdsFit(line.folder))
+        return runFit(line);
     const EnsembleFolder folder = loadEnsembleFolder(line.folder);
     const std::size_t count = folder.memberCount();
     if (!line.members.empty() && line.members.back().last > count)
@@ -207,6 +213,8 @@ int status(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
         throw UsageError("status takes the ensemble's folder only.");
+    if (FitFolder::holdsFit(arguments.front()))
+        return printFitStatus(arguments.front());
     const EnsembleFolder folder = loadEnsembleFolder(arguments.front());
     EnsembleMembers members(folder);
     members.refresh();
@@ -309,6 +317,8 @@ int analyse(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
         throw UsageError("analyse takes the ensemble's folder only.");
+    if (FitFolder::holdsFit(arguments.front()))
+        return analyseFitFolder(arguments.front());
     const EnsembleFolder folder = loadEnsembleFolder(arguments.front());
     const std::string netcdfFile = folder.file("ensemble.nc");
     for (const std::string& leftover : deadWritersScratch(netcdfFile)) {
@@ -378,6 +388,11 @@ int main(int argc, char** argv)
             return parameters(rest);
         if (command == "analyse" || command == "analyze")
             return analyse(rest);
+        if ((command == "slurm" || command == "parallel" || command == "plot") && rest.size() > 0
+            && FitFolder::holdsFit(rest.front()))
+            throw UsageError(rest.front() + " is a fit's folder: each generation's members depend on the last, so they "
+                                            "run with ostrel-ensemble run DIR --jobs N (on a cluster, as one job with "
+                                            "as many CPUs).");
         if (command == "slurm") {
             const EnsembleSlurmLine line = parseSlurmLine(rest);
             return runOnSlurm(line, loadEnsembleFolder(line.folder));

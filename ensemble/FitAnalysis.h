@@ -1,0 +1,44 @@
+// What a fit's folder says once run: the best values and their distance from the bounds
+// (fit.csv), every evaluation (evaluations.csv), the fit statistics of every measurement at the
+// best values (fit-statistics.csv), and a parameter file with the best values (best.par).
+#pragma once
+
+#include "ensemble/FitFolder.h"
+#include "ensemble/FitGenerations.h"
+#include "ensemble/ParameterRange.h"
+#include "fitting/FitStatisticsTable.h"
+#include "fitting/PosteriorSummary.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+class FitProblem;
+
+// fit.csv: parameter,value,lower,upper,from_lower_percent,from_upper_percent; the distances in
+// percent of the range, so a value at a bound (0) stands out.
+std::string fitCsv(const std::vector<ParameterRange>& ranges, std::span<const double> best);
+
+// evaluations.csv: generation,member, the factors' names, then `valueName` (objective, or
+// log_likelihood) and status.
+std::string evaluationsCsv(const std::vector<FactorPrior>& factors, const std::string& valueName,
+                           const std::vector<FitEvaluationRecord>& evaluations);
+
+struct FitAnalysis {
+    std::vector<FitStatisticsRow> statistics; // at the best values, or the posterior medians
+    std::vector<FactorSummary> posterior;     // a sampler's
+    std::string convergence;                  // a sampler's, in words
+    std::vector<std::string> written; // the files' names
+};
+
+// Writes the files above into the folder, each beside and renamed; for a sampler chains.csv,
+// posterior-summary.csv (the second half of the chains) and posterior.par (the posterior
+// medians) in place of fit.csv and best.par. One more run of every treatment at the best values
+// (the posterior medians) gives the statistics. ParamArray holds the best values
+// afterwards. Throws std::runtime_error when there is no best value yet, and the errors of the
+// runs and of writing.
+FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGenerations& generations);
+
+} // namespace kestrin

@@ -1,0 +1,85 @@
+// A fit as an ensemble whose next members depend on the last: generation after generation, the
+// search's pending points become members, their results are stored as records in the
+// generation's folder, their objectives are told to the search, and the search's state is
+// written beside search.txt and renamed over it while the next generation runs. A run that is killed or stopped goes on from the
+// generation it was in, doing only its members without a result, so the same set-up and seed
+// give the same files however many workers ran them and however often they were interrupted.
+#pragma once
+
+#include "ensemble/FitFolder.h"
+#include "ensemble/GenerationalSearch.h"
+#include "ensemble/ParameterRange.h"
+#include "ensemble/UnitDesign.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+class FitProblem;
+class ResultStore;
+
+// One evaluation as its generation's record holds it.
+struct FitEvaluationRecord {
+    std::size_t generation = 0;
+    std::size_t member = 0;
+    std::vector<double> values;
+    double objective = 0.0;
+    bool ok = true;
+    std::string message;
+};
+
+struct FitRunOutcome {
+    std::size_t generations = 0; // told in this run
+    std::size_t evaluated = 0;   // members run in this run
+    bool stopped = false;        // Ctrl-C or SIGTERM: stopped after the members in progress
+    int stopSignal = 0;
+    bool workerLost = false; // a worker ended before its members were done
+};
+
+class FitGenerations {
+public:
+    // The folder, loaded, must outlive this; `factors` are the folder's (FitFolder::factors).
+    // Reads search.txt, or starts the search when there is none. Throws EFileError for a state
+    // that does not read.
+    FitGenerations(const FitFolder& folder, std::vector<FactorPrior> factors);
+    ~FitGenerations();
+
+    // The generation pending (from 1); the generations told are those before it.
+    std::size_t generation() const { return mGeneration; }
+    const GenerationalSearch& search() const { return *mSearch; }
+    const std::vector<FactorPrior>& factors() const { return mFactors; }
+
+    // Runs generations on `jobs` workers until the search ends or the run is stopped;
+    // `problem` evaluates the members in the workers. `told` hears of each generation told.
+    FitRunOutcome run(FitProblem& problem, int jobs, const std::function<void()>& told);
+
+    // Every evaluation of the generations told, in order, read from their records; `measures`
+    // is how many measures a record holds (FitProblem::measureCount). Throws EFileError when a
+    // told generation's records are gone.
+    std::vector<FitEvaluationRecord> history(std::size_t measures) const;
+
+    // search.txt's text: the generation pending, then the search's state.
+    static std::string formatStored(std::size_t generation, const GenerationalSearch& search);
+
+private:
+    // The pending points as a design, and the identity their records must carry.
+    UnitDesign designOf(const std::vector<std::vector<double>>& points) const;
+    std::string fingerprintOf(std::size_t generation) const;
+    std::unique_ptr<ResultStore> storeOf(std::size_t generation, std::size_t measures,
+                                         std::shared_ptr<const UnitDesign> design) const;
+    void store();
+    std::string pointsFile(std::size_t generation) const;
+    std::vector<ParameterRange> columnNames() const;
+
+    const FitFolder& mFolder;
+    std::vector<FactorPrior> mFactors;
+    std::size_t mGeneration = 1;
+    std::size_t mStoredGeneration = 0; // the generation search.txt holds, 0 before it is written
+    std::unique_ptr<GenerationalSearch> mSearch;
+};
+
+} // namespace kestrin

@@ -1,0 +1,70 @@
+// An optimiser or sampler as a fit's folder runs it: it asks for a generation of points at a
+// time, is told their values, and its whole state is a text the folder keeps between
+// generations. SCE-UA is one; a sampler plugs in the same way.
+#pragma once
+
+#include "ensemble/FitSetup.h"
+#include "fitting/DreamZs.h"
+#include "fitting/FactorPrior.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+class GenerationalSearch {
+public:
+    virtual ~GenerationalSearch() = default;
+
+    // The points of the next generation; empty once ended.
+    virtual const std::vector<std::vector<double>>& pending() const = 0;
+    // The value of each pending point, in its order; not a number for a failed evaluation.
+    virtual void tell(std::span<const double> values) = 0;
+
+    virtual bool ended() const = 0;
+    // Why it ended, in words; empty while it runs.
+    virtual std::string ending() const = 0;
+    virtual std::size_t evaluations() const = 0;
+    // The best point so far and its value (a minimum), or an empty point before any.
+    virtual const std::vector<double>& best() const = 0;
+    virtual double bestValue() const = 0;
+
+    virtual std::string state() const = 0;
+};
+
+// DREAM(ZS) as a search: told log-likelihoods; its best is the draw of the highest posterior
+// density, its value that density's negative logarithm (up to a constant).
+class DreamSearch final : public GenerationalSearch {
+public:
+    explicit DreamSearch(DreamZs dream);
+
+    const std::vector<std::vector<double>>& pending() const override { return mDream.pending(); }
+    void tell(std::span<const double> values) override;
+    bool ended() const override { return mDream.stop() != DreamStop::Running; }
+    std::string ending() const override;
+    std::size_t evaluations() const override { return mDream.samples().size(); }
+    const std::vector<double>& best() const override { return mBest; }
+    double bestValue() const override { return mBestValue; }
+    std::string state() const override { return mDream.state(); }
+
+    const DreamZs& sampler() const { return mDream; }
+
+private:
+    void findBest();
+
+    DreamZs mDream;
+    std::vector<double> mBest;
+    double mBestValue = 0.0;
+};
+
+// A new search of the set-up's method over the factors: SCE-UA within their bounds, DREAM(ZS)
+// from their priors. Throws std::invalid_argument.
+std::unique_ptr<GenerationalSearch> startSearch(const FitSetup& setup, const std::vector<FactorPrior>& factors);
+// A search read back from its state. Throws StateTextError.
+std::unique_ptr<GenerationalSearch> searchFromState(const FitSetup& setup, std::string_view state);
+
+} // namespace kestrin

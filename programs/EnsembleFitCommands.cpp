@@ -1,0 +1,231 @@
+// A fit's folder made, run, followed and analysed from the command line.
+#include "programs/EnsembleFitCommands.h"
+
+#include "engine/ModelStartUp.h"
+#include "ensemble/EnsembleWorkers.h"
+#include "ensemble/FitAnalysis.h"
+#include "ensemble/FitFolder.h"
+#include "ensemble/FitGenerations.h"
+#include "ensemble/FitProblem.h"
+#include "ensemble/MemberResult.h"
+#include "fitting/FitStatisticsTable.h"
+#include "fitting/MeasurementError.h"
+#include "programs/EnsembleCommandLine.h"
+#include "programs/UsageError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+#include <unistd.h>
+
+namespace kestrin {
+
+namespace {
+
+constexpr int kExitFailed = 1;
+
+std::vector<StateError> errorsOf(const FitSetup& setup)
+{
+    std::vector<StateError> errors;
+    for (const std::string& text : setup.errors)
+        errors.push_back(parseStateError(text));
+    return errors;
+}
+
+FitFolder loadedFit(const std::string& path)
+{
+    startModel();
+    FitFolder folder(path);
+    folder.load();
+    return folder;
+}
+
+bool isSampler(const FitFolder& folder)
+{
+    return folder.setup().method == "dream";
+}
+
+FitProblem problemOf(const FitFolder& folder)
+{
+    return FitProblem(folder.batchFile(), folder.measuredFile(), errorsOf(folder.setup()), isSampler(folder));
+}
+
+// A sampler's generations, acceptance and largest R-hat.
+std::string samplerText(const GenerationalSearch& search)
+{
+    const auto* dream = dynamic_cast<const DreamSearch*>(&search);
+    if (!dream)
+        return {};
+    const DreamZs& sampler = dream->sampler();
+    double largest = 0;
+    for (const double rhat : sampler.rhat())
+        largest = std::isnan(rhat) || std::isnan(largest) ? std::nan("") : std::max(largest, rhat);
+    return std::to_string(sampler.generation()) + " generations of " + std::to_string(sampler.chainCount())
+           + " chains, acceptance rate " + shortestText(sampler.acceptanceRate()) + ", largest R-hat "
+           + shortestText(largest) + "\n";
+}
+
+// "gf = 40000, gr = 10000"
+std::string valuesText(const FitFolder& folder, const std::vector<double>& values)
+{
+    std::string text;
+    for (std::size_t i = 0; i < values.size() && i < folder.ranges().size(); ++i)
+        text += (i == 0 ? "" : ", ") + folder.ranges()[i].symbol + " = " + shortestText(values[i]);
+    return text;
+}
+
+// Each line two blanks in, without a last empty one.
+std::string indented(std::string lines)
+{
+    while (!lines.empty() && lines.back() == '\n')
+        lines.pop_back();
+    std::string text = "  ";
+    for (const char c : lines)
+        text += c == '\n' ? std::string("\n  ") : std::string(1, c);
+    return text;
+}
+
+} // namespace
+
+int createFit(const std::vector<std::string>& arguments)
+{
+    const FitCreateLine line = parseFitCreateLine(arguments);
+    const bool sampler = line.setup.method == "dream";
+    startModel();
+    FitRequest request;
+    request.folder = line.folder;
+    request.batchFile = line.batchFile;
+    request.measuredFile = line.measuredFile;
+    request.rangesFile = line.rangesFile;
+    request.setup = line.setup;
+    const CreatedFit created = createFitFolder(request);
+    if (sampler)
+        std::cout << "A fit of " << created.factors << " factors (" << created.parameters << " parameters) to "
+                  << created.measurements << " measurements by DREAM(ZS) (" << line.setup.chains << " chains, "
+                  << line.setup.generations << " generations), in " << line.folder << "\nLikelihood:\n";
+    else
+        std::cout << "A fit of " << created.parameters << " parameters to " << created.measurements
+                  << " measurements by SCE-UA (at most " << line.setup.maxEvaluations << " evaluations), in "
+                  << line.folder << "\nObjective:\n";
+    std::cout
+              << indented(created.objective) << '\n';
+    return 0;
+}
+
+int runFit(const EnsembleRunLine& line)
+{
+    if (!line.members.empty())
+        throw UsageError("--members: a fit's members are its generations' points, which run chooses.");
+    const FitFolder folder = loadedFit(line.folder);
+    FitProblem problem = problemOf(folder);
+    FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
+    const int jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const bool show = !line.quiet && isatty(STDERR_FILENO);
+    installStopHandlers();
+    const FitRunOutcome outcome = generations.run(problem, jobs, [&] {
+        if (show)
+            std::cerr << "\rgeneration " << generations.generation() - 1 << ", " << generations.search().evaluations()
+                      << " evaluations, best objective " << shortestText(generations.search().bestValue())
+                      << "   " << std::flush;
+    });
+    if (show)
+        std::cerr << '\n';
+    const GenerationalSearch& search = generations.search();
+    if (outcome.stopped) {
+        std::cerr << "Stopped after the evaluations in progress, in generation " << generations.generation()
+                  << "; run again to go on from there.\n";
+        return 128 + outcome.stopSignal;
+    }
+    if (outcome.workerLost) {
+        std::cerr << "A worker ended before its evaluations were done, in generation " << generations.generation()
+                  << ". Run again to go on from there.\n";
+        return kExitFailed;
+    }
+    if (!line.quiet && isSampler(folder))
+        std::cerr << "Ended: " << search.ending() << ".\n" << samplerText(search);
+    else if (!line.quiet)
+        std::cerr << "Ended after " << search.evaluations() << " evaluations in " << generations.generation() - 1
+                  << " generations: " << search.ending() << ".\nBest objective " << shortestText(search.bestValue())
+                  << " at " << valuesText(folder, search.best()) << ".\n";
+    return 0;
+}
+
+int printFitStatus(const std::string& path)
+{
+    const FitFolder folder = loadedFit(path);
+    const FitProblem problem = problemOf(folder);
+    const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
+    const GenerationalSearch& search = generations.search();
+    if (isSampler(folder)) {
+        std::cout << "Fit by DREAM(ZS) of " << generations.factors().size() << " factors: "
+                  << samplerText(search);
+    } else {
+        std::cout << "Fit by SCE-UA of " << folder.ranges().size() << " parameters: " << search.evaluations()
+                  << " evaluations in " << generations.generation() - 1 << " generations\n";
+        if (search.best().empty())
+            std::cout << "No evaluation has ended yet.\n";
+        else
+            std::cout << "Best objective so far: " << shortestText(search.bestValue()) << " at "
+                      << valuesText(folder, search.best()) << '\n';
+    }
+    // The failed evaluations, each counting as the worst, with the model's first message.
+    std::size_t failed = 0;
+    std::string firstFailure;
+    for (const FitEvaluationRecord& evaluation : generations.history(problem.measureCount()))
+        if (!evaluation.ok && failed++ == 0)
+            firstFailure = evaluation.message;
+    if (failed > 0)
+        std::cout << failed << " evaluations failed (each counted as "
+                  << (isSampler(folder) ? "rejected" : "the worst") << "), the first: " << firstFailure << '\n';
+    if (search.ended())
+        std::cout << "Ended: " << search.ending() << ".\n";
+    else
+        std::cout << "Not ended: run goes on with generation " << generations.generation() << ".\n";
+    std::cout << (isSampler(folder) ? "Likelihood:\n" : "Objective:\n") << indented(folder.setup().objective) << '\n';
+    return 0;
+}
+
+int analyseFitFolder(const std::string& path)
+{
+    const FitFolder folder = loadedFit(path);
+    FitProblem problem = problemOf(folder);
+    const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
+    const GenerationalSearch& search = generations.search();
+    try {
+        const FitAnalysis analysis = analyseFit(folder, problem, generations);
+        if (isSampler(folder)) {
+            std::cout << (search.ended() ? "Ended: " + search.ending() : std::string("Not ended yet")) << ".\n"
+                      << samplerText(search) << "\nPosterior (the second half of the chains):\n"
+                      << "factor              mean          sd        2.5%         50%       97.5%   R-hat     ESS\n";
+            for (const FactorSummary& factor : analysis.posterior) {
+                char row[256];
+                std::snprintf(row, sizeof row, "%-14s %11.5g %11.5g %11.5g %11.5g %11.5g %7.4g %7.4g\n",
+                              factor.name.c_str(), factor.mean, factor.sd, factor.q2_5, factor.q50, factor.q97_5,
+                              factor.rhat, factor.ess);
+                std::cout << row;
+            }
+            std::cout << analysis.convergence << "\n\nFit of the posterior medians to every measurement:\n"
+                      << fitStatisticsText(analysis.statistics) << "\nWritten to " << folder.path() << ":";
+            for (std::size_t i = 0; i < analysis.written.size(); ++i)
+                std::cout << (i == 0 ? " " : ", ") << analysis.written[i];
+            std::cout << '\n';
+            return 0;
+        }
+        std::cout << (search.ended() ? "Ended: " + search.ending() : std::string("Not ended yet")) << ".\n"
+                  << "Best objective " << shortestText(search.bestValue()) << " after " << search.evaluations()
+                  << " evaluations at " << valuesText(folder, search.best()) << ".\n\n"
+                  << "Fit of the best values to every measurement:\n"
+                  << fitStatisticsText(analysis.statistics) << "\nWritten to " << folder.path() << ":";
+        for (std::size_t i = 0; i < analysis.written.size(); ++i)
+            std::cout << (i == 0 ? " " : ", ") << analysis.written[i];
+        std::cout << '\n';
+    } catch (const std::exception& failure) {
+        std::cerr << failure.what() << '\n';
+        return kExitFailed;
+    }
+    return 0;
+}
+
+} // namespace kestrin

@@ -1,0 +1,17 @@
+// ostrel-ensemble's commands for a fit's folder: create, run, status and analyse.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+struct EnsembleRunLine;
+
+// Each returns the program's exit status; errors of the files are thrown.
+int createFit(const std::vector<std::string>& arguments);
+int runFit(const EnsembleRunLine& line);
+int printFitStatus(const std::string& folder);
+int analyseFitFolder(const std::string& folder);
+
+} // namespace kestrin

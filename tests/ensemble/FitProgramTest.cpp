@@ -1,0 +1,286 @@
+// ostrel-ensemble's fits from the outside: what create refuses before writing anything, and a
+// fit's files that are the same bytes whatever the workers or an interruption.
+#include "tests/support/ForestSite.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FitProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mRoot = fs::temp_directory_path() / ("kestrin-fit-" + std::to_string(::getpid()));
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot);
+        // The example's two treatments over their first 600 days, with two measurements of Cf of
+        // treatment 1 in its first year, both compared.
+        const std::string example = testing::sourcePath("examples/calibration") + "/";
+        std::string batch = read(example + "calibration.bch");
+        const auto replaceAll = [&](const std::string& from, const std::string& to) {
+            for (std::size_t at = batch.find(from); at != std::string::npos; at = batch.find(from, at + to.size()))
+                batch.replace(at, from.size(), to);
+        };
+        replaceAll(", 1, 1095,", ", 1, 600,");
+        replaceAll("../forest.drr", "forest.drr");
+        fs::copy_file(example + "../forest.drr", path("forest.drr"));
+        fs::copy_file(example + "doubled-n.drr", path("doubled-n.drr"));
+        fs::copy_file(example + "start.par", path("start.par"));
+        write("calibration.bch", batch);
+        write("measured.dat", "Treatment, Day, State, Value, State, Value\n"
+                              "1, 100, Cf, 1.8E+002\n"
+                              "1, 200, Cf, 1.903709133625E+002, Cr, 9.436897957571E+002\n"
+                              "1, 565, Cf, 2.048962537513E+002, Cr, 9.929933602243E+002\n"
+                              "2, 200, Cf, 1.939339413440E+002, Cr, 9.446372043032E+002\n");
+        write("ranges.txt", "# what is fitted\ngf 20000 80000\ngr 5000 20000\n");
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    std::string path(const std::string& name) const { return (mRoot / name).string(); }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+
+    static std::string read(const std::string& file)
+    {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    int ensemble(const std::string& arguments)
+    {
+        const std::string command =
+            std::string(OSTREL_ENSEMBLE) + " " + arguments + " >" + path("out.txt") + " 2>" + path("err.txt");
+        const int status = std::system(command.c_str());
+        mOutput = read(path("out.txt"));
+        mErrors = read(path("err.txt"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string createArguments(const std::string& folder, const std::string& more = "") const
+    {
+        return "create " + path(folder) + " --batch " + path("calibration.bch") + " --measured "
+               + path("measured.dat") + " --ranges " + path("ranges.txt")
+               + " --method sce --max-evaluations 60 --seed 5 " + more;
+    }
+
+    std::string fitFiles(const std::string& folder) const
+    {
+        std::string all;
+        for (const char* name : {"search.txt", "fit.csv", "evaluations.csv", "fit-statistics.csv", "best.par"})
+            all += std::string(name) + ":\n" + read(path(folder + "/" + name));
+        return all;
+    }
+
+    fs::path mRoot;
+    std::string mOutput;
+    std::string mErrors;
+};
+
+TEST_F(FitProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
+{
+    write("normal.txt", "gf 40000 100 NA norm\n");
+    write("unknown.txt", "gf 20000 80000\nNoSuch 1 2\n");
+    struct Case {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--ranges normal.txt", "has none"},
+        {"--ranges unknown.txt", "NoSuch"},
+        {"--error Lai=3", "Lai"},
+        {"--error Cf=-3", "Cf=-3"},
+        {"--batch none.bch", "none.bch"},
+        {"--measured none.dat", "none.dat"},
+        {"--complexes 1", "--complexes"},
+        {"--chains 4", "--chains is an option of --method dream, not of sce."},
+        {"--method dream", "--max-evaluations is an option of --method sce, not of dream."},
+    };
+    for (const Case& c : cases) {
+        std::string arguments = createArguments("fit") + c.arguments;
+        // A later option of the same name is the one taken.
+        for (const char* file : {"normal.txt", "unknown.txt", "none.bch", "none.dat"})
+            if (const std::size_t at = arguments.rfind(std::string(" ") + file); at != std::string::npos)
+                arguments.replace(at + 1, std::string(file).size(), path(file));
+        EXPECT_EQ(ensemble(arguments), 2) << c.arguments;
+        EXPECT_NE(mErrors.find(c.message), std::string::npos) << c.arguments << ": " << mErrors;
+        EXPECT_FALSE(fs::exists(path("fit"))) << c.arguments;
+    }
+    fs::create_directories(path("full"));
+    write("full/kept.txt", "x");
+    EXPECT_EQ(ensemble(createArguments("full")), 2);
+    EXPECT_NE(mErrors.find("not empty"), std::string::npos) << mErrors;
+}
+
+TEST_F(FitProgramTest, TheSameFilesWhateverTheWorkersOrAKillAndBestParOpensInOstrelCli)
+{
+    for (const char* folder : {"one", "three", "killed", "stopped"})
+        ASSERT_EQ(ensemble(createArguments(folder, "--error Cr=2%")), 0) << mErrors;
+    // Every measurement counts, two of one segment too; the objective's definition is shown.
+    EXPECT_NE(mOutput.find("to 7 measurements"), std::string::npos) << mOutput;
+    EXPECT_NE(mOutput.find("SD of Cr: 2 % of each measured value"), std::string::npos) << mOutput;
+
+    ASSERT_EQ(ensemble("run " + path("one") + " --jobs 1 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("three") + " --jobs 3 --quiet"), 0) << mErrors;
+    // Killed outright once a few generations are told, then run again.
+    const std::string killed = path("killed");
+    const std::string script = "(" + std::string(OSTREL_ENSEMBLE) + " run " + killed + " --jobs 2 --quiet & pid=$!;"
+                               + " while [ ! -d " + killed + "/generations/000004 ]; do sleep 0.01; done;"
+                               + " kill -KILL $pid; wait $pid; true)";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    ASSERT_EQ(ensemble("status " + killed), 0);
+    EXPECT_NE(mOutput.find("Not ended"), std::string::npos) << mOutput;
+    ASSERT_EQ(ensemble("run " + killed + " --jobs 2 --quiet"), 0) << mErrors;
+    // Stopped by SIGTERM: after the evaluations in progress, with its status.
+    const std::string stopped = path("stopped");
+    const std::string stop = "(" + std::string(OSTREL_ENSEMBLE) + " run " + stopped + " --jobs 3 --quiet 2>/dev/null & pid=$!;"
+                             + " while [ ! -d " + stopped + "/generations/000003 ]; do sleep 0.01; done;"
+                             + " kill -TERM $pid; wait $pid; echo $? > " + path("stop-status") + ")";
+    ASSERT_EQ(std::system(stop.c_str()), 0);
+    EXPECT_EQ(read(path("stop-status")), "143\n");
+    ASSERT_EQ(ensemble("run " + stopped + " --jobs 1 --quiet"), 0) << mErrors;
+
+    ASSERT_EQ(ensemble("status " + path("one")), 0);
+    EXPECT_NE(mOutput.find("Ended: the evaluations allowed (--max-evaluations) are spent."), std::string::npos)
+        << mOutput;
+    EXPECT_NE(mOutput.find("Best objective so far: "), std::string::npos) << mOutput;
+    EXPECT_NE(mOutput.find("SD of Cf: the standard deviation"), std::string::npos) << mOutput;
+    for (const char* folder : {"one", "three", "killed", "stopped"}) {
+        ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
+        EXPECT_NE(mOutput.find("all        Cf     4"), std::string::npos) << mOutput;
+    }
+    const std::string expected = fitFiles("one");
+    EXPECT_EQ(fitFiles("three"), expected);
+    EXPECT_EQ(fitFiles("killed"), expected);
+    EXPECT_EQ(fitFiles("stopped"), expected);
+
+    // Every evaluation inside the bounds, and as many as allowed.
+    std::istringstream evaluations(read(path("one/evaluations.csv")));
+    std::string line;
+    std::getline(evaluations, line);
+    EXPECT_EQ(line, "generation,member,gf,gr,objective,status");
+    int count = 0;
+    while (std::getline(evaluations, line)) {
+        ++count;
+        double gf = 0, gr = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%*d,%*d,%lf,%lf", &gf, &gr), 2) << line;
+        EXPECT_TRUE(gf >= 20000 && gf <= 80000 && gr >= 5000 && gr <= 20000) << line;
+    }
+    EXPECT_EQ(count, 60);
+
+    // best.par is a parameter file like any other, with the best values in it.
+    const std::string run = std::string(OSTREL_CLI) + " --params " + path("one/best.par") + " --drivers "
+                            + testing::sourcePath("examples/forest.drr") + " --start 1 --stop 30 --output "
+                            + path("best.out") + " --quiet";
+    EXPECT_EQ(std::system(run.c_str()), 0);
+    EXPECT_TRUE(fs::file_size(path("best.out")) > 0);
+
+    // A changed input or set-up would mix two fits in one: refused, naming the file.
+    std::ofstream(path("three/measured.dat"), std::ios::app) << "\n";
+    EXPECT_EQ(ensemble("run " + path("three") + " --quiet"), 2);
+    EXPECT_NE(mErrors.find("measured.dat"), std::string::npos) << mErrors;
+    std::string setup = read(path("killed/fit.txt"));
+    setup.replace(setup.find("max-evaluations 60"), 18, "max-evaluations 90");
+    std::ofstream(path("killed/fit.txt")) << setup;
+    EXPECT_EQ(ensemble("status " + path("killed")), 2);
+    EXPECT_NE(mErrors.find("changed after it was made"), std::string::npos) << mErrors;
+}
+
+// Where the model fails (a large negative foliage growth rate), the evaluation is the worst,
+// said in status and evaluations.csv, and never the best.
+TEST_F(FitProgramTest, AFailedEvaluationCountsAsTheWorstAndIsSaid)
+{
+    write("ranges.txt", "gf -1000000 80000\ngr 5000 20000\n");
+    ASSERT_EQ(ensemble(createArguments("fit") + "--max-evaluations 24"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("fit") + " --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("status " + path("fit")), 0) << mErrors;
+    EXPECT_NE(mOutput.find("evaluations failed (each counted as the worst), the first: "), std::string::npos) << mOutput;
+    ASSERT_EQ(ensemble("analyse " + path("fit")), 0) << mErrors;
+    const std::string evaluations = read(path("fit/evaluations.csv"));
+    EXPECT_NE(evaluations.find(",nan,failed\n"), std::string::npos) << evaluations;
+    double best = 0;
+    ASSERT_EQ(std::sscanf(read(path("fit/fit.csv")).c_str(), "parameter,value,lower,upper,from_lower_percent,"
+                                                             "from_upper_percent\ngf,%lf",
+                          &best),
+              1);
+    EXPECT_GT(best, 0);
+}
+
+// DREAM(ZS) through the same generations: its chains and posterior the same bytes with one or
+// three workers and after a kill, the fitted errors listed beside the parameters.
+TEST_F(FitProgramTest, ASamplersChainsAreTheSameWhateverTheWorkersOrAKill)
+{
+    const std::string dream = " --method dream --chains 3 --generations 12 --seed 5 --error Cr=2%";
+    for (const char* folder : {"one", "three", "killed"})
+        ASSERT_EQ(ensemble("create " + path(folder) + " --batch " + path("calibration.bch") + " --measured "
+                           + path("measured.dat") + " --ranges " + path("ranges.txt") + dream),
+                  0)
+            << mErrors;
+    EXPECT_NE(mOutput.find("A fit of 3 factors (2 parameters) to 7 measurements by DREAM(ZS)"), std::string::npos)
+        << mOutput;
+    EXPECT_NE(mOutput.find("SD of Cf: fitted as sd:Cf"), std::string::npos) << mOutput;
+    ASSERT_EQ(ensemble("run " + path("one") + " --jobs 1 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("three") + " --jobs 3 --quiet"), 0) << mErrors;
+    const std::string killed = path("killed");
+    const std::string script = "(" + std::string(OSTREL_ENSEMBLE) + " run " + killed + " --jobs 2 --quiet & pid=$!;"
+                               + " while [ ! -d " + killed + "/generations/000005 ]; do sleep 0.01; done;"
+                               + " kill -KILL $pid; wait $pid; true)";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    ASSERT_EQ(ensemble("status " + killed), 0);
+    EXPECT_NE(mOutput.find("Not ended"), std::string::npos) << mOutput;
+    ASSERT_EQ(ensemble("run " + killed + " --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("status " + killed), 0);
+    EXPECT_NE(mOutput.find("12 generations of 3 chains"), std::string::npos) << mOutput;
+
+    const auto files = [&](const std::string& folder) {
+        std::string all;
+        for (const char* name :
+             {"search.txt", "chains.csv", "posterior-summary.csv", "evaluations.csv", "fit-statistics.csv", "posterior.par"})
+            all += std::string(name) + ":\n" + read(path(folder + "/" + name));
+        return all;
+    };
+    for (const char* folder : {"one", "three", "killed"})
+        ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
+    EXPECT_NE(mOutput.find("sd:Cf"), std::string::npos) << mOutput;
+    const std::string expected = files("one");
+    EXPECT_NE(expected.find("chain,generation,gf,gr,sd:Cf,log_likelihood,log_prior,accepted\n"), std::string::npos)
+        << expected.substr(0, 2000);
+    EXPECT_EQ(files("three"), expected);
+    EXPECT_EQ(files("killed"), expected);
+}
+
+// The example's fit as its readme runs it, with fewer evaluations than it lets SCE-UA take.
+TEST_F(FitProgramTest, TheExampleFitFindsTheSitesParametersWithinATenthOfAPercent)
+{
+    const std::string example = testing::sourcePath("examples/calibration") + "/";
+    ASSERT_EQ(ensemble("create " + path("fit") + " --batch " + example + "calibration.bch --measured " + example
+                       + "measured.dat --ranges " + example + "fit-ranges.txt --method sce --max-evaluations 300"),
+              0)
+        << mErrors;
+    ASSERT_EQ(ensemble("run " + path("fit") + " --jobs 4 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("analyse " + path("fit")), 0) << mErrors;
+    std::istringstream fit(read(path("fit/fit.csv")));
+    std::string line;
+    std::getline(fit, line);
+    for (const auto& [symbol, truth] : {std::pair{"gf", 40000.0}, std::pair{"gr", 10000.0}}) {
+        ASSERT_TRUE(std::getline(fit, line));
+        double value = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), (std::string(symbol) + ",%lf").c_str(), &value), 1) << line;
+        EXPECT_NEAR(value, truth, truth * 0.001) << symbol;
+    }
+    EXPECT_NE(mOutput.find("all        Cf     6"), std::string::npos) << mOutput;
+}
+
+} // namespace
+} // namespace kestrin
