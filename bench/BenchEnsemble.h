@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An ensemble of 10,000 members (or 14 per base sample) with 10 measures and 3 series of 730 days
 // (a Sobol' design of 12 parameters), written once for the ensemble's benchmarks and removed at
 // the end; its records go to 8 files, as 8 workers would leave them. OSTREL_BENCH_BASE_SAMPLES

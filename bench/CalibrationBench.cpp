@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one pass of the example calibration, split between the treatments' runs, reading their
 // outputs back through the table's cells, and the rest (preparation, updates, log).
 #include "calibrator/CalibrationRun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the output display on a century of daily output: loading the file into the table
 // and drawing ten series of 36,500 points; and of the driver editor on a century of daily
 // drivers: filling it and scrolling through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an ensemble adds to its runs: two-year members of the example site, bare (the run alone,
 // its lines going nowhere) and as ostrel-ensemble runs them (the parameter file read, the varied
 // values set, two measures and three series taken, the result stored whole), and the members a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ensemble window on an ensemble of 10,000 members with 10 measures and 3 series of 730
 // days: opening it until it is usable (the members table, the progress and the first measure's
 // indices drawn), reading one series of every member in the slices it reads them in, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // analyse's ensemble.nc for 100,000 members with 3 series of 730 days: every member's series
 // read from its result, written in blocks of members, and the quantiles at every time.
 #include "bench/BenchEnsemble.h"

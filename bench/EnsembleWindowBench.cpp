@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the ensemble window reads and computes on opening an ensemble of 10,000 members with
 // 10 measures and 3 series of 730 days (a Sobol' design of 12 parameters): the members' heads
 // (the table, the progress, the indices' inputs), the indices of every measure, one series of

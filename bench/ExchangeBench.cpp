@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting a century of half-hourly FLUXNET data (1.75 million lines) to a driver file: read,
 // aggregated to days, checked and written.
 #include "engine/ModelStartUp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fit run as an ensemble's generations (a worker forked per generation, each evaluation stored
 // as a record, the optimiser's state written after every generation), in evaluations a second,
 // beside the same runs bare, in this process and on as many workers: a fit's evaluations must

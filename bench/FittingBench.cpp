@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The optimiser's and the sampler's own cost per batch, beside one two-year run of the example
 // site that each evaluation of a fit costs: their share of a fit's time must be negligible; and a
 // fit's evaluation of the example calibration beside the same runs done bare. Also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one evaluation of the model's equations, as the run and the integrator call it, and
 // of the derivatives in each version built for an instruction set this processor runs.
 #include "model/InstructionSet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the benchmarks that draw windows: a Qt application on the offscreen platform, so
 // they need no display.
 #include <QApplication>

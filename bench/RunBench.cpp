@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of a century of the example site, with and without daily output, and of writing and
 // reading its output file, with the lines written on their own thread or in the run's thread.
 // Prints the integrator's statistics beside the times. Times are wall-clock times, since the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What running an ensemble as a Slurm job array costs over `run` on the same machine's cores:
 # a one-node cluster of this machine (as the cluster tests start it; needs root), an ensemble of
 # century runs, timed both ways in turn, fresh copies each time.

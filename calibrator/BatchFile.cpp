@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the batch file line by line.
 #include "calibrator/BatchFile.h"
 

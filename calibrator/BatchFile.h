@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch file (".bch"): after a heading line, one model run set-up per line, each a
 // treatment of a calibration: files, times, every run option and the states to reset or hold.
 #pragma once

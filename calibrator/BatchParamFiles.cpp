@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checking the parameter files of a batch file's lines.
 #include "calibrator/BatchParamFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter files a batch file's lines name. A calibration starts every treatment from the
 // last line's file; the others are only checked, so that a wrong name on any line is found.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration grid's bookkeeping.
 #include "calibrator/CalibrationGrid.h"
 

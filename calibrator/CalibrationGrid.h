@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration grid's rules without its widgets: one row per state variable with a
 // treatment, a state and a parameter choice and two gains; which states each treatment still
 // offers, which parameters are still free, and the calibration set entry each row fills.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the calibration log.
 #include "calibrator/CalibrationLog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration log (".cal"): a heading line, then one line per parameter update of a
 // treatment with the new value of each of its calibrated parameters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a calibration run reports as it goes, for a history chart or a terminal: every
 // comparison of simulated with measured values, every parameter update and the end of each
 // pass. The reports point into the run's own storage and are valid only during the call.

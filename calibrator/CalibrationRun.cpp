@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration run: preparation, segments, treatment steps, passes and the clean-up.
 #include "calibrator/CalibrationRun.h"
 

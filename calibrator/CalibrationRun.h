@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration run: the treatments of a batch file simulated segment by segment, simulated
 // against measured values after each segment, the paired parameters moved at once, and whole
 // passes repeated in the continuous loop mode until the changes fall below the criterion.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration set table, its bookkeeping and its file.
 #include "calibrator/CalibrationSet.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration set: which parameter is moved against which measured state of which
 // treatment, with its two gains; the table the calibrator's grid edits and the run reads, and
 // the calibration set file (".cst") that stores it.

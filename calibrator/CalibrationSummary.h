@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a calibration came to, told when it ends, the same in the calibrator's window and on
 // the command line: the passes, the largest change of the last one, each calibrated
 // parameter's start and reached value, and the files written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking comma-separated fields from a line and reading their numbers.
 #include "calibrator/CommaFields.h"
 

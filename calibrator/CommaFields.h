@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cursor over one line of comma-separated fields, as the calibrator's text files are read:
 // a field is the text up to the next comma, and the comma goes with it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watching a calibration's passes for changes that do not die away.
 #include "calibrator/ConvergenceWatch.h"
 

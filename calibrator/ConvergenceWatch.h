@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells from the largest change of each pass when a looping calibration is not converging: the
 // change has grown in each of many passes in a row, or has not come back down to its smallest
 // for many passes (an oscillation, or changes that have settled above the stop criterion).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every measurement of a calibration against one more run of each treatment.
 #include "calibrator/EveryMeasurementFit.h"
 

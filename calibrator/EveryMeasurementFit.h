@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the parameters a calibration reached fit every measurement of its treatments, not only the
 // latest of each segment that the calibration compares: one more run of each treatment from its
 // start to its stop, from the batch's initial states, with the simulated values taken at every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fit's evaluation from parameter values to the objective or the log-likelihood.
 #include "calibrator/FitEvaluation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One evaluation of a fit: the fitted parameters' values set in ParamArray, every treatment run,
 // and the objective or the log-likelihood of the simulated values. A run that the model ends
 // with an error is a failed evaluation (not a number, its message kept), not an error of the

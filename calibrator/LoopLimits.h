@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of the calibration loop's stop criterion and maximum of passes, which the command
 // line and the loop options dialog share, so that both refuse what would never end a loop.
 #pragma once

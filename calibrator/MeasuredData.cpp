@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the measured-data file.
 #include "calibrator/MeasuredData.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measured-data file (".dat"): measured values of state variables per treatment and day,
 // read into one measurement store per treatment.
 #pragma once

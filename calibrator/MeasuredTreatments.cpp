@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running a batch's treatments for the simulated values at their measured days.
 #include "calibrator/MeasuredTreatments.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The treatments of a batch file with the measurements of a measured-data file, as a fit
 // evaluates them: every treatment run from its start to its stop with the parameters in
 // ParamArray, from the batch's initial states, and the simulated values taken at every measured

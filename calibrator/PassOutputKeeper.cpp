@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping and restoring the treatments' own output files of a pass.
 #include "calibrator/PassOutputKeeper.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the treatments' own output files as the last complete pass left them, so that a
 // calibration cancelled in the middle of a pass can put them back.
 #pragma once

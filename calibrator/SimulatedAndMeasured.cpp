@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The daily runs of a batch's treatments beside their measurements.
 #include "calibrator/SimulatedAndMeasured.h"
 

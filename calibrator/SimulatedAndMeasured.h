@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each treatment's measured states over time at the parameters ParamArray holds: the state's
 // value on every day of one run of the treatment, beside its measurements, one plot per
 // treatment and state, as the calibrator's Simulated and Measured view draws them.

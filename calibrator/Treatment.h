@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One treatment of a calibration: a batch line's run set-up with the states, drivers and
 // output settings carried from segment to segment.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Redirecting a treatment's runs and copying the records its own output settings ask for.
 #include "calibrator/TreatmentOutput.h"
 

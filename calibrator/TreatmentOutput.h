@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a treatment's own output file receives during a calibration: runs that must write at the
 // default output settings (so every measurement day has a line) are redirected to a temporary
 // file, and the records the treatment's own settings ask for are copied into its own file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic of a calibration.
 #include "calibrator/UpdateRule.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic of a calibration: segment ends, the change of a parameter, the sign test, the
 // stop test and the progress over the calibration's time span.
 #pragma once

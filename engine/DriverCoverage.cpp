@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a driver file covers a run.
 #include "engine/DriverCoverage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a driver file covers a run: before its first record the drivers hold the first
 // record's values, after its last the last record's, which a user should hear about before the
 // run rather than find in its output.

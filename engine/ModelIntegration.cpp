@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integrator driven by the model, in the version built for the instruction set in use.
 #include "engine/ModelIntegration.h"
 

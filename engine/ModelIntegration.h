@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integrator driven by the compiled-in model, with the version of both built for the
 // instruction set in use (see model/InstructionSet.h).
 #pragma once

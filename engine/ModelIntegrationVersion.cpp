@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integrator's steps over the model, built once per instruction set: its vector arithmetic
 // is what the newer instructions speed up, besides the equations themselves.
 #include "engine/ModelSystem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting the model the same way in every program.
 #include "engine/ModelStartUp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way every program and test starts the model: the catalogue entered into the global
 // arrays and the driver reader's working records made from it.
 #pragma once

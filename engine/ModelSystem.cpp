@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model as the system the integrator advances.
 #include "engine/ModelSystem.h"
 

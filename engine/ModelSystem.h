@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Binds the integrator to the compiled-in model: its derivative routine, the run's driver
 // lookup and the names of its state variables.
 #pragma once

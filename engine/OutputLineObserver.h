@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receives a run's output lines in place of its output file, for callers that keep a few
 // values of each line rather than all of them.
 #pragma once

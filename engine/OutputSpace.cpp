@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Estimating a run's output and comparing it with the free space.
 #include "engine/OutputSpace.h"
 

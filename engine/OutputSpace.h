@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a run's output can fit where it is written: a run whose output is clearly larger than
 // the free space of its folder is refused before it starts, instead of filling the disk.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process values at one time, as the parameter editor shows them: the drivers at that
 // time from the driver file, then one evaluation of the equations without the discrete step.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One model run from the start to the stop time, without any window.
 #include "engine/RunController.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One model run from the start to the stop time: integration, discrete steps, output lines
 // and the special-run options, without any window.
 #pragma once

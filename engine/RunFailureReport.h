@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a run that an error ended reports: the error's message and, on a line of its own, the
 // model time at which the run stopped, in the same words in the windows and on the terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a run reports while it goes and how it learns that the user wants it stopped.
 #pragma once
 

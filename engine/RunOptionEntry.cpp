@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entering checked time steps and first output times into a run's options.
 #include "engine/RunOptionEntry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entering the time steps and the first output time of a run's options, checked as the options
 // dialog checks them: what does not fit is corrected, and the correction says why. The options
 // dialog and the command-line runner enter these options through it; the calibrator takes a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of the run's time steps and first output time, shared by the options dialog and the
 // command-line runner.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failure reports of the adaptive integrator, kept out of its templates.
 #include "engine/integrator.h"
 

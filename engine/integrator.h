@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adaptive Runge-Kutta integrator that advances the model's states over one run step.
 //
 // Roles: RK4Step takes one classical fourth-order step; RKQualityControl takes one step by

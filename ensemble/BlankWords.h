@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of a line of the ensemble's own files, which separate them by blanks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Means and spreads shared by the estimators.
 #include "ensemble/BootstrapSpread.h"
 

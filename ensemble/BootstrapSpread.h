@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The half-width of a bootstrap 95 % interval, as SALib reports it: 1.96 standard deviations of
 // the resampled estimates.
 #pragma once

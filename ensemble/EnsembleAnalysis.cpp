@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing an ensemble's results and indices.
 #include "ensemble/EnsembleAnalysis.h"
 

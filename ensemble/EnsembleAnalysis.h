@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gathers every member's results of an ensemble folder and writes indices.csv, members.csv and
 // SALib's X.txt and Y.txt into it.
 #pragma once

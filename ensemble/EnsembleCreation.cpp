@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making an ensemble's folder.
 #include "ensemble/EnsembleCreation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes an ensemble's folder from the user's choices, the same from the command line and from
 // the window: everything is checked before anything is written.
 #pragma once

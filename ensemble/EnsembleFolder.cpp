@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading an ensemble's folder.
 #include "ensemble/EnsembleFolder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An ensemble's folder: its set-up, its copies of the parameter, driver and ranges files, its
 // design and the record files of its members' results.
 #pragma once

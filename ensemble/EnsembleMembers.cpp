@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Following an ensemble's members as they finish.
 #include "ensemble/EnsembleMembers.h"
 

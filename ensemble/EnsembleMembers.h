@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The members of an ensemble as far as they have finished: each one's result head, read once
 // when its record appears, so a window that follows a running ensemble reads only what is new.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing an ensemble's series as CF NetCDF.
 #include "ensemble/EnsembleNetcdf.h"
 

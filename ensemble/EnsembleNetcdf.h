@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ensemble.nc: the chosen series of every member over time in one CF-convention NetCDF file,
 // with a `realization` dimension (the Ecological Forecasting Initiative's ensemble convention),
 // the series' units as UDUNITS reads them, and their quantiles over the completed members at

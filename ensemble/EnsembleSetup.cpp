@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up file of an ensemble folder and the design it draws.
 #include "ensemble/EnsembleSetup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An ensemble's set-up, as its folder's ensemble.txt holds it: the method and its sizes, the
 // seed, the run options, the measures and the series. `run` and `analyse` take everything from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forking the workers, hearing from them through a pipe, and stopping them cleanly.
 #include "ensemble/EnsembleWorkers.h"
 

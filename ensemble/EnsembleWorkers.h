@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs members on worker processes: the model keeps its state in globals, so members run side by
 // side only in processes of their own, each running many members in turn.
 #pragma once

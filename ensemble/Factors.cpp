@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grouping the varied parameters into the factors a design moves.
 #include "ensemble/Factors.h"
 

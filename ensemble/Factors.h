@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The factors of a design: each group of the ranges file, or a parameter of its own, moves as one.
 #pragma once
 

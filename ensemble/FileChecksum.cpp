@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checksums of an ensemble's input files.
 #include "ensemble/FileChecksum.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file's checksum (64-bit FNV-1a of its bytes, in hexadecimal), so that an ensemble notices an
 // input changed after its members started.
 #pragma once

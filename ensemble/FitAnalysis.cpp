@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing what a fit found.
 #include "ensemble/FitAnalysis.h"
 

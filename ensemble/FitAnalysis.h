@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a fit's folder says once run: the best values and their distance from the bounds
 // (fit.csv), every evaluation (evaluations.csv), the fit statistics of every measurement at the
 // best values (fit-statistics.csv), and a parameter file with the best values (best.par).

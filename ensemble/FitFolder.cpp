@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making and reading a fit's folder.
 #include "ensemble/FitFolder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fit's folder: its set-up (fit.txt), its copies of the batch file with the files it names, of
 // the measured data and of the ranges, the optimiser's state and each generation's members'
 // results.

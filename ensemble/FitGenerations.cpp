@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running a fit's generations on the workers and keeping each one's results.
 #include "ensemble/FitGenerations.h"
 

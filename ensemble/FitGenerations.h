@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fit as an ensemble whose next members depend on the last: generation after generation, the
 // search's pending points become members, their results are stored as records in the
 // generation's folder, their objectives are told to the search, and the search's state is

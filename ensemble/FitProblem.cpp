@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fit's treatments, objective and evaluations.
 #include "ensemble/FitProblem.h"
 

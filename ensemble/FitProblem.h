@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a fit evaluates, in this process: the batch's treatments with the measurements, the
 // objective (an optimiser's) or the log-likelihood (a sampler's) over every measurement, and one
 // member's evaluation as a result to store (that value, then every simulated value in the

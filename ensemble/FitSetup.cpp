@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up file of a fit's folder.
 #include "ensemble/FitSetup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fit's set-up, as its folder's fit.txt holds it: the optimiser and its settings, the
 // measurement errors given, the objective's definition and the checksums of the copied inputs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The searches a fit's folder runs.
 #include "ensemble/GenerationalSearch.h"
 

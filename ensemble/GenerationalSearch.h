@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An optimiser or sampler as a fit's folder runs it: it asks for a generation of points at a
 // time, is told their values, and its whole state is a text the folder keeps between
 // generations. SCE-UA is one; a sampler plugs in the same way.

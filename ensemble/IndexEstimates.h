@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an estimator gives: its indices, and how many blocks (base points or trajectories) it used
 // and dropped because one of their members failed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading measures and finding the variables they take.
 #include "ensemble/Measure.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One number an ensemble keeps from each member's run: a variable's value on one day's output
 // line (`SYMBOL@DAY`), or a statistic over the lines from day A to day B (`SYMBOL:STAT@A-B`,
 // STAT one of mean, min, max, sum, last).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking measures and series from each output line of a run.
 #include "ensemble/MeasureRecorder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the measures and chosen series of one run from its output lines, without an output
 // file: each value as the file would hold it, so a member's numbers are those that its output
 // file would give when read back.

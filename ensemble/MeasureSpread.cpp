@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mean, spread and quantiles of a measure over the members.
 #include "ensemble/MeasureSpread.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A measure's spread over the members: its mean, standard deviation and quantiles, and whether
 // it varies enough for indices of it to mean anything.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A member's result, as the folder's record files hold it.
 #include "ensemble/MemberResult.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one member of an ensemble gave: its status, its message and stop time when it failed,
 // its measures and its chosen series; stored as a record of the folder's record files.
 #pragma once

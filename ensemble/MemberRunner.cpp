@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One member's run, from the parameter file to its result.
 #include "ensemble/MemberRunner.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the members of an ensemble one after another in this process: each from the parameter
 // file's values with the varied parameters set, under the same run options, its output lines
 // going to the measures instead of a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Member numbers as spans, "3-7,12,15-20": how `run --members` takes them, how `status` lists the
 // missing ones, and how a batch of members is cut into slices for the tasks of a cluster job.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading an ensemble's folder for its members' runs.
 #include "ensemble/MembersToRun.h"
 

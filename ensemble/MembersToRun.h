@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What running an ensemble's members starts from: its folder loaded, and the members without a
 // complete result.
 #pragma once

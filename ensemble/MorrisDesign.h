@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Morris's elementary-effects design: r trajectories of g + 1 points on a grid of L levels, each
 // step moving one factor (all the columns of a group together) by delta = L / (2 (L - 1)).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Elementary effects and their statistics over the complete trajectories.
 #include "ensemble/MorrisIndices.h"
 

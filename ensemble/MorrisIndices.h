@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Morris's screening measures from the outputs of a Morris design: for each factor the mean of
 // its elementary effects (mu), the mean of their absolute values (mu_star) and their standard
 // deviation (sigma), with bootstrap intervals over the trajectories.

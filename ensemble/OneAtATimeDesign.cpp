@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the one-at-a-time design.
 #include "ensemble/OneAtATimeDesign.h"
 

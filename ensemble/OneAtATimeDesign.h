@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-at-a-time design: every parameter at its median, then each factor in turn at the
 // quantiles of sigma = -3, -2, -1, 1, 2, 3 of its distribution with the others at their medians;
 // 6k + 1 runs.

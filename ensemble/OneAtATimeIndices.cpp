@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Slopes, elasticities and variance shares from the one-at-a-time runs.
 #include "ensemble/OneAtATimeIndices.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one-at-a-time runs say of each factor, from a monotone spline through its seven points
 // (Fritsch and Carlson's monotone cubic Hermite): the sensitivity (the slope at the median), the
 // elasticity (the slope relative to the median's output and value) and the partial variance (the

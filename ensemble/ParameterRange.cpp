@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quantiles of the distributions a ranges file can give a parameter.
 #include "ensemble/ParameterRange.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One varied parameter of an ensemble: its symbol, its distribution and the group it moves with.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PRCC from the inverse of the parameters' rank correlations and their correlations with the output.
 #include "ensemble/PartialRankCorrelations.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Partial rank correlation coefficients (PRCC) of an uncertainty ensemble's parameters with a
 // measure, with Fisher z 95 % intervals: how strongly, and in which direction, the measure
 // rises with each parameter once the others' monotone effects are taken out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing Latin hypercube and Monte Carlo designs.
 #include "ensemble/RandomDesign.h"
 

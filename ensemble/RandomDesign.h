@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designs of uncertainty ensembles: Latin hypercube and plain Monte Carlo samples.
 #pragma once
 

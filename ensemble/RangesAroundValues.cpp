@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing ranges around the parameters' values.
 #include "ensemble/RangesAroundValues.h"
 

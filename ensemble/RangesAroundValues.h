@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A ranges file made from the parameter values in the model: each parameter within a fraction
 // of its value, with its name, units and value beside it.
 #pragma once

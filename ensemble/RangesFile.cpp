@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the ranges file: one located error for whatever is wrong on a line.
 #include "ensemble/RangesFile.h"
 

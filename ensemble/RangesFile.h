@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ranges file of an ensemble: which parameters vary, over what, and in which groups.
 //
 // One parameter a line, `symbol lower upper [group] [distribution]` as SALib reads them, fields

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a record file's records in turn.
 #include "ensemble/RecordScan.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walking the records of one record file from an offset: each whole record read and checked, a
 // record cut short at the end left for a later look, and damaged bytes skipped to the next record.
 #pragma once

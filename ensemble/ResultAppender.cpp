@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing members' records into a file of this process's own.
 #include "ensemble/ResultAppender.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Appends members' results to a record file of this process's own in the ensemble's results/, so
 // that no two processes, here or on a cluster's other nodes, ever append to one file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing and reading one member's result record.
 #include "ensemble/ResultRecord.h"
 

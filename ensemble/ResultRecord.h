@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One member's result as a record appended to a worker's record file: who it is (the member, the
 // ensemble's fingerprint, the member's parameter values), its head, its series, and checksums
 // that let a reader take it only when it is whole and unchanged.

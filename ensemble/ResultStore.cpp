@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading an ensemble's record files and following them as workers append.
 #include "ensemble/ResultStore.h"
 

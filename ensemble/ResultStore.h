@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The members' results of an ensemble as its record files in results/ hold them: a few files, one
 // per worker process, each a run of appended records. A record counts only when it is whole,
 // checked and this member's of this ensemble; any other is refused with its reason, and the

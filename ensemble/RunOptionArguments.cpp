@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing run options as ostrel-cli's options.
 #include "ensemble/RunOptionArguments.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run options in force as ostrel-cli's options, as an ensemble's set-up keeps them: what the
 // main window's options are when an ensemble is made from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building Saltelli's design from a Sobol' sequence.
 #include "ensemble/SaltelliDesign.h"
 

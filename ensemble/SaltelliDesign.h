@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saltelli's design for first-order, total (and second-order) Sobol' indices, in SALib's row
 // order: for each base point, A, AB_1 .. AB_g, [BA_1 .. BA_g], B, where AB_j is A with factor j's
 // columns taken from B and BA_j the other way round.

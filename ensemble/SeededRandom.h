@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ensemble's random numbers: the same seed gives the same numbers on every platform, which
 // the standard library's distributions do not promise.
 #pragma once

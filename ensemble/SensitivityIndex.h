@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One estimated index of one factor (or pair of factors), with its 95 % interval.
 #pragma once
 

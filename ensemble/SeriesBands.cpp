@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gathering a series of an ensemble's members and its quantile bands.
 #include "ensemble/SeriesBands.h"
 

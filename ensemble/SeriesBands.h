@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One chosen series of an ensemble over time: the values of every member that ran to its end,
 // gathered as members come in, and their per-time quantiles for a chart of bands.
 #pragma once

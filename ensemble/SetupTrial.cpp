@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trial run of an ensemble's set-up.
 #include "ensemble/SetupTrial.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run of the model before an ensemble is made, so that what would fail every member (a
 // driver file that stops the run, a measure no output line falls in) is refused before anything
 // is written rather than found after all of them have run.

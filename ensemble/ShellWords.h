@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Words for a POSIX shell: a file name that holds blanks, quotes or a `$` stays one word and means
 // nothing but itself in the scripts and command lines the ensemble programs write.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripts that run an ensemble on a Slurm cluster: an array job whose every task runs one
 // slice of the members with `ostrel-ensemble run`, and a gather job that analyses the folder once
 // the array has ended. The ensemble's folder, on a file system every node sees, is all they share.

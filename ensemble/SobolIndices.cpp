@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Estimating Sobol' indices over the complete base points of a Saltelli design.
 #include "ensemble/SobolIndices.h"
 

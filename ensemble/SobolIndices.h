@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // First-order, total and second-order Sobol' indices from the outputs of a Saltelli design:
 // Saltelli (2010) for the first order, Jansen (1999) for the total, as SALib estimates them,
 // with bootstrap intervals over the base points.

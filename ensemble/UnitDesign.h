@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A design in the unit cube: one row per member, one column per varied parameter, each value the
 // quantile at which that parameter's distribution is taken.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Naming a writer's temporary file after its process, and finding those of ended processes.
 #include "ensemble/WriterScratch.h"
 

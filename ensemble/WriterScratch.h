@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The temporary name a writer gives a file it writes beside and renames into place: one of this
 // process's own, so that two processes writing one file at once (two analyses of a folder, a
 // gather job and one by hand) each write a whole file and the last renamed stays; and the

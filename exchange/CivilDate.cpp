@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gregorian dates as day counts (the algorithm of days_from_civil and civil_from_days).
 #include "exchange/CivilDate.h"
 

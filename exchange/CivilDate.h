@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dates of the proleptic Gregorian calendar, counted as days, read and written as ISO text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walking a classic NetCDF header: magic, record count, dimensions, global attributes and
 // variables, each count and length checked against the bytes that remain.
 #include "exchange/ClassicNetcdfHeader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A check of a classic NetCDF file's header (CDF-1, CDF-2, CDF-5) before the NetCDF library
 // reads it: the library takes the header's counts and lengths on trust, and a damaged file can
 // make it allocate gigabytes or crash.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading yearly CO2 values.
 #include "exchange/Co2Supply.h"
 

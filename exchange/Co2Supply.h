@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the CO2 of the air comes from when a source lacks it: one value, or a value per year.
 #pragma once
 

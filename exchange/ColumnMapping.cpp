@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the SYMBOL=NAME[:UNIT] form of --column.
 #include "exchange/ColumnMapping.h"
 

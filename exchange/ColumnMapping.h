@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A user's naming of a table's column for a driver or a state: SYMBOL=NAME[:UNIT].
 #pragma once
 

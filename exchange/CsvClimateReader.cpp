@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a user's own daily climate table into the standard.
 #include "exchange/CsvClimateReader.h"
 

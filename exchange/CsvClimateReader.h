@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any table of daily climate with a header: a date column and one column per driver, named by
 // the user with its unit.
 #pragma once

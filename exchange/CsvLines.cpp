@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting the tables of other programs into lines and fields.
 #include "exchange/CsvLines.h"
 

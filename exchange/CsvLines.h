@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines and comma-separated fields of a table that someone else wrote: line ends of any
 // system, quoted fields, blanks around fields, a byte-order mark.
 #pragma once

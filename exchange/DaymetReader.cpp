@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading Daymet's single-pixel CSV tables into the standard.
 #include "exchange/DaymetReader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Daymet's single-pixel tables: metadata lines, then a header of year, yday and the variables
 // with their units, then one line per day of 365-day years.
 #pragma once

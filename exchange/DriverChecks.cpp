@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Summing up and checking driver records.
 #include "exchange/DriverChecks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a driver file holds, year by year, and the values the model cannot run on, found before
 // any run.
 #pragma once

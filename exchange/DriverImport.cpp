@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the sources and converting them in one call.
 #include "exchange/DriverImport.h"
 

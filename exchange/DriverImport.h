@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole conversion of climate sources to driver records, as ostrel-data drivers and
 // Ostrel's import dialog perform it, so that both give the same file.
 #pragma once

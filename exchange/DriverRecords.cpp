@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing and reading driver records through the driver file's own reader and writer.
 #include "exchange/DriverRecords.h"
 

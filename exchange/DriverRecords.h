@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver file's records as numbers: one record per day, the time then the 18 drivers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading FLUXNET's tables into the standard, aggregating sub-daily steps to days.
 #include "exchange/FluxnetReader.h"
 

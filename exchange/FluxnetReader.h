@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FLUXNET2015 and ONEFlux tables: half-hourly (HH) and hourly (HR) files aggregated to days,
 // and daily (DD) files where they hold what the model needs.
 #pragma once

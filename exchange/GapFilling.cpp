@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linear filling of short gaps.
 #include "exchange/GapFilling.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling short gaps of the standard series by straight lines, and refusing the long ones.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a table of measurements into the calibrator's measured-data file.
 #include "exchange/MeasuredTable.h"
 

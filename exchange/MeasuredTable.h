@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A spreadsheet's measurements as the calibrator's measured-data file: a long table (date or
 // day, state, value) or a wide one (date or day, one column per state).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard daily series and the table of what each of its quantities is.
 #include "exchange/MetSeries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one standard every climate source is converted to before anything else happens: daily
 // values under their CF names and in CF units, one record per day, NaN where a value is missing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the reader of a climate source.
 #include "exchange/MetSource.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a climate source file of any of the known formats into the standard.
 #pragma once
 

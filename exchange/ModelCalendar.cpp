@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting a series to the model's 365-day years and counting its days.
 #include "exchange/ModelCalendar.h"
 

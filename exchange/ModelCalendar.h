@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model's calendar: years of 365 days, day 1 the first day of the chosen start.
 #pragma once
 

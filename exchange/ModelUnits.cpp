@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue's unit texts as UDUNITS units, for the files that other tools convert.
 #include "exchange/ModelUnits.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model's unit texts as UDUNITS reads them, for files that other tools convert.
 #pragma once
 

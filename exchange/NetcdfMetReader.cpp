@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading CF-NetCDF meteorology into the standard.
 #include "exchange/NetcdfMetReader.h"
 

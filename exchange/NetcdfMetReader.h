@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CF-NetCDF meteorology of one site, as PEcAn's standard and ERA5 or CMIP extractions write
 // it: variables by their CF names, time from its units and calendar.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing outputs as CSV and CF-NetCDF.
 #include "exchange/OutputExport.h"
 

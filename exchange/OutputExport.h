@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An output file written for other tools: CSV for spreadsheets and pandas, CF-NetCDF for
 // xarray, R's ncdf4 and Panoply.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The steps from the standard series to the model's driver records.
 #include "exchange/SiteConversion.h"
 

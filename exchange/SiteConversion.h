@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the standard series of one or more sources to the model's driver records: the model's
 // calendar, the chosen days, the gaps filled, what the sources lack filled in a stated way,
 // the units the model reads, and the check of the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a table's dates from its date columns.
 #include "exchange/TableDates.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a table keeps its dates: an ISO date column, or a year and a day-of-year column.
 #pragma once
 

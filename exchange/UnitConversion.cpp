@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UDUNITS-2 behind a small interface: its unit system read once, its converters freed at once.
 #include "exchange/UnitConversion.h"
 

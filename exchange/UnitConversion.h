@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting values between units through UDUNITS: the units the field's files write, into the
 // standard's and the model's.
 #pragma once

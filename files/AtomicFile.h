@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a file whole: into a temporary file beside it, renamed over the old one only when
 // complete, so a failure never leaves a half-written file in its place. A name that is a
 // symbolic link stays one: the file it points to is the one replaced, and it keeps its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading, looking up and writing driver files.
 #include "files/DriverFile.h"
 

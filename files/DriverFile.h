@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver file: the time series of the drivers, read forward record by record during a run
 // and looked up by time, with step changes or linear interpolation between records.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver file as the driver editor shows it: a fixed-width table of 26-character columns,
 // a line of names, a line of units, then one line per record.
 #pragma once

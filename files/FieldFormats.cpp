@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formatting and reading the numbers and text fields of the model files.
 #include "files/FieldFormats.h"
 

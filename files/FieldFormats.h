@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-width field formats of the model files, and the one way their numbers are read back.
 // Everything here is independent of the C library's locale: the GUI switches it to the user's,
 // and a "1,5" must never reach a file.

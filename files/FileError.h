@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The errors of reading and writing model files: a bare one for parsing code that does not
 // know where its text came from, and the located one that the user sees.
 #pragma once

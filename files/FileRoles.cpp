@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Refusing outputs that would overwrite the run's own inputs.
 #include "files/FileRoles.h"
 

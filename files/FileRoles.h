@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files one run reads and writes, each with its role, so that an output that is in fact
 // one of the inputs (under the same name, through a symbolic link or as a second hard link) is
 // refused before anything is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message service in force, and the one used without windows.
 #include "files/MessageService.h"
 

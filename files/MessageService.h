@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place through which the core asks the user something or tells them something.
 // The windows install a service that shows message boxes; tests install one that answers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output table as the text of its cells.
 #include "files/OutputCells.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output table as cells of text, the way the output display shows it: row 0 the column
 // numbers, row 1 the names, row 2 the units, then one row per output record. The calibrator
 // reads simulated values through the same text, so it sees exactly what the table shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the output table as comma-separated values.
 #include "files/OutputCsv.h"
 

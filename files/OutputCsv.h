@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output table as a comma-separated file for spreadsheets and statistics programs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output file of a run: a line of names, a line of units, then one line per output time
 // with the time, the drivers, the states and the processes (never the state derivatives).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the data of an output file into numbers.
 #include "files/OutputTable.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data of an output file as numbers, read in one pass: what the output display and the
 // calibrator work from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing output lines on a thread of their own.
 #include "files/OutputWriterThread.h"
 

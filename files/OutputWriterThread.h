@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A thread that writes output lines while the run goes on, fed through a bounded queue of the
 // lines' raw values.
 #pragma once

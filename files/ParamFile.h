@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter file: initial states with their hold and reset flags, parameter values and the
 // total residual, in fixed columns under a header naming the model and its version.
 #pragma once

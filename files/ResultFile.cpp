@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a result file beside the one it replaces, or appending with a way back.
 #include "files/ResultFile.h"
 

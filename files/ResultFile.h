@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file that a run writes as its result. A new file is written beside the one it replaces and
 // takes its place only when complete, so that a failed or killed run leaves the old result as
 // it was; a file appended to is cut back to its old length when a write fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the text of a model file chunk by chunk and number by number.
 #include "files/TextReader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cursor over the text of a model file that reads it the way the files are laid out: chunks
 // of a line, free-format numbers that may run on across lines, and skips to the next line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handing out the text of a string or a file block by block.
 #include "files/TextSource.h"
 

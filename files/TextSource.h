@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a TextReader's text comes from: a text held in memory, or a file read block by block
 // so that an output file of a few hundred megabytes never has to be held whole.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // R-hat and the effective sample size over several chains.
 #include "fitting/ChainDiagnostics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Convergence diagnostics of Markov chains: Gelman and Rubin's potential scale reduction factor
 // and the effective sample size, each over one factor's values in several chains of equal length.
 #pragma once

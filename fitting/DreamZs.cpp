@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DREAM(ZS): a Latin hypercube archive from the prior, jumps from the archive's differences
 // (parallel direction with a randomised subspace, or snooker), Metropolis acceptance, and the
 // chains added to the archive every few generations.

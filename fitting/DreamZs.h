@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DREAM(ZS), the differential-evolution adaptive Metropolis sampler with an archive of past
 // states (ter Braak and Vrugt 2008; Vrugt 2016), as a sampler that asks for batches of
 // log-likelihoods: each generation puts the proposals of its chains into one batch. Proposals

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quantiles and densities of the priors a fitted factor can have.
 #include "fitting/FactorPrior.h"
 

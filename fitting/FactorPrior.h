@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prior of one fitted factor: a parameter's range from a ranges file, or the prior of a
 // fitted measurement error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fitting's random numbers and their state text.
 #include "fitting/FitRandom.h"
 

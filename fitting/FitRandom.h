@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The random numbers of the optimiser and the sampler: the same seed gives the same numbers on
 // every platform, and the generator's whole state can be written out and read back.
 #pragma once

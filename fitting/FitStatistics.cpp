@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fit statistics, each over the pairs of simulated and measured values.
 #include "fitting/FitStatistics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Goodness-of-fit statistics of simulated against measured values: each one a small pure
 // function of the two series, pairs taken in order. A statistic that is undefined for the values
 // (no values, or no spread where it divides by one) is NaN.

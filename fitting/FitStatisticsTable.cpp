@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fit statistics per treatment and state, and their file and terminal text.
 #include "fitting/FitStatisticsTable.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of fit statistics: one row per treatment and state, then one per state over every
 // treatment (treatment "all"), written as fit-statistics.csv or printed for a terminal.
 #pragma once

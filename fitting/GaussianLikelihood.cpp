@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Gaussian log-likelihood over every measurement.
 #include "fitting/GaussianLikelihood.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The likelihood a sampler weighs parameter sets by: independent Gaussian errors of every
 // measurement, with standard deviations given or fitted as factors of their own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurements of one state in one treatment, in the order of their days: what a fit
 // compares the simulated values at the same days with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing the measurement errors and resolving each measurement's standard deviation.
 #include "fitting/MeasurementError.h"
 

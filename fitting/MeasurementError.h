@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement errors a fit weighs its differences by: per state, a standard deviation given
 // in the state's units, a percentage of each measured value, the spread of the measurements
 // themselves, or a factor fitted with the parameters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Posterior summaries and the chains' CSV text.
 #include "fitting/PosteriorSummary.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a DREAM(ZS) run says of each factor: the posterior's mean, spread and quantiles over the
 // draws after burn-in, with R-hat and the effective sample size, beside the prior's bounds; and
 // the chains and the summary as CSV text.

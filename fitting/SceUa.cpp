@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shuffled complex evolution: an initial sample, complexes evolved by competitive complex
 // evolution (reflection, contraction, mutation) and shuffled after every loop.
 #include "fitting/SceUa.h"

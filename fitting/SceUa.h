@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SCE-UA, the shuffled complex evolution of Duan, Sorooshian and Gupta (1992), as a minimiser
 // that asks for batches of evaluations: every complex that still evolves puts its next point
 // into the batch, so one batch can run on many workers at once. Its whole state can be written

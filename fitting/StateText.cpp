@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing and reading an optimiser's or sampler's state, locale-free and exact.
 #include "fitting/StateText.h"
 

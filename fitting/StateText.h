@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text an optimiser or sampler writes its whole state to, and reads it back from, so that a
 // run killed between two batches continues exactly where it stopped.
 #pragma once

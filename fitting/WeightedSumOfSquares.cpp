@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weighted sum of squared differences over every measurement.
 #include "fitting/WeightedSumOfSquares.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The objective a fit minimises: the sum over every measurement of the squared difference
 // between simulated and measured value, weighted by 1 / SD² of the measurement's error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UDUNITS unit that CF files give for each of the catalogue's unit texts, and what it measures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The public functions of the model's equations, each calling the version built for the
 // instruction set in use.
 #include "model/EquationVersions.h"

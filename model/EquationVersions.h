@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The versions of the model's equations built for each instruction set, and the one in use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Floating-point faults of the model's arithmetic, read from the status flags and, when the
 // order of several faults matters, from a trapped repetition.
 #include "model/FloatingPointFaults.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Floating-point faults of the model's arithmetic, raised as exceptions the integrator can tell apart.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which of the processor's instruction sets the model's hot paths run with.
 #include "model/InstructionSet.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which of the processor's instruction sets the model's hot paths run with. They are built for
 // the base x86-64 set and, on x86-64, again for the x86-64-v2 and x86-64-v3 levels; the best level
 // the processor has is chosen when the program starts, so one binary runs everywhere and fast

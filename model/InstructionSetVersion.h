@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Included last by a source file that is built once per instruction set: the rest of that file
 // is built with the instructions of the version being built, and its functions go into the
 // namespace KESTRIN_VERSION_NAMESPACE, so that the versions never share a symbol. Everything

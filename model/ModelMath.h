@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic rules the model's formulas are written in: its power function and rounding.
 #pragma once
 

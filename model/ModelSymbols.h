@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compile-time indices of every catalogue symbol, so the equations read variables without lookups.
 #pragma once
 

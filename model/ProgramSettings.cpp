@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Storage of the program-wide settings and status flags.
 #include "model/ProgramSettings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program-wide settings and status flags shared by the files, the run, the windows and the calibrator.
 #pragma once
 

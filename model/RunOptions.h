@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record of run and output options, and the three copies the program keeps of it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entering the compiled-in model's catalogue into the global arrays.
 #include "model/catalogue.h"
 

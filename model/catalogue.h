@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled-in model's catalogue and the routine that enters it into the global arrays.
 #pragma once
 

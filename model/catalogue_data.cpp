@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model catalogue: names, units and symbols of every state, driver, process and parameter.
 // Generated once from the model's documentation; every character binds (trailing blanks included).
 #include "model/catalogue.h"

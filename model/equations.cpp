@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model's process equations, its discrete daily step and the derivative routine. Built once
 // per instruction set (see InstructionSetVersion.h); EquationVersions.cpp calls the version in use.
 #include "model/equations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model's process equations, its discrete daily step and the derivative routine.
 #pragma once
 

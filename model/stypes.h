@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model's records, fixed-capacity 1-based arrays, global model state and exception classes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the command-line programs' arguments.
 #include "programs/ArgumentReader.h"
 

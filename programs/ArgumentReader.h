@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What both command-line programs do with their arguments alike: options that take a value,
 // options that stand alone, and numbers read without the locale.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line calibrator's arguments.
 #include "programs/CalibrationCommandLine.h"
 

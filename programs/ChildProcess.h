@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs another program with its arguments as given (no shell between), waits for it, and keeps
 // what it printed: how ostrel-ensemble talks to the cluster's commands.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line runner's arguments: parsing, checking and applying them to the model's settings.
 #include "programs/CommandLine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading ostrel-data's command lines.
 #include "programs/DataCommandLine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What ostrel-data's command lines ask for: the command, its files and its options, read and
 // refused before anything is read or written.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading Dravik's command line.
 #include "programs/DravikStartFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files Dravik can be started with, as desktop programs take them on the command line:
 // dravik BATCH MEASURED LOG [--calset SET], or the files known by their extensions.
 #pragma once

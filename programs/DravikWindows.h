@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibrator's windows, created once in their fixed order and kept for the program's life.
 // The runner's main window is among them, hidden and disabled.
 #pragma once

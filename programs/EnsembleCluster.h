@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble's cluster engines: Slurm job arrays and GNU parallel. Both run slices of the
 // members with `ostrel-ensemble run`, so results are the same as on one machine.
 #pragma once

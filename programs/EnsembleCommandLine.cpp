@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading ostrel-ensemble's commands and options.
 #include "programs/EnsembleCommandLine.h"
 

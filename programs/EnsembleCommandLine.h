@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble's arguments: its own options taken out, the run options left to ostrel-cli's
 // reading and checks, so both programs take the same flags with the same messages.
 #pragma once

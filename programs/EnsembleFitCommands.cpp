@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fit's folder made, run, followed and analysed from the command line.
 #include "programs/EnsembleFitCommands.h"
 

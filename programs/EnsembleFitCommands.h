@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble's commands for a fit's folder: create, run, status and analyse.
 #pragma once
 

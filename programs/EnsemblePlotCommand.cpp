@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble plot, drawn off screen with the windows' charts.
 #include "programs/EnsemblePlotCommand.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble plot: the ensemble window's charts drawn into files, without a display, by the
 // program ostrel-ensemble-plot.
 #pragma once

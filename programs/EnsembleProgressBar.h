@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's view of an ensemble run: members done and failed, members a second and the
 // time left, redrawn on one line of standard error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening ensemble windows from Ostrel's main window.
 #include "programs/EnsembleWindowOpener.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens ensemble windows for Ostrel's main window: each on its folder, given the main window's
 // last run as its base run, and putting a member's parameter values into the model on request.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating the runner's windows in order.
 #include "programs/OstrelWindows.h"
 

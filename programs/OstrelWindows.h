@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's windows, created once in their fixed order and kept for the program's life.
 #pragma once
 

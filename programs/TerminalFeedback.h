@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line programs' run feedback: a progress bar on standard error, and Ctrl-C or a
 // terminate signal (what a cluster's scheduler sends at a time limit) as the run's cancel.
 #pragma once

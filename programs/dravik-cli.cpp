@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dravik-cli: a calibration run from files, as Dravik's Run command performs it.
 #include "calibrator/BatchParamFiles.h"
 #include "calibrator/CalibrationRun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dravik: the calibrator of the model's parameters against measured data.
 #include "programs/DravikStartFiles.h"
 #include "programs/DravikWindows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli: one model run from files, as Ostrel's Run command performs it.
 #include "engine/DriverCoverage.h"
 #include "engine/ModelStartUp.h"

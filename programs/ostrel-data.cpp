@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-data: a site's own data in and out: driver files from climate sources, measured-data
 // files from tables, outputs as CSV and NetCDF, and the check of a driver file.
 #include "engine/DriverCoverage.h"

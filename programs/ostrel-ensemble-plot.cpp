@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble-plot: the ensemble window's charts drawn into files, without a display. It is a
 // program of its own, which `ostrel-ensemble plot` hands over to, so that ostrel-ensemble itself
 // needs no Qt on the nodes of a cluster.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble: many runs of the model with varied parameters, and what they say about which
 // parameters matter.
 #include "engine/ModelStartUp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ostrel: the interactive runner of the model.
 #include "programs/OstrelStartFiles.h"
 #include "programs/OstrelWindows.h"

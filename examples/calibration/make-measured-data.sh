@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the example calibration's inputs from the example site: the drivers of the treatment
 # with doubled nitrogen deposition, the "measured" data (the model run with the site's own
 # parameters, sampled on one summer day of each year) and the parameter file the calibration

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the example site's first three years of drivers (../forest.drr) as a Daymet
 single-pixel table, a FLUXNET half-hourly file and a station table of its own, in each
 format's layout and units, so that ostrel-data can turn each back into a driver file."""

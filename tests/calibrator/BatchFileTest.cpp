@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Batch files: the twenty fields, the true/false and number fields, the reset and hold lists,
 // and the errors that name the file, the line and the text.
 #include "calibrator/BatchFile.h"

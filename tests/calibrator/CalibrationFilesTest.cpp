@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measured-data file, the calibration set with its file and bookkeeping, and the log line.
 #include "calibrator/CalibrationLog.h"
 #include "calibrator/CalibrationSet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration grid's rules without a window: a state once per treatment, a parameter in
 // one row only, entries tied to rows and freed, and a set shown row by row.
 #include "calibrator/CalibrationGrid.h"

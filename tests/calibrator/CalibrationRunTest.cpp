@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration run on a few years of the example site: segments and the treatments run in
 // each, the update rule, the log, output redirection and copying, repeat passes, cancel and
 // the errors that end a run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurements a calibration leaves out, the fit of the parameters to every one of them
 // against the same run's output file read back, and the daily series drawn beside them.
 #include "calibrator/EveryMeasurementFit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fit through the model itself: measurements made by a run at known parameter values, found
 // again by SCE-UA through the evaluation a fit's members make.
 #include "calibrator/FitEvaluation.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A small ensemble of the example forest and the comparison of two ensembles' results, for the
 # tests that run one on a cluster's engines. Source this file; ENSEMBLE is ostrel-ensemble and
 # EXAMPLES the examples folder.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A Slurm cluster of this one machine, in a folder of its own: munged with its own key and socket,
 # slurmctld and slurmd with a generated slurm.conf, every file (state, spool, logs, pids) inside
 # the folder. Source this file, then:

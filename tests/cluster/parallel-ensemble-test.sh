@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An ensemble run by the GNU parallel command that `ostrel-ensemble parallel` prints, run as
 # printed: the results must equal those of `run` on this machine, byte for byte, and the command
 # run again resumes without running anything twice.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An ensemble on a real one-node Slurm cluster: submitted with `slurm --submit`, one array task
 # cancelled on purpose, its members resubmitted with `--missing`; the results must equal those of
 # `run` on this machine, byte for byte.

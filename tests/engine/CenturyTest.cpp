@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A century of the example site, run as its README says: it completes, its seasons come and
 // go, its annual figures agree with those of an independent implementation, its carbon,
 // nitrogen and water budgets close year by year, and its daily output is the same whichever

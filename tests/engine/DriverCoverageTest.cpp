@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a driver file covers a run, and the note when it does not.
 #include "engine/DriverCoverage.h"
 

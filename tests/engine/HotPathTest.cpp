@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integrator's step and the equations allocate nothing on the heap.
 #include "engine/ModelSystem.h"
 #include "engine/integrator.h"

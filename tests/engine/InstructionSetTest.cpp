@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The versions of the hot paths built for newer instruction sets give the example site's
 // output files byte for byte as the base version does, under every run option that changes
 // how the integrator and the discrete step go, on every version this processor can run.

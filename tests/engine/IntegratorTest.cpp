@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the adaptive integrator on problems whose solutions are known.
 #include "engine/integrator.h"
 

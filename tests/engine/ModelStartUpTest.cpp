@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the start-up that every program and test shares.
 #include "engine/ModelStartUp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run controller: which lines a run writes and how it labels them, the special-run
 // options, cancel and failures, with the lines written on their own thread.
 #include "engine/RunController.h"

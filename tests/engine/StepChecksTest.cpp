@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the checks of the output interval, the discrete step, the output offset and the
 // integrator time step.
 #include "engine/StepChecks.h"

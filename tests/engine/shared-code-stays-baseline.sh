@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The versions of the hot paths built for newer instruction sets must not build any code that
 # the rest of the program shares: an inline function or template emitted into such a version's
 # object would be a weak symbol that the linker may pick for the whole program, and a processor

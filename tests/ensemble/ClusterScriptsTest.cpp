@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the cluster engines are made of: member spans, slices, Slurm's array limits and the
 // quoting that keeps a folder's name one word in the scripts.
 #include "ensemble/MemberSpans.h"

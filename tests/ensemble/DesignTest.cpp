@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designs' shapes: row counts and order, the factor each Morris step moves, groups, strata
 // and reproducibility from the seed.
 #include "ensemble/Factors.h"

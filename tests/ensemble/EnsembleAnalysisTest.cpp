@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Analysing a folder of stored results: failed members kept with their messages, blocks with a
 // failed member dropped and said so, and a refusal when fewer than half remain or members miss.
 #include "engine/ModelStartUp.h"

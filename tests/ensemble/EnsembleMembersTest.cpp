@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a window following an ensemble reads: members' heads and series without the rest of
 // their records, the members that came in since the last look, the records refused and why, and
 // the quantile bands.

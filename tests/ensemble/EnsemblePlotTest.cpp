@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble plot: a picture of the indices per measure and of the bands per series, of
 // the type asked for, and the indices left out with the reason while members are missing.
 #include "tests/support/ForestSite.h"

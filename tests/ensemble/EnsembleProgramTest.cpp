@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble from the outside: its refusals before anything is written, and results that
 // are the same bytes whatever the workers, the slices or an interruption.
 #include "engine/ModelStartUp.h"

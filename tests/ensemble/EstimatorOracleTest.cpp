@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The estimators on functions whose indices are known exactly, through the same design and
 // analysis code the model's ensembles use.
 #include "ensemble/Factors.h"

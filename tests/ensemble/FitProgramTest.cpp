@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble's fits from the outside: what create refuses before writing anything, and a
 // fit's files that are the same bytes whatever the workers or an interruption.
 #include "tests/support/ForestSite.h"

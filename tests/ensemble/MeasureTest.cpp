@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures: their text, their refusals, and a member's numbers against ostrel-cli's output file
 // read back.
 #include "ensemble/Measure.h"

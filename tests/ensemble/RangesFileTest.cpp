@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ranges file: its layout, its distributions and every refusal with its place.
 #include "ensemble/RangesFile.h"
 

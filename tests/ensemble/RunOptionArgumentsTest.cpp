@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run options in force written as ostrel-cli's options read back to the same options.
 #include "ensemble/RunOptionArguments.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model's 365-day years, day 1, the gaps filled and refused, and what sources lack.
 #include "exchange/MetSource.h"
 #include "exchange/SiteConversion.h"

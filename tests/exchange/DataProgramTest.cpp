@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-data as a user runs it: driver files equal to the example's own, refusals that write
 // nothing, measured tables, and exports read back.
 #include "calibrator/MeasuredData.h"

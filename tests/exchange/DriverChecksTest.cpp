@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check of driver records: each value the model cannot run on, and the yearly sums.
 #include "exchange/DriverChecks.h"
 

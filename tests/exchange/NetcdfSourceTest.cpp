@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CF-NetCDF meteorology written by the test and read into the standard.
 #include "exchange/MetSource.h"
 #include "files/FileError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each climate source read into the standard from a small table in its own layout, with
 // values chosen so that every conversion shows.
 #include "exchange/FluxnetReader.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The example site's README, in a scratch copy: the three sources made from the example's
 # drivers become driver files, the FLUXNET file's and the station table's equal to the
 # example's own to their 13 digits, and an exported output reads back with ncdump.

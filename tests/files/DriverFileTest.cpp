@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driver files: step and interpolated lookups, the end of the data, the reader's reset, the
 // free-format records, the failures, and writing.
 #include "files/DriverFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver editor's text: its fixed-width columns, the file it saves, which must read back
 // as the same records, and the records shown before a read error.
 #include "files/DriverText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field formats, their boundary values and their round trips through the number reader.
 #include "files/FieldFormats.h"
 #include "files/FileError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output table as text: the header rows, the formats of the cells, loading with errors,
 // finding columns by name, and the comma-separated export.
 #include "files/OutputCells.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output files: the header, the fixed line length, the numbers read back, appending, and the
 // failures of reading.
 #include "files/OutputFile.h"

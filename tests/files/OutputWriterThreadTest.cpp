@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer thread's queue: every line arrives once and in order however the two threads
 // race, and a failed line stops the writing and reaches the run once.
 #include "files/OutputWriterThread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parameter files: the sample file's round trip, the header checks, the state and parameter
 // sections, and every failure with the file, line and text it names.
 #include "files/ParamFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // R-hat and the effective sample size against values computed by hand on fixed chains, and the
 // effective size of chains whose autocorrelation is known.
 #include "fitting/ChainDiagnostics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DREAM(ZS) on densities whose moments are known, through the batches a calibration with
 // uncertainty evaluates, and its prior bounds, stops and resumption.
 #include "fitting/DreamZs.h"

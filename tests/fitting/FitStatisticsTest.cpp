@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fit statistics against values computed by hand, and their table and file text.
 #include "fitting/FitStatisticsTable.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weighted sum of squares and the Gaussian likelihood against values computed by hand, the
 // measurement errors they weigh by, and the words they print.
 #include "fitting/GaussianLikelihood.h"

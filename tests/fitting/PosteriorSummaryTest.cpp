@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The posterior summary of a sampled target with known quantiles, its quantile rule against
 // values computed by hand, the chains' CSV text and the words on convergence.
 #include "fitting/PosteriorSummary.h"

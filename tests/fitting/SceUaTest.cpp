@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SCE-UA on the functions it was first shown on, through the batches a fit evaluates, and its
 // bounds, stops and resumption.
 #include "TestFunctions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state text of the optimiser and the sampler: numbers come back bit for bit, and a text that
 // is not whole or out of order is refused with its line.
 #include "fitting/StateText.h"

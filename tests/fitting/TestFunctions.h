@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Functions with known minima and densities with known moments, for the optimiser and sampler.
 #pragma once
 

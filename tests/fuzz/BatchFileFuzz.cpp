@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the batch file reader: any text gives lines with finite times and options and
 // flags only set, or an error that names the file, line and text and stores nothing of its
 // line; the end of the file changes nothing.

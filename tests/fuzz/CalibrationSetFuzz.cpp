@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the calibration set reader: any text fills entries 1 to count in line order
 // with trimmed symbols and finite gains, touching nothing else of them, or gives an error that
 // names the file, the line and its text with the lines before it kept and nothing of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the reader of plain daily climate tables: any text gives a whole series in the standard, or an
 // error that names the file.
 #include "MetSeriesChecks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the reader of yearly CO2 values: any text gives years with finite values, or
 // an error that names the file.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the driver file reader: any text gives records with finite values, or an
 // error that names the file, line and text and stores nothing of its record; lookups by time
 // then answer or fail the same way, and so does reading the whole file before a run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the design reader: any text gives whole rows of finite values, or an error
 // that names the file. The first byte chooses the columns.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the set-up file reader: any text gives a set-up that is written and read back
 // unchanged, or an error that names the file.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: the model's catalogue, the input as text, and a check that
 // stops the fuzzer with a message when a reader breaks its promise.
 #pragma once

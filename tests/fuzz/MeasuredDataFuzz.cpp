@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the measured-data reader: any text fills the treatments' stores with whole
 // records of known states and finite values, or gives an error that names the file, the line
 // and its text, with the lines before it kept and nothing of the failing line stored; the file

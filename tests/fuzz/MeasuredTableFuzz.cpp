@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the measured-table reader: any text gives days in ascending order, each with
 // the same known states and finite values, whose file the calibrator reads back the same; or an
 // error that names the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every climate reader promises, checked on whatever it made of a fuzzed input.
 #pragma once
 

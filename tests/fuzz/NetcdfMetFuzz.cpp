@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the CF-NetCDF meteorology reader: any bytes, as a file, give a whole series
 // in the standard or an error that names the file.
 #include "MetSeriesChecks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the output file readers: any text gives finite numbers or an error that names
 // the file, line and text and stores nothing of its line, and the table and the line-by-line
 // reader agree on every line.

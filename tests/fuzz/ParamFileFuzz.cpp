@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the parameter file reader: any text gives every value, finite, or an error
 // that names the file.
 #include "FuzzSupport.h"

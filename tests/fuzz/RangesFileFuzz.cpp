@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the ranges file reader: any text gives ranges of known parameters, each once,
 // with finite bounds in order, or an error that names the file and quotes a short text.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the reader of members' record files, fed as a shared file system may leave them:
 // it ends, never reads past the end, accepts only records of the ensemble's members with finite
 // measures for those that ran to their end, and reading the bytes in two looks, as a window

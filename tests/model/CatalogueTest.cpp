@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue, the parameter blocks and the symbol lookup.
 #include "model/ModelSymbols.h"
 #include "model/calculate.h"

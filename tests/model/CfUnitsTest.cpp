@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue's unit texts as UDUNITS reads their CF units: each one what the text means.
 #include "model/CfUnits.h"
 #include "model/catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process equations: guards and branches, clamping, the discrete step, the hold rule,
 // floating-point faults and the budgets that the derivatives must close.
 #include "model/FloatingPointFaults.h"

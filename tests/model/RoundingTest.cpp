@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of rounding to the nearest whole number with halves to even.
 #include "model/ModelMath.h"
 

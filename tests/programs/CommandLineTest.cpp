@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line runner: its refusals, its exit codes and the files it leaves.
 #include "files/OutputTable.h"
 #include "model/ProgramSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line calibrator: its refusals, its exit codes, and the example calibration
 // finding the example site's parameters again.
 #include "files/FieldFormats.h"

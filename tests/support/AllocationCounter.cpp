@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacement of the global operator new that counts every allocation.
 #include "tests/support/AllocationCounter.h"
 

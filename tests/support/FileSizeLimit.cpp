@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Limiting the size of the files a test writes.
 #include "tests/support/FileSizeLimit.h"
 

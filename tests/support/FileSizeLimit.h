@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A disk that fills up, for tests: while a FileSizeLimit lives, no file of this process grows
 // beyond the given size, and a write past it fails as a full disk's would.
 #pragma once

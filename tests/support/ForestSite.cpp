@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the example site's parameters and initial states into the global model.
 #include "tests/support/ForestSite.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the example site's parameters and initial states into the global model, for tests
 // that need a realistic, valid model state without going through the file readers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loop's stop criterion and maximum of passes as a user types them, with what is wrong with
 // each; the command line's and the loop options dialog's tests share the table.
 #pragma once

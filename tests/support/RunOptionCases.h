@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run options entered one after another, with what the options dialog and the command-line
 // runner each make of them; the window's tests and the command line's tests share the table.
 #pragma once

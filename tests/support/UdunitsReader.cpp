@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UDUNITS-2's parser and converter behind a small class.
 #include "tests/support/UdunitsReader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UDUNITS-2 as CF readers use it, for tests that check how a unit string is read.
 #pragma once
 

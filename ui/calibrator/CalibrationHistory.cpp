@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record of a calibration run's reports.
 #include "ui/calibrator/CalibrationHistory.h"
 

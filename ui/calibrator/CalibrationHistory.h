@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a calibration run reported, kept for the history window: every parameter update and
 // every comparison of simulated with measured values, each with the pass it belongs to.
 #pragma once

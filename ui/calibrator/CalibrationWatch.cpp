@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Passing a calibration's reports to the windows.
 #include "ui/calibrator/CalibrationWatch.h"
 

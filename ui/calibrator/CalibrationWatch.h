@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a calibration run started from the calibrator's window reports, passed to the windows
 // that show it: once the run is prepared, the progress window with its bar and its Cancel and
 // whatever the window does at the start; every update to the history and the summary.

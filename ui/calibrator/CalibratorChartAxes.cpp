@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axes of the calibrator's charts.
 #include "ui/calibrator/CalibratorChartAxes.h"
 

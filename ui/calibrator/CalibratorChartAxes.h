@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axes of the calibrator's charts: titled, gridded and framed as in the output display,
 // and their value ranges with a little room.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration history window.
 #include "ui/calibrator/TFmCalHistory.h"
 

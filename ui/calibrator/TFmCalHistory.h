@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration history: while a calibration runs and after it, a chart of every calibrated
 // parameter's value after each update, relative to its start, and, for one calibrated state of
 // one treatment at a time, its simulated against its measured values coloured by pass;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibrator's main window.
 #include "ui/calibrator/TFmCalMain.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibrator's main window: names the batch, measured-data and log files, builds the
 // calibration set in a grid of one row per state variable, opens and saves sets, and runs the
 // calibration with its progress window and history.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration loop options dialog.
 #include "ui/calibrator/TFmLoopOptions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration loop options: one pass, or passes repeated until the largest relative
 // parameter change of a pass falls below a criterion given in percent. Not modal.
 #pragma once

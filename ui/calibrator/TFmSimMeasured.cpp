@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Simulated and Measured view of the calibrator.
 #include "ui/calibrator/TFmSimMeasured.h"
 

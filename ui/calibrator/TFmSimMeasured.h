@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Simulated and Measured view: each treatment's measured states over time at the parameters
 // reached, a line from one run of the treatment, with the measured points; one plot per
 // treatment and state, printed or saved as a picture whole.

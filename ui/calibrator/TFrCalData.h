@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibrator's grid: one row per state variable, each with a treatment, a state and a
 // parameter box and the alpha and beta edits, in a frame that scrolls up and down.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's tick placement and label texts.
 #include "ui/display/AxisTicker.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the chart's axes put their ticks and how they write the numbers beside them: the
 // bottom axis as "#,##0.0" (36,500.0), the left one as "####0.#####" (0.12346), both with
 // "." as the decimal point whatever the locale, like every other number the windows show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart windows' print and save commands.
 #include "ui/display/ChartFileCommands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that every chart window offers alike: printing the chart, after asking, and
 // saving it as a PNG, SVG or PDF file, and exporting the numbers beside it as CSV.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the chart into files and onto printers.
 #include "ui/display/ChartPictures.h"
 

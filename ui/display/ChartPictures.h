@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the output chart: PNG, SVG and PDF files, and pages for a printer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display's chart.
 #include "ui/display/OutputChart.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display's chart: up to ten columns of the output table plotted against a chosen
 // column, runs kept beneath them for comparison, and the two axes with their scales.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output table model.
 #include "ui/display/OutputTableModel.h"
 

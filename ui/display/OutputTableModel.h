@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output table for a table view: every cell's text made when the view asks for it, from
 // the numbers the table keeps, so a century of daily output costs no more than its numbers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display's table.
 #include "ui/display/OutputTableView.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display's table: every record of the output file, with the column number, name
 // and units above each column and the time beside each record, both staying in sight.
 #pragma once

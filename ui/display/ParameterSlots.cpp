@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display's parameter panel.
 #include "ui/display/ParameterSlots.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display's parameter panel: four slots, each showing and editing one model
 // parameter, with the rerun button and the two reload boxes that the reload dialog shares.
 #pragma once

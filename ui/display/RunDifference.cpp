@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tells a kept run from the current one.
 #include "ui/display/RunDifference.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tells a kept run from the current one: the parameters whose values differ, named with
 // the kept run's values ("mF = 120"), so kept runs are labelled by what was changed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which output columns the display offers and plots.
 #include "ui/display/SeriesChoice.h"
 

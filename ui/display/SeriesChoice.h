@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which output columns the display offers and plots: the series names in list order, what the
 // find box lets through, the selection cut to the most a chart holds, and the independent
 // series. Plain data, so the rules hold without a window.

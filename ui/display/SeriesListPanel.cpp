@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display's series list.
 #include "ui/display/SeriesListPanel.h"
 

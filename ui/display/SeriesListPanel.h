@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display's series list: every column's name, sorted, to choose the series to plot
 // from, with a box above it that narrows the list to the names holding what is typed (and the
 // series selected).

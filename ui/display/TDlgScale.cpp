@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axis dialog.
 #include "ui/display/TDlgScale.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axis dialog: one chart axis linear or logarithmic, with an automatic or a typed range.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display.
 #include "ui/display/TFmDisplayData.h"
 

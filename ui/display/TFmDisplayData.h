@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display: an output file as a table or as a chart of up to ten series, with its
 // axis and series choosers, printing, runs kept for comparison, and four parameter slots for a
 // quick rerun.

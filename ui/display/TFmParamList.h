@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter chooser: places one model parameter into a slot of the output display.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The series chooser: picks the chart's independent series, or shows the dependent ones.
 #pragma once
 

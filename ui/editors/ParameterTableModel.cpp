@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter table of one process.
 #include "ui/editors/ParameterTableModel.h"
 

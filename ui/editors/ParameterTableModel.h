@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameters of one process for a table view: symbol, name, value and units, where the
 // values are the text typed into the table until the editor stores them.
 #pragma once

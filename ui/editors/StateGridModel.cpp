@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state and process grid's table.
 #include "ui/editors/StateGridModel.h"
 

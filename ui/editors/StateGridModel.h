@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state and process grid's table: the states with their two run flags and their values,
 // or every process entry read-only. State values are the text typed into the table until the
 // grid stores them; the flags are stored in StateArray as soon as they are clicked.

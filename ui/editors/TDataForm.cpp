@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state and process grid.
 #include "ui/editors/TDataForm.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state and process grid: the modal editor of the initial states and their hold and reset
 // flags, and the read-only, non-modal list of every process value.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver editor: the driver file as fixed-width text, which the user can edit, save under
 // a name of their choice or replace by another driver file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter editor: one page per process with parameters, coloured by the process's
 // category, where the user edits the values in ParamArray and can recompute the processes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page control's tabs.
 #include "ui/editors/TabFlow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tabs of the page control, drawn by the control itself: every tab of the same width,
 // filled with its page's colour, and wrapped into as many rows as the width needs, so that
 // every tab is in sight at once.

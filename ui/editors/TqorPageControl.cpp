@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter editor's page control.
 #include "ui/editors/TqorPageControl.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter editor's page control: coloured tabs, wrapped into rows, above the pages,
 // with Ctrl+Tab and Ctrl+Shift+Tab moving between pages that have a visible tab.
 #pragma once

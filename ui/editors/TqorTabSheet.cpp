@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page of the parameter editor.
 #include "ui/editors/TqorTabSheet.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One page of the parameter editor's page control: a process's symbol, value and units above
 // the table of its parameters, with the colours of its tab.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A series of an ensemble over time: the median of the members that ran to their end, the
 // bands that hold the middle 50 % and 95 % of them shaded, the base run drawn over them and
 // any member picked from the table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run of the parameter set loaded in the main window, as the ensemble window draws it over
 // the bands: its times and the columns of the series it holds, named by their symbols.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The distribution cells' list.
 #include "ui/ensemble/DistributionDelegate.h"
 

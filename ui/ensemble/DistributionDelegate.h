@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edits a table cell holding a distribution's keyword with a list of the ranges file's
 // distributions.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ensemble charts' shared look.
 #include "ui/ensemble/EnsembleChartLook.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look the ensemble's charts share with the output display: a bold title above the plot,
 // bold axis titles, dotted grid lines, a frame round the plot and a grey-framed legend.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choices of a new ensemble and what they make.
 #include "ui/ensemble/EnsembleChoices.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user has chosen so far for a new ensemble, without a window: the parameters to vary
 // with their ranges, the method and its size, the measures and series, and what they make: the
 // ranges file's text, the set-up and the number of runs.

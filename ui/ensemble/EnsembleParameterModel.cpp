@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The New Ensemble dialog's parameter table.
 #include "ui/ensemble/EnsembleParameterModel.h"
 

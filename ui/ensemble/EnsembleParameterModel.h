@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every parameter of the model for the New Ensemble dialog's table: a tick to vary it, its
 // symbol, name, units and value in the parameter file, and its range as low and high (mean
 // and standard deviation for the normal distributions), as a percentage, a distribution and the

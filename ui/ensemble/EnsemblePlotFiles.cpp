@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing an ensemble's charts into files.
 #include "ui/ensemble/EnsemblePlotFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ensemble window's charts drawn into files without a window: the indices of each measure
 // and the bands of each series, for clusters and papers.
 #pragma once

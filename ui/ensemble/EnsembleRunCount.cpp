@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting a run's finished members from its folder.
 #include "ui/ensemble/EnsembleRunCount.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counts how far a run of an ensemble's members has come from the records in its folder, as
 // another process writes them: members done and failed, members a second and time left.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running an ensemble's members through ostrel-ensemble.
 #include "ui/ensemble/EnsembleRunner.h"
 

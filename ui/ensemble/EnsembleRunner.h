@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs an ensemble's missing members with ostrel-ensemble in a process of its own, and follows
 // them through its folder. The model keeps its state in globals and the members run on forked
 // workers, which a window's process must not fork, so the window starts the program as a user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart of a measure's sensitivity indices.
 #include "ui/ensemble/IndicesChart.h"
 

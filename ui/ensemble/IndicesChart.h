@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sensitivity indices of one measure as the method shows them best: Morris's mu* against
 // sigma with each parameter labelled, Sobol' first-order and total indices as bars with their
 // 95 % intervals, one at a time elasticity and partial variance as bars, an uncertainty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measures and series an ensemble keeps.
 #include "ui/ensemble/MeasuresAndSeriesPanel.h"
 

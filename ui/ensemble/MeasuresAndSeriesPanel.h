@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an ensemble keeps of each member's run, chosen from lists of the model's symbols: the
 // measures (a symbol's value on a day, or a statistic over days) as ostrel-ensemble's
 // --measure texts, and the series kept whole.

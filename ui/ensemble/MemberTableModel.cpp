@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The members table's model.
 #include "ui/ensemble/MemberTableModel.h"
 

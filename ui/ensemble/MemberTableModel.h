@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The members table of an ensemble: member, the varied parameters' values, status, message,
 // stop time and the measures, one row per member; numbers are kept and formatted when shown,
 // and sort as numbers (Qt::UserRole). Failed members are marked.

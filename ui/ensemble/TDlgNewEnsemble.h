@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The New Ensemble dialog: from the parameter and driver files and run options in force, the
 // user ticks the parameters to vary with their ranges, chooses the method and its size, the
 // measures and series to keep, a folder and a seed; Create writes the same folder as

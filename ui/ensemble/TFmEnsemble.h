@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ensemble window: an ensemble's sensitivity indices, the bands of its series over time and
 // the table of its members, with the progress of members still running elsewhere. It follows
 // the folder, reading each member's result once as it comes in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ensemble run's progress window.
 #include "ui/ensemble/TFmEnsembleRun.h"
 

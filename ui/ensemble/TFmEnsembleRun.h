@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of an ensemble's run: members done and failed, members a second, time
 // left, and Cancel, which stops after the members in progress and keeps every finished one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import dialog's table of drivers and their source columns.
 #include "ui/exchange/DriverColumnModel.h"
 

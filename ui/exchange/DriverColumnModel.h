@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of the import dialog: each climate driver, the source's column it is read from and
 // that column's unit, both editable.
 #pragma once

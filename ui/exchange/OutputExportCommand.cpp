@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exporting the output file in force from the main window.
 #include "ui/exchange/OutputExportCommand.h"
 

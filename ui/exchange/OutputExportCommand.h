@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output > Export...: the output file in force written as CSV or CF-NetCDF, chosen by the name
 // the user gives in the file dialog.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Import Drivers dialog.
 #include "ui/exchange/TDlgImportDrivers.h"
 

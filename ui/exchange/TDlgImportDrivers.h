@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Import Drivers...: a climate source turned into a driver file as ostrel-data drivers
 // does it. The user picks the source, sees the format found and the columns mapped to drivers
 // with their units (editable), chooses the leap policy, the longest gap to fill and what the

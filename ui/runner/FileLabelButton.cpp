@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file label of the main window.
 #include "ui/runner/FileLabelButton.h"
 

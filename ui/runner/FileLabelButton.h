@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's file labels ("&Parameter File", "&Driver File", "O&utput File"): flat
 // buttons that look like labels, open their file's dialog when clicked, and leave the focus
 // where it is.

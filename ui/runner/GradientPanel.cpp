@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting the main window's background.
 #include "ui/runner/GradientPanel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's background: a gradient that also takes the focus when the window moves
 // it away from a box.
 #pragma once

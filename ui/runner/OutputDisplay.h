@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window and the run need of the window that shows an output file, so that
 // they do not depend on how it draws its chart and table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the options dialog does with each typed entry.
 #include "ui/runner/RunOptionsEntry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the options dialog does with each typed entry, on the options record alone: which value
 // an entry stores, which warning refuses or corrects it, and what the boxes and the main
 // window's menu marks then show.

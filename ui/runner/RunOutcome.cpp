@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a run ended, in words.
 #include "ui/runner/RunOutcome.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a run ended, in the words the main window's status bar uses: completed, stopped at
 // steady state, stopped by an error, or cancelled, each with the model time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the main window can offer a run: the three files named and a stop time after the
 // start time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the states in memory come from.
 #include "ui/runner/StateSource.h"
 

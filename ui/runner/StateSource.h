@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the states in memory come from, which is where the next run starts: the parameter
 // file's initial states, or the states a run ended with (a run continues from them until the
 // file is read again), in the words the main window, the state editor and the save question use.

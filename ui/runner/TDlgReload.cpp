@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reload dialog.
 #include "ui/runner/TDlgReload.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reload dialog: puts the parameter file's parameters, initial states or both back into
 // the model, discarding unsaved edits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run and output options dialog.
 #include "ui/runner/TFmOptions.h"
 

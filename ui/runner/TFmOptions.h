@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run and output options dialog: edits CurrentOptions on three pages, checking every
 // entry and answering an invalid one with a message and a safe value.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error window of interactive runs.
 #include "ui/runner/TFmTrouble.h"
 

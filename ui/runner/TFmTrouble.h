@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error window: shows the message of an error that ended an interactive run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner's main window: names the parameter, driver and output files, takes the start and
 // stop times, runs the model and opens the other windows.
 #pragma once

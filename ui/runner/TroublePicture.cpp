@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the error window's picture.
 #include "ui/runner/TroublePicture.h"
 

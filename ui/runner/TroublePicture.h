@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error window's picture: a puzzled figure at a desk, drawn rather than loaded, that the
 // user can click.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Check boxes in the middle of their cells.
 #include "ui/shared/CheckBoxDelegate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws a table cell's check box in the middle of the cell and toggles it with a click
 // anywhere in the cell or with the space bar.
 #pragma once

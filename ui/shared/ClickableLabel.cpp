@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clickable label.
 #include "ui/shared/ClickableLabel.h"
 

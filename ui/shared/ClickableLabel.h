@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A label that acts as a button: the parameter slots of the output display open their chooser
 // when their caption is clicked.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes and file dialogs shown with Qt's standard dialogs.
 #include "ui/shared/DialogService.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way the windows ask the user something: message boxes and file dialogs. Tests put a
 // subclass in its place that records the questions and gives scripted answers.
 #pragma once

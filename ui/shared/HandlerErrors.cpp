@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reporting the errors of a window's command.
 #include "ui/shared/HandlerErrors.h"
 

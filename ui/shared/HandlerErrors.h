@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Errors that end a window's command: reported in an error box instead of leaving the event
 // loop, which cannot pass exceptions on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Committing an open cell editor.
 #include "ui/shared/ItemEditing.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding a named menu item that calls its window's handler.
 #pragma once
 

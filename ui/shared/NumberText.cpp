@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading typed numbers and writing shown ones, independent of the locale.
 #include "ui/shared/NumberText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers typed into and shown in the windows. Reading never depends on the C library's
 // locale, which Qt switches to the user's: "1,5" is refused, not read as 1 or 1.5.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a window centred over the window that opened it.
 #include "ui/shared/OpenerCentring.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a window centred over the window that opened it (the one active as it shows), kept
 // whole on that window's screen, so it appears where the user is looking whichever window
 // opened it and wherever it was last moved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameters' find box.
 #include "ui/shared/ParameterFindBox.h"
 

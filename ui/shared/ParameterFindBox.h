@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find box over the model's parameters: "Find parameter:" with suggestions of every symbol
 // and name, Return finding at once (also while the suggestions show), and its text selected
 // when entered so that typing replaces the last search.

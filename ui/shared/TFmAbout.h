@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: the program's own identification beside that of the model it hosts.
 #pragma once
 

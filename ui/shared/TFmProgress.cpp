@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of an interactive run.
 #include "ui/shared/TFmProgress.h"
 

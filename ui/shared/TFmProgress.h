@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of an interactive run: a bar from the start to the stop time and a
 // Cancel button. It is the run's feedback: it keeps the windows answering while the run goes.
 #pragma once

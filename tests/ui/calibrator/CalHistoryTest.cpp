@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration history window fed with a run's reports: parameters drawn relative to their
 // start, one named comparison per calibrated state, a legend that does not grow with the
 // passes, and the CSV with the simulated values as the output file holds them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibrator window: start-up, when Run becomes available, the grid's bookkeeping (a state
 // once per treatment, a parameter in one row only, entries tied to rows and freed), invalid
 // gains, calibration set files (those naming what the model does not know refused whole), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A calibration run from the calibrator window: the same log as the run without windows, the
 // progress window and the history while it goes, the summary when it ends, Cancel in mid-run,
 // errors after the clean-up, the parameters reached saved and drawn beside the measurements,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output display and its choosers: the series limit, the conversions and their failures,
 // closing and reloading, axis scaling, the parameter slots and the rerun, pictures and export.
 #include "tests/ui/support/WindowsFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which columns the output display lists, lets through its find box, and plots, and how kept
 // runs are told from the current one.
 #include "ui/display/RunDifference.h"

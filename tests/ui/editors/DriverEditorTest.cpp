@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver editor: the example century shown and saved so that it reads back as the same
 // records, the question on closing, saving under a new name and failed writes.
 #include "tests/ui/support/WindowsFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter editor: its pages and tabs, the warning before values are stored, what
 // Cancel keeps, the process view it refreshes, typing errors, finding a parameter and the
 // values that differ from the parameter file.

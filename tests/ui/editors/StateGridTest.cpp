@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state and process grid: the flags stored at once and undone by Cancel, the values
 // stored by OK, typing errors, the cursor rule and the process view.
 #include "tests/ui/support/WindowsFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The New Ensemble dialog's choices without a window: ranges as percentages and distributions,
 // and the measures' texts.
 #include "ui/ensemble/EnsembleChoices.h"

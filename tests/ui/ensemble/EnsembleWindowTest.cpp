@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ensemble window over small ensembles written by the test: its charts hold the numbers that
 // analyse writes, it follows results written into the folder while it is open, and Load into
 // Ostrel puts exactly the member's values into the model as an edit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The New Ensemble dialog: its folder is the one ostrel-ensemble create makes of the same
 // choices, the runs it shows per method, ranges files through it and back, and a run started
 // from it that writes the command line's bytes and keeps what finished when cancelled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files > Import Drivers... writes the driver file ostrel-data drivers writes of the same
 // choices and names it in the main window; Output > Export... writes the output in force.
 #include "tests/ui/support/WindowsFixture.h"

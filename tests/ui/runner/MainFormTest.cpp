@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: when Run becomes available, choosing files that do not exist, the replace
 // question, leaving with unsaved changes, reloading and the about box.
 #include "tests/ui/support/WindowsFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window's mnemonics: each underlined letter opens one thing only, on every page a window
 // shows, and in every menu.
 #include "tests/ui/support/MnemonicWalk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs from the main window: the output equals the command-line runner's, Cancel stops a run
 // leaving a readable file, and errors reach the error window.
 #include "tests/ui/support/WindowsFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each entry of the options dialog stores and says, on the options record alone.
 #include "ui/runner/RunOptionsEntry.h"
 

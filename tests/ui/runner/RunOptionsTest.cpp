@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run options dialog: the checks of every entry with their messages and corrections, the
 // refusal of time steps that would never end a run, Cancel, Defaults and the menu marks.
 #include "tests/ui/support/WindowsFixture.h"

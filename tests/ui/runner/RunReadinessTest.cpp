@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the main window offers a run, and what it says is missing when it does not.
 #include "ui/runner/RunReadiness.h"
 

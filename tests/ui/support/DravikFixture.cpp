@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibrator window tests' fixture.
 #include "tests/ui/support/DravikFixture.h"
 

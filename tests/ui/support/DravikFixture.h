@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibrator's windows over a scratch folder holding a copy of the example site and its
 // calibration (in calibration/), with every program-wide setting back at its start value.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walking a window's mnemonics.
 #include "tests/ui/support/MnemonicWalk.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walks a window's mnemonics: each underlined letter must open one thing only, on every page
 // the window shows and in every menu.
 #pragma once

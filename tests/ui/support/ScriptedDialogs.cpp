@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted dialog service of the window tests.
 #include "tests/ui/support/ScriptedDialogs.h"
 

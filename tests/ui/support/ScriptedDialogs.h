@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog service for tests: it records every message and file dialog and answers them from
 // a script, so no window waits for a user.
 #pragma once

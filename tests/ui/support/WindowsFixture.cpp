@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tests' fixture.
 #include "tests/ui/support/WindowsFixture.h"
 
