@@ -3,6 +3,7 @@
 #include "ensemble/FitAnalysis.h"
 
 #include "ensemble/FitProblem.h"
+#include "ensemble/FitSeriesNetcdf.h"
 #include "ensemble/MemberResult.h"
 #include "files/AtomicFile.h"
 #include "files/ParamFile.h"
@@ -62,8 +63,10 @@ FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGe
     // fitted errors'.
     std::vector<double> values = search.best();
     if (dream) {
+        const std::size_t burnIn = halfOfTheChains(dream->sampler());
         write("chains.csv", chainsCsv(dream->sampler()));
-        analysis.posterior = posteriorSummary(dream->sampler(), halfOfTheChains(dream->sampler()));
+        write("posterior.csv", chainsCsv(dream->sampler(), burnIn));
+        analysis.posterior = posteriorSummary(dream->sampler(), burnIn);
         analysis.convergence = convergenceText(analysis.posterior);
         write("posterior-summary.csv", posteriorSummaryCsv(analysis.posterior));
         for (std::size_t i = 0; i < values.size() && i < analysis.posterior.size(); ++i)
@@ -86,6 +89,12 @@ FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGe
     WriteParamFile(folder.file(parFile), ModelDef.numparam, ParamArray, dream ? 0.0 : search.bestValue(),
                    problem.startStates(), ModelDef.numstate);
     analysis.written.push_back(parFile);
+
+    const std::string seriesFile = "fit-series.nc";
+    writeFitSeriesNetcdf(folder.file(seriesFile),
+                         std::string("Measured states at the fit's ") + (dream ? "posterior medians" : "best values"),
+                         problem.series(), problem.treatments().simulateDaily());
+    analysis.written.push_back(seriesFile);
     return analysis;
 }
 

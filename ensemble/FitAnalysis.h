@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a fit's folder says once run: the best values and their distance from the bounds
 // (fit.csv), every evaluation (evaluations.csv), the fit statistics of every measurement at the
-// best values (fit-statistics.csv), and a parameter file with the best values (best.par).
+// best values (fit-statistics.csv), a parameter file with the best values (best.par), and the
+// measured states over time at the best values with the measured points (fit-series.nc).
 #pragma once
 
 #include "ensemble/FitFolder.h"
@@ -35,8 +36,9 @@ struct FitAnalysis {
 };
 
 // Writes the files above into the folder, each beside and renamed; for a sampler chains.csv,
-// posterior-summary.csv (the second half of the chains) and posterior.par (the posterior
-// medians) in place of fit.csv and best.par. One more run of every treatment at the best values
+// posterior.csv (the draws after burn-in: the first half of the generations),
+// posterior-summary.csv (of the same draws) and posterior.par (the posterior medians) in place
+// of fit.csv and best.par, and fit-series.nc at the posterior medians. One more run of every treatment at the best values
 // (the posterior medians) gives the statistics. ParamArray holds the best values
 // afterwards. Throws std::runtime_error when there is no best value yet, and the errors of the
 // runs and of writing.

@@ -105,14 +105,14 @@ std::string posteriorSummaryCsv(const std::vector<FactorSummary>& summary)
     return text;
 }
 
-std::string chainsCsv(const DreamZs& dream)
+std::string chainsCsv(const DreamZs& dream, std::size_t firstGeneration)
 {
     std::string text = "chain,generation";
     for (const FactorPrior& prior : dream.priors())
         text += ',' + prior.name;
     text += ",log_likelihood,log_prior,accepted\n";
     const std::size_t chains = dream.chainCount();
-    for (std::size_t i = 0; i < dream.samples().size(); ++i) {
+    for (std::size_t i = firstGeneration * chains; i < dream.samples().size(); ++i) {
         const ChainSample& sample = dream.samples()[i];
         text += std::to_string(i % chains + 1);
         text += ',';

@@ -46,8 +46,9 @@ inline std::size_t halfOfTheChains(const DreamZs& dream)
 std::string posteriorSummaryCsv(const std::vector<FactorSummary>& summary);
 
 // chains.csv: chain,generation, every factor, log_likelihood,log_prior,accepted (0 or 1); one
-// line per chain and generation, generation by generation.
-std::string chainsCsv(const DreamZs& dream);
+// line per chain and generation, generation by generation, from `firstGeneration` on (the
+// draws after a burn-in, for posterior.csv).
+std::string chainsCsv(const DreamZs& dream, std::size_t firstGeneration = 0);
 
 // Whether the chains converged, in words: every R-hat below 1.1, or the factors whose R-hat is
 // 1.1 or more, those above 1.2 said not to have converged.

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble's fits from the outside: what create refuses before writing anything, and a
 // fit's files that are the same bytes whatever the workers or an interruption.
+#include "calibrator/MeasuredTreatments.h"
+#include "engine/ModelStartUp.h"
+#include "files/ParamFile.h"
+#include "model/calculate.h"
+#include "model/stypes.h"
 #include "tests/support/ForestSite.h"
+#include "tests/support/UdunitsReader.h"
 
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +91,29 @@ protected:
         for (const char* name : {"search.txt", "fit.csv", "evaluations.csv", "fit-statistics.csv", "best.par"})
             all += std::string(name) + ":\n" + read(path(folder + "/" + name));
         return all;
+    }
+
+    // A text attribute of a NetCDF variable; empty when it has none.
+    static std::string attribute(int nc, int variable, const char* name)
+    {
+        std::size_t length = 0;
+        if (nc_inq_attlen(nc, variable, name, &length) != NC_NOERR)
+            return {};
+        std::string text(length, ' ');
+        nc_get_att_text(nc, variable, name, text.data());
+        return text;
+    }
+    static std::vector<double> variable(int nc, const std::string& name)
+    {
+        int id = 0;
+        int dimension = 0;
+        std::size_t length = 0;
+        EXPECT_EQ(nc_inq_varid(nc, name.c_str(), &id), NC_NOERR) << name;
+        nc_inq_vardimid(nc, id, &dimension);
+        nc_inq_dimlen(nc, dimension, &length);
+        std::vector<double> values(length);
+        nc_get_var_double(nc, id, values.data());
+        return values;
     }
 
     fs::path mRoot;
@@ -259,6 +290,98 @@ TEST_F(FitProgramTest, ASamplersChainsAreTheSameWhateverTheWorkersOrAKill)
         << expected.substr(0, 2000);
     EXPECT_EQ(files("three"), expected);
     EXPECT_EQ(files("killed"), expected);
+
+    // posterior.csv: the draws after the burn-in (the first half of generations 0, the starting
+    // points, to 12: 0 to 6), as chains.csv has them.
+    EXPECT_TRUE(fs::exists(path("one/fit-series.nc")));
+    const std::string chains = read(path("one/chains.csv"));
+    const std::string posterior = read(path("one/posterior.csv"));
+    std::istringstream lines(posterior);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "chain,generation,gf,gr,sd:Cf,log_likelihood,log_prior,accepted");
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        if (rows == 0) {
+            EXPECT_EQ(line.substr(0, 4), "1,7,") << line;
+        }
+        EXPECT_NE(chains.find("\n" + line + "\n"), std::string::npos) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 3 * 6);
+    EXPECT_EQ(posterior.substr(posterior.size() - 20), chains.substr(chains.size() - 20));
+    EXPECT_EQ(read(path("three/posterior.csv")), posterior);
+}
+
+// fit-series.nc holds every day of each treatment's measured states at the best values, as the
+// daily runs of the same batch give them, with the measured points; its units read as CF's.
+TEST_F(FitProgramTest, FitSeriesHoldsTheRunsAtTheBestValuesWithTheMeasuredPoints)
+{
+    ASSERT_EQ(ensemble(createArguments("fit", "--error Cr=2%")), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("fit") + " --jobs 2 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("analyse " + path("fit")), 0) << mErrors;
+    EXPECT_NE(mOutput.find("fit-series.nc"), std::string::npos) << mOutput;
+
+    startModel();
+    double residual = 0;
+    ASSERT_TRUE(ReadParamFile(path("fit/best.par"), ModelDef.numparam, ParamArray, residual, StateArray,
+                              ModelDef.numstate));
+    // The parameter file rounds; fit.csv holds the best values to the last digit.
+    std::istringstream fit(read(path("fit/fit.csv")));
+    std::string line;
+    std::getline(fit, line);
+    for (const char* symbol : {"gf", "gr"}) {
+        ASSERT_TRUE(std::getline(fit, line));
+        double value = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), (std::string(symbol) + ",%lf").c_str(), &value), 1) << line;
+        ParamArray[GetArrayIndex(TArrayKind::akParameter, symbol)].value = value;
+    }
+    MeasuredTreatments treatments(path("calibration.bch"), path("measured.dat"), StateArray);
+    const std::vector<MeasuredTreatments::DailyValues> daily = treatments.simulateDaily();
+
+    int nc = 0;
+    ASSERT_EQ(nc_open(path("fit/fit-series.nc").c_str(), NC_NOWRITE, &nc), NC_NOERR);
+    int format = 0;
+    nc_inq_format(nc, &format);
+    EXPECT_EQ(format, NC_FORMAT_NETCDF4_CLASSIC);
+    EXPECT_EQ(attribute(nc, NC_GLOBAL, "Conventions"), "CF-1.8");
+    const std::vector<double> times = variable(nc, "time");
+    const testing::UdunitsReader udunits;
+    ASSERT_EQ(treatments.series().size(), 4u); // Cf and Cr of treatments 1 and 2
+    for (std::size_t s = 0; s < treatments.series().size(); ++s) {
+        const MeasuredSeries& series = treatments.series()[s];
+        const std::string name = series.state + "_" + series.treatment;
+        SCOPED_TRACE(name);
+        const std::vector<double> simulated = variable(nc, name);
+        ASSERT_EQ(simulated.size(), times.size());
+        ASSERT_FALSE(daily[s].days.empty());
+        std::size_t compared = 0;
+        for (std::size_t t = 0; t < times.size(); ++t) {
+            const auto at = std::find(daily[s].days.begin(), daily[s].days.end(), times[t]);
+            if (at == daily[s].days.end()) {
+                EXPECT_TRUE(std::isnan(simulated[t])) << times[t];
+                continue;
+            }
+            EXPECT_EQ(simulated[t], daily[s].values[static_cast<std::size_t>(at - daily[s].days.begin())]) << times[t];
+            ++compared;
+        }
+        EXPECT_EQ(compared, daily[s].days.size());
+        EXPECT_EQ(variable(nc, "obs_day_" + name), std::vector<double>(series.days.begin(), series.days.end()));
+        EXPECT_EQ(variable(nc, "obs_" + name), series.values);
+        for (const std::string& each : {name, "obs_" + name}) {
+            int id = 0;
+            ASSERT_EQ(nc_inq_varid(nc, each.c_str(), &id), NC_NOERR);
+            // Carbon pools in g C m-2 in the model: convertible to kg m-2.
+            const std::string units = attribute(nc, id, "units");
+            EXPECT_TRUE(udunits.convert(1.0, units, "kg m-2").has_value()) << units;
+            EXPECT_FALSE(attribute(nc, id, "model_units").empty());
+            EXPECT_NE(attribute(nc, id, "long_name").find("treatment " + series.treatment), std::string::npos);
+        }
+    }
+    int timeId = 0;
+    nc_inq_varid(nc, "time", &timeId);
+    EXPECT_TRUE(udunits.parses(attribute(nc, timeId, "units")));
+    nc_close(nc);
 }
 
 // The example's fit as its readme runs it, with fewer evaluations than it lets SCE-UA take.

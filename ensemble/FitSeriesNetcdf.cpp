@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing a fit's simulated and measured series as CF NetCDF.
+#include "ensemble/FitSeriesNetcdf.h"
+
+#include "ensemble/Measure.h"
+#include "ensemble/WriterScratch.h"
+#include "files/FileError.h"
+#include "model/CfUnits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <netcdf.h>
+
+namespace kestrin {
+
+namespace {
+
+constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+constexpr const char* kTimeUnits = "days since 0001-01-01 00:00:00";
+
+class FitSeriesFile {
+public:
+    explicit FitSeriesFile(std::string name) : mName(std::move(name))
+    {
+        // NetCDF-4 in the classic data model, as the ensemble's own file.
+        check(nc_create(mName.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &mId));
+        mOpen = true;
+    }
+    ~FitSeriesFile()
+    {
+        if (mOpen)
+            nc_close(mId);
+    }
+    FitSeriesFile(const FitSeriesFile&) = delete;
+    FitSeriesFile& operator=(const FitSeriesFile&) = delete;
+
+    int id() const { return mId; }
+    void check(int status) const
+    {
+        if (status != NC_NOERR)
+            throw EFileError(std::string("Cannot write NetCDF file: ") + nc_strerror(status), mName);
+    }
+    void text(int variable, const char* attribute, const std::string& value) const
+    {
+        check(nc_put_att_text(mId, variable, attribute, value.size(), value.c_str()));
+    }
+    int dimension(const std::string& name, std::size_t length) const
+    {
+        int dimension = 0;
+        check(nc_def_dim(mId, name.c_str(), length, &dimension));
+        return dimension;
+    }
+    int define(const std::string& name, int dimension) const
+    {
+        int variable = 0;
+        check(nc_def_var(mId, name.c_str(), NC_DOUBLE, 1, &dimension, &variable));
+        return variable;
+    }
+    void close()
+    {
+        mOpen = false;
+        check(nc_close(mId));
+    }
+
+private:
+    std::string mName;
+    int mId = 0;
+    bool mOpen = false;
+};
+
+void writeTimeAttributes(const FitSeriesFile& file, int variable, const std::string& longName)
+{
+    file.text(variable, "long_name", longName);
+    file.text(variable, "units", kTimeUnits);
+    file.text(variable, "calendar", "365_day");
+}
+
+void writeStateAttributes(const FitSeriesFile& file, int variable, const std::string& longName,
+                          const std::string& modelUnits)
+{
+    file.text(variable, "long_name", longName);
+    if (const std::optional<CfUnit> unit = cfUnitOf(modelUnits))
+        file.text(variable, "units", std::string(unit->units));
+    file.text(variable, "model_units", modelUnits);
+}
+
+} // namespace
+
+std::string fitSeriesVariableName(const MeasuredSeries& series)
+{
+    std::string name = series.state + "_" + series.treatment;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            c = '_';
+    return name;
+}
+
+void writeFitSeriesNetcdf(const std::string& fileName, const std::string& title,
+                          const std::vector<MeasuredSeries>& series,
+                          const std::vector<MeasuredTreatments::DailyValues>& daily)
+{
+    std::vector<double> times;
+    for (const MeasuredTreatments::DailyValues& values : daily)
+        times.insert(times.end(), values.days.begin(), values.days.end());
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+
+    const std::string temporary = writerScratchName(fileName);
+    struct ScratchRemover {
+        const std::string& name;
+        bool renamed = false;
+        ~ScratchRemover()
+        {
+            if (!renamed)
+                std::remove(name.c_str());
+        }
+    } remover{temporary};
+    FitSeriesFile file(temporary);
+    const int nc = file.id();
+    file.text(NC_GLOBAL, "Conventions", "CF-1.8");
+    file.text(NC_GLOBAL, "title", title);
+    file.text(NC_GLOBAL, "source", "Kestrin Tovara model 6.4.4.3, ostrel-ensemble");
+    const int timeDim = file.dimension("time", times.size());
+    const int timeVar = file.define("time", timeDim);
+    writeTimeAttributes(file, timeVar, "model day");
+    file.text(timeVar, "standard_name", "time");
+    file.text(timeVar, "axis", "T");
+
+    struct SeriesVariables {
+        int simulated = 0;
+        int measuredDay = 0;
+        int measured = 0;
+    };
+    std::vector<SeriesVariables> variables;
+    for (const MeasuredSeries& one : series) {
+        const std::string name = fitSeriesVariableName(one);
+        const VariableLabel label = variableLabel(one.state);
+        const std::string what = label.name + " (" + one.state + "), treatment " + one.treatment;
+        SeriesVariables ids;
+        ids.simulated = file.define(name, timeDim);
+        writeStateAttributes(file, ids.simulated, what + ", simulated", label.units);
+        file.check(nc_put_att_double(nc, ids.simulated, "_FillValue", NC_DOUBLE, 1, &kMissing));
+        const int obsDim = file.dimension("obs_" + name, one.days.size());
+        ids.measuredDay = file.define("obs_day_" + name, obsDim);
+        writeTimeAttributes(file, ids.measuredDay, "day of each measurement of " + what);
+        ids.measured = file.define("obs_" + name, obsDim);
+        writeStateAttributes(file, ids.measured, what + ", measured", label.units);
+        file.text(ids.measured, "coordinates", "obs_day_" + name);
+        variables.push_back(ids);
+    }
+    file.check(nc_enddef(nc));
+
+    file.check(nc_put_var_double(nc, timeVar, times.data()));
+    std::vector<double> row(times.size());
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        std::fill(row.begin(), row.end(), kMissing);
+        for (std::size_t i = 0; i < daily[s].days.size(); ++i) {
+            const auto at = std::lower_bound(times.begin(), times.end(), daily[s].days[i]);
+            row[static_cast<std::size_t>(at - times.begin())] = daily[s].values[i];
+        }
+        file.check(nc_put_var_double(nc, variables[s].simulated, row.data()));
+        const std::vector<double> days(series[s].days.begin(), series[s].days.end());
+        file.check(nc_put_var_double(nc, variables[s].measuredDay, days.data()));
+        file.check(nc_put_var_double(nc, variables[s].measured, series[s].values.data()));
+    }
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(temporary, fileName, error);
+    if (error)
+        throw EFileError("Cannot replace the file: " + error.message(), fileName);
+    remover.renamed = true;
+}
+
+} // namespace kestrin
