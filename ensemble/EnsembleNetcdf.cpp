@@ -6,6 +6,7 @@
 #include "ensemble/MemberResult.h"
 #include "ensemble/WriterScratch.h"
 #include "files/FileError.h"
+#include "files/NetcdfWriter.h"
 #include "model/CfUnits.h"
 #include "model/stypes.h"
 
@@ -27,56 +28,8 @@ constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t kMembersPerChunk = 1024;
 constexpr std::size_t kTimesPerChunk = 64;
 
-// Turns a NetCDF status into the file error every writer throws.
-class NetcdfFile {
-public:
-    explicit NetcdfFile(std::string name) : mName(std::move(name))
-    {
-        // NetCDF-4 for chunked variables, in the classic data model that every reader takes.
-        check(nc_create(mName.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &mId));
-        mOpen = true;
-        int previousFill = 0;
-        check(nc_set_fill(mId, NC_NOFILL, &previousFill)); // every value is written
-    }
-    ~NetcdfFile()
-    {
-        if (mOpen)
-            nc_close(mId);
-    }
-    NetcdfFile(const NetcdfFile&) = delete;
-    NetcdfFile& operator=(const NetcdfFile&) = delete;
-
-    int id() const { return mId; }
-    void check(int status) const
-    {
-        if (status != NC_NOERR)
-            throw EFileError(std::string("Cannot write NetCDF file: ") + nc_strerror(status), mName);
-    }
-    void text(int variable, const char* attribute, const std::string& value) const
-    {
-        check(nc_put_att_text(mId, variable, attribute, value.size(), value.c_str()));
-    }
-    int define(const char* name, nc_type type, std::initializer_list<int> dimensions) const
-    {
-        int variable = 0;
-        const std::vector<int> dims(dimensions);
-        check(nc_def_var(mId, name, type, static_cast<int>(dims.size()), dims.data(), &variable));
-        return variable;
-    }
-    void close()
-    {
-        mOpen = false;
-        check(nc_close(mId));
-    }
-
-private:
-    std::string mName;
-    int mId = 0;
-    bool mOpen = false;
-};
-
 // `units` as UDUNITS reads the model's unit text, which is kept beside it with what it counts.
-void writeUnits(const NetcdfFile& file, int variable, const std::string& modelUnits)
+void writeUnits(const NetcdfWriter& file, int variable, const std::string& modelUnits)
 {
     if (const std::optional<CfUnit> unit = cfUnitOf(modelUnits)) {
         file.text(variable, "units", std::string(unit->units));
@@ -148,7 +101,9 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
                 std::remove(name.c_str());
         }
     } remover{temporary};
-    NetcdfFile file(temporary);
+    NetcdfWriter file(temporary);
+    int previousFill = 0;
+    file.check(nc_set_fill(file.id(), NC_NOFILL, &previousFill)); // every value is written
     const int nc = file.id();
     int timeDim = 0;
     int realizationDim = 0;

@@ -5,6 +5,7 @@
 #include "ensemble/Measure.h"
 #include "ensemble/WriterScratch.h"
 #include "files/FileError.h"
+#include "files/NetcdfWriter.h"
 #include "model/CfUnits.h"
 
 #include <algorithm>
@@ -21,64 +22,14 @@ namespace {
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kTimeUnits = "days since 0001-01-01 00:00:00";
 
-class FitSeriesFile {
-public:
-    explicit FitSeriesFile(std::string name) : mName(std::move(name))
-    {
-        // NetCDF-4 in the classic data model, as the ensemble's own file.
-        check(nc_create(mName.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &mId));
-        mOpen = true;
-    }
-    ~FitSeriesFile()
-    {
-        if (mOpen)
-            nc_close(mId);
-    }
-    FitSeriesFile(const FitSeriesFile&) = delete;
-    FitSeriesFile& operator=(const FitSeriesFile&) = delete;
-
-    int id() const { return mId; }
-    void check(int status) const
-    {
-        if (status != NC_NOERR)
-            throw EFileError(std::string("Cannot write NetCDF file: ") + nc_strerror(status), mName);
-    }
-    void text(int variable, const char* attribute, const std::string& value) const
-    {
-        check(nc_put_att_text(mId, variable, attribute, value.size(), value.c_str()));
-    }
-    int dimension(const std::string& name, std::size_t length) const
-    {
-        int dimension = 0;
-        check(nc_def_dim(mId, name.c_str(), length, &dimension));
-        return dimension;
-    }
-    int define(const std::string& name, int dimension) const
-    {
-        int variable = 0;
-        check(nc_def_var(mId, name.c_str(), NC_DOUBLE, 1, &dimension, &variable));
-        return variable;
-    }
-    void close()
-    {
-        mOpen = false;
-        check(nc_close(mId));
-    }
-
-private:
-    std::string mName;
-    int mId = 0;
-    bool mOpen = false;
-};
-
-void writeTimeAttributes(const FitSeriesFile& file, int variable, const std::string& longName)
+void writeTimeAttributes(const NetcdfWriter& file, int variable, const std::string& longName)
 {
     file.text(variable, "long_name", longName);
     file.text(variable, "units", kTimeUnits);
     file.text(variable, "calendar", "365_day");
 }
 
-void writeStateAttributes(const FitSeriesFile& file, int variable, const std::string& longName,
+void writeStateAttributes(const NetcdfWriter& file, int variable, const std::string& longName,
                           const std::string& modelUnits)
 {
     file.text(variable, "long_name", longName);
@@ -118,13 +69,13 @@ void writeFitSeriesNetcdf(const std::string& fileName, const std::string& title,
                 std::remove(name.c_str());
         }
     } remover{temporary};
-    FitSeriesFile file(temporary);
+    NetcdfWriter file(temporary);
     const int nc = file.id();
     file.text(NC_GLOBAL, "Conventions", "CF-1.8");
     file.text(NC_GLOBAL, "title", title);
     file.text(NC_GLOBAL, "source", "Kestrin Tovara model 6.4.4.3, ostrel-ensemble");
     const int timeDim = file.dimension("time", times.size());
-    const int timeVar = file.define("time", timeDim);
+    const int timeVar = file.define("time", NC_DOUBLE, {timeDim});
     writeTimeAttributes(file, timeVar, "model day");
     file.text(timeVar, "standard_name", "time");
     file.text(timeVar, "axis", "T");
@@ -140,13 +91,13 @@ void writeFitSeriesNetcdf(const std::string& fileName, const std::string& title,
         const VariableLabel label = variableLabel(one.state);
         const std::string what = label.name + " (" + one.state + "), treatment " + one.treatment;
         SeriesVariables ids;
-        ids.simulated = file.define(name, timeDim);
+        ids.simulated = file.define(name, NC_DOUBLE, {timeDim});
         writeStateAttributes(file, ids.simulated, what + ", simulated", label.units);
         file.check(nc_put_att_double(nc, ids.simulated, "_FillValue", NC_DOUBLE, 1, &kMissing));
         const int obsDim = file.dimension("obs_" + name, one.days.size());
-        ids.measuredDay = file.define("obs_day_" + name, obsDim);
+        ids.measuredDay = file.define("obs_day_" + name, NC_DOUBLE, {obsDim});
         writeTimeAttributes(file, ids.measuredDay, "day of each measurement of " + what);
-        ids.measured = file.define("obs_" + name, obsDim);
+        ids.measured = file.define("obs_" + name, NC_DOUBLE, {obsDim});
         writeStateAttributes(file, ids.measured, what + ", measured", label.units);
         file.text(ids.measured, "coordinates", "obs_day_" + name);
         variables.push_back(ids);

@@ -5,6 +5,7 @@
 #include "exchange/ModelUnits.h"
 #include "files/AtomicFile.h"
 #include "files/FileError.h"
+#include "files/NetcdfWriter.h"
 #include "files/OutputCells.h"
 #include "files/OutputCsv.h"
 
@@ -17,18 +18,16 @@ namespace kestrin {
 
 namespace {
 
+// The NetCDF file written under a scratch name of this process's own and renamed into place
+// when whole; removed when it never gets there.
 class NetcdfOutput {
 public:
-    NetcdfOutput(std::string target) : mTarget(std::move(target))
+    explicit NetcdfOutput(const std::string& target)
+        : mTarget(target), mTemp(linkTarget(target) + ".tmp" + std::to_string(getpid())), mWriter(mTemp, target)
     {
-        mTemp = linkTarget(mTarget) + ".tmp" + std::to_string(getpid());
-        check(nc_create(mTemp.c_str(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &mId));
-        mOpen = true;
     }
     ~NetcdfOutput()
     {
-        if (mOpen)
-            nc_close(mId);
         if (!mCommitted) {
             std::error_code ignored;
             std::filesystem::remove(mTemp, ignored);
@@ -37,20 +36,10 @@ public:
     NetcdfOutput(const NetcdfOutput&) = delete;
     NetcdfOutput& operator=(const NetcdfOutput&) = delete;
 
-    int id() const { return mId; }
-    void check(int status) const
-    {
-        if (status != NC_NOERR)
-            throw EFileError(std::string("Cannot write NetCDF file: ") + nc_strerror(status), mTarget);
-    }
-    void text(int variable, const char* attribute, std::string_view value) const
-    {
-        check(nc_put_att_text(mId, variable, attribute, value.size(), value.data()));
-    }
+    const NetcdfWriter& writer() const { return mWriter; }
     void commit()
     {
-        mOpen = false;
-        check(nc_close(mId));
+        mWriter.close();
         std::error_code error;
         std::filesystem::rename(mTemp, linkTarget(mTarget), error);
         if (error)
@@ -61,8 +50,7 @@ public:
 private:
     std::string mTarget;
     std::string mTemp;
-    int mId = -1;
-    bool mOpen = false;
+    NetcdfWriter mWriter;
     bool mCommitted = false;
 };
 
@@ -83,7 +71,8 @@ void exportOutputCsv(const std::string& outputFile, const std::string& csvFile)
 
 void exportOutputNetcdf(const OutputCells& cells, const std::string& netcdfFile, const CivilDate& startDate)
 {
-    NetcdfOutput file(netcdfFile);
+    NetcdfOutput output(netcdfFile);
+    const NetcdfWriter& file = output.writer();
     const int nc = file.id();
     int timeDimension = 0;
     file.check(nc_def_dim(nc, "time", cells.recordCount(), &timeDimension));
@@ -113,7 +102,7 @@ void exportOutputNetcdf(const OutputCells& cells, const std::string& netcdfFile,
             column[r] = cells.fileValue(r, c);
         file.check(nc_put_var_double(nc, variables[c], column.data()));
     }
-    file.commit();
+    output.commit();
 }
 
 void exportOutputNetcdf(const std::string& outputFile, const std::string& netcdfFile, const CivilDate& startDate)
