@@ -5,15 +5,12 @@
 #include "ensemble/Measure.h"
 #include "ensemble/MemberResult.h"
 #include "ensemble/WriterScratch.h"
-#include "files/FileError.h"
 #include "files/NetcdfWriter.h"
 #include "model/CfUnits.h"
 #include "model/stypes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <netcdf.h>
 #include <vector>
@@ -90,18 +87,8 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
         }
     }
 
-    const std::string temporary = writerScratchName(fileName);
-    // A failure anywhere leaves no half-written file behind.
-    struct ScratchRemover {
-        const std::string& name;
-        bool renamed = false;
-        ~ScratchRemover()
-        {
-            if (!renamed)
-                std::remove(name.c_str());
-        }
-    } remover{temporary};
-    NetcdfWriter file(temporary);
+    ScratchWriting scratch(fileName);
+    NetcdfWriter file(scratch.scratchName());
     int previousFill = 0;
     file.check(nc_set_fill(file.id(), NC_NOFILL, &previousFill)); // every value is written
     const int nc = file.id();
@@ -204,11 +191,7 @@ void writeEnsembleNetcdf(const EnsembleFolder& folder, const std::string& fileNa
             file.check(nc_put_vara_double(nc, quantileVars[s], qStart, qCount, quantiles.data()));
         }
     file.close();
-    std::error_code error;
-    std::filesystem::rename(temporary, fileName, error);
-    if (error)
-        throw EFileError("Cannot replace the file: " + error.message(), fileName);
-    remover.renamed = true;
+    scratch.renameIntoPlace();
 }
 
 } // namespace kestrin

@@ -4,14 +4,11 @@
 
 #include "ensemble/Measure.h"
 #include "ensemble/WriterScratch.h"
-#include "files/FileError.h"
 #include "files/NetcdfWriter.h"
 #include "model/CfUnits.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <netcdf.h>
 
@@ -59,17 +56,8 @@ void writeFitSeriesNetcdf(const std::string& fileName, const std::string& title,
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
 
-    const std::string temporary = writerScratchName(fileName);
-    struct ScratchRemover {
-        const std::string& name;
-        bool renamed = false;
-        ~ScratchRemover()
-        {
-            if (!renamed)
-                std::remove(name.c_str());
-        }
-    } remover{temporary};
-    NetcdfWriter file(temporary);
+    ScratchWriting scratch(fileName);
+    NetcdfWriter file(scratch.scratchName());
     const int nc = file.id();
     file.text(NC_GLOBAL, "Conventions", "CF-1.8");
     file.text(NC_GLOBAL, "title", title);
@@ -118,11 +106,7 @@ void writeFitSeriesNetcdf(const std::string& fileName, const std::string& title,
         file.check(nc_put_var_double(nc, variables[s].measured, series[s].values.data()));
     }
     file.close();
-    std::error_code error;
-    std::filesystem::rename(temporary, fileName, error);
-    if (error)
-        throw EFileError("Cannot replace the file: " + error.message(), fileName);
-    remover.renamed = true;
+    scratch.renameIntoPlace();
 }
 
 } // namespace kestrin

@@ -2,8 +2,11 @@
 // Naming a writer's temporary file after its process, and finding those of ended processes.
 #include "ensemble/WriterScratch.h"
 
+#include "files/FileError.h"
+
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <system_error>
@@ -56,6 +59,26 @@ std::vector<std::string> deadWritersScratch(const std::string& fileName)
             leftovers.push_back(entry->path().string());
     }
     return leftovers;
+}
+
+ScratchWriting::ScratchWriting(std::string fileName)
+    : mFileName(std::move(fileName)), mScratch(writerScratchName(mFileName))
+{
+}
+
+ScratchWriting::~ScratchWriting()
+{
+    if (!mRenamed)
+        std::remove(mScratch.c_str());
+}
+
+void ScratchWriting::renameIntoPlace()
+{
+    std::error_code error;
+    std::filesystem::rename(mScratch, mFileName, error);
+    if (error)
+        throw EFileError("Cannot replace the file: " + error.message(), mFileName);
+    mRenamed = true;
 }
 
 } // namespace kestrin
