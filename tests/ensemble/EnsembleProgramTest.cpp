@@ -9,6 +9,7 @@
 #include "ensemble/ResultStore.h"
 #include "ensemble/RangesFile.h"
 #include "model/stypes.h"
+#include "tests/support/EnsembleCommandTest.h"
 #include "tests/support/ForestSite.h"
 #include "tests/support/UdunitsReader.h"
 
@@ -29,37 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EnsembleProgramTest : public ::testing::Test {
+class EnsembleProgramTest : public testing::EnsembleCommandTest {
 protected:
+    EnsembleProgramTest() : EnsembleCommandTest("kestrin-ensemble") {}
+
     void SetUp() override
     {
-        mRoot = fs::temp_directory_path() / ("kestrin-ensemble-" + std::to_string(::getpid()));
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
+        EnsembleCommandTest::SetUp();
         write("ranges.txt", "# the two parameters\nTas -2 2\nbIf 0.05 0.2 NA logunif\n");
-    }
-    void TearDown() override { fs::remove_all(mRoot); }
-
-    std::string path(const std::string& name) const { return (mRoot / name).string(); }
-
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
-
-    static std::string read(const std::string& file)
-    {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    // Runs the program, after `environment` (such as "env PATH=... "); its exit status, and what
-    // it wrote to standard error in mErrors.
-    int ensemble(const std::string& arguments, const std::string& environment = "")
-    {
-        const std::string command = environment + OSTREL_ENSEMBLE + " " + arguments + " >" + path("out.txt") + " 2>" + path("err.txt");
-        const int status = std::system(command.c_str());
-        mErrors = read(path("err.txt"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     std::string createArguments(const std::string& folder, const std::string& ranges = "ranges.txt",
@@ -105,8 +83,6 @@ protected:
         return all;
     }
 
-    fs::path mRoot;
-    std::string mErrors;
 };
 
 TEST_F(EnsembleProgramTest, CreateRefusesEachFaultBeforeWritingAnything)

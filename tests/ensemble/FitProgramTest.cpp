@@ -6,6 +6,7 @@
 #include "files/ParamFile.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
+#include "tests/support/EnsembleCommandTest.h"
 #include "tests/support/ForestSite.h"
 #include "tests/support/UdunitsReader.h"
 
@@ -27,13 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FitProgramTest : public ::testing::Test {
+class FitProgramTest : public testing::EnsembleCommandTest {
 protected:
+    FitProgramTest() : EnsembleCommandTest("kestrin-fit") {}
+
     void SetUp() override
     {
-        mRoot = fs::temp_directory_path() / ("kestrin-fit-" + std::to_string(::getpid()));
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
+        EnsembleCommandTest::SetUp();
         // The example's two treatments over their first 600 days, with two measurements of Cf of
         // treatment 1 in its first year, both compared.
         const std::string example = testing::sourcePath("examples/calibration") + "/";
@@ -54,28 +55,6 @@ protected:
                               "1, 565, Cf, 2.048962537513E+002, Cr, 9.929933602243E+002\n"
                               "2, 200, Cf, 1.939339413440E+002, Cr, 9.446372043032E+002\n");
         write("ranges.txt", "# what is fitted\ngf 20000 80000\ngr 5000 20000\n");
-    }
-    void TearDown() override { fs::remove_all(mRoot); }
-
-    std::string path(const std::string& name) const { return (mRoot / name).string(); }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
-
-    static std::string read(const std::string& file)
-    {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    int ensemble(const std::string& arguments)
-    {
-        const std::string command =
-            std::string(OSTREL_ENSEMBLE) + " " + arguments + " >" + path("out.txt") + " 2>" + path("err.txt");
-        const int status = std::system(command.c_str());
-        mOutput = read(path("out.txt"));
-        mErrors = read(path("err.txt"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     std::string createArguments(const std::string& folder, const std::string& more = "") const
@@ -116,9 +95,6 @@ protected:
         return values;
     }
 
-    fs::path mRoot;
-    std::string mOutput;
-    std::string mErrors;
 };
 
 TEST_F(FitProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
