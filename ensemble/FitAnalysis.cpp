@@ -4,13 +4,16 @@
 
 #include "ensemble/FitProblem.h"
 #include "ensemble/FitSeriesNetcdf.h"
+#include "ensemble/PredictiveNetcdf.h"
 #include "ensemble/MemberResult.h"
 #include "files/AtomicFile.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace kestrin {
@@ -46,7 +49,36 @@ std::string evaluationsCsv(const std::vector<FactorPrior>& factors, const std::s
     return text;
 }
 
-FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGenerations& generations)
+namespace {
+
+// The draws after burn-in, generation by generation and chain by chain, as posterior.csv.
+std::vector<const ChainSample*> posteriorDraws(const DreamZs& sampler, std::size_t burnIn)
+{
+    std::vector<const ChainSample*> draws;
+    for (std::size_t i = burnIn * sampler.chainCount(); i < sampler.samples().size(); ++i)
+        draws.push_back(&sampler.samples()[i]);
+    return draws;
+}
+
+// The first of the draws with the highest log-likelihood + log-prior.
+const ChainSample* highestDensity(const std::vector<const ChainSample*>& draws)
+{
+    const ChainSample* best = nullptr;
+    for (const ChainSample* draw : draws) {
+        const double density = draw->logLikelihood + draw->logPrior;
+        if (std::isfinite(density) && (!best || density > best->logLikelihood + best->logPrior))
+            best = draw;
+    }
+    return best;
+}
+
+// The measurement error's deviates come from a generator of their own, seeded from the fit's.
+constexpr std::uint64_t kPredictiveSeedMix = 0x9e3779b97f4a7c15;
+
+} // namespace
+
+FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGenerations& generations,
+                       const FitAnalysisOptions& options)
 {
     const GenerationalSearch& search = generations.search();
     if (search.best().empty() || !std::isfinite(search.bestValue()))
@@ -76,6 +108,28 @@ FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGe
     }
 
     const std::vector<int> indices = folder.paramIndices();
+    std::vector<const ChainSample*> draws;
+    if (dream) {
+        draws = posteriorDraws(dream->sampler(), halfOfTheChains(dream->sampler()));
+        analysis.posteriorDraws = draws.size();
+        if (const ChainSample* best = highestDensity(draws)) {
+            analysis.bestDraw = best->x;
+            analysis.bestLogDensity = best->logLikelihood + best->logPrior;
+            const MemberResult atBest = problem.evaluate(indices, best->x);
+            if (!atBest.ok)
+                throw std::runtime_error("The run at the best draw failed: " + atBest.message);
+            analysis.bestStatistics = fitStatisticsTable(problem.series(), problem.simulatedOf(atBest.measures));
+            write("fit-statistics-best.csv", fitStatisticsCsv(analysis.bestStatistics));
+            const paramarray kept = ParamArray;
+            for (std::size_t i = 0; i < indices.size(); ++i)
+                ParamArray[indices[i]].value = best->x[i];
+            WriteParamFile(folder.file("best.par"), ModelDef.numparam, ParamArray, 0.0, problem.startStates(),
+                           ModelDef.numstate);
+            ParamArray = kept;
+            analysis.written.push_back("best.par");
+        }
+    }
+
     const MemberResult result = problem.evaluate(indices, values);
     if (!result.ok)
         throw std::runtime_error("The run at the " + std::string(dream ? "posterior medians" : "best values")
@@ -91,10 +145,37 @@ FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGe
     analysis.written.push_back(parFile);
 
     const std::string seriesFile = "fit-series.nc";
+    const std::vector<MeasuredTreatments::DailyValues> daily = problem.treatments().simulateDaily();
     writeFitSeriesNetcdf(folder.file(seriesFile),
                          std::string("Measured states at the fit's ") + (dream ? "posterior medians" : "best values"),
-                         problem.series(), problem.treatments().simulateDaily());
+                         problem.series(), daily);
     analysis.written.push_back(seriesFile);
+    if (!dream)
+        return analysis;
+
+    // The predictive on the days of the posterior medians' runs.
+    std::vector<std::vector<double>> grid;
+    for (const MeasuredTreatments::DailyValues& one : daily)
+        grid.push_back(one.days);
+    std::vector<std::vector<double>> chosen;
+    for (const std::size_t d : evenlyThinned(draws.size(), options.predictiveDraws))
+        chosen.push_back(draws[d]->x);
+    const PredictiveRuns runs = runPredictiveDraws(problem.treatments(), indices, chosen, std::move(grid), options.jobs);
+    const std::uint64_t seed = folder.setup().seed ^ kPredictiveSeedMix;
+    analysis.predictive = posteriorPredictive(runs, chosen, indices.size(), problem.likelihoodErrors(), seed);
+    analysis.coverage = predictiveCoverage(problem.series(), analysis.predictive);
+    write("predictive-coverage.csv", predictiveCoverageCsv(analysis.coverage));
+    PredictiveProvenance provenance;
+    provenance.posteriorDraws = draws.size();
+    provenance.mostDraws = options.predictiveDraws;
+    char mix[24];
+    const auto mixEnd = std::to_chars(mix, mix + sizeof mix, kPredictiveSeedMix, 16).ptr;
+    provenance.seed = "the fit's seed " + std::to_string(folder.setup().seed) + " XOR 0x" + std::string(mix, mixEnd)
+                      + " (" + std::to_string(seed) + ")";
+    const std::string predictiveFile = "posterior-predictive.nc";
+    writePredictiveNetcdf(folder.file(predictiveFile), problem.series(), analysis.predictive, analysis.coverage,
+                          provenance);
+    analysis.written.push_back(predictiveFile);
     return analysis;
 }
 

@@ -36,6 +36,8 @@ public:
     const std::vector<MeasuredSeries>& series() const;
     std::string definition() const;
     std::size_t measurementCount() const { return mMeasurementCount; }
+    // The measurement errors of the likelihood; only with `likelihood`.
+    const ErrorModel& likelihoodErrors() const { return mLikelihood->errors(); }
     // The fitted errors' factors ("sd:STATE"), evaluated after the parameters.
     std::vector<FactorPrior> errorFactorPriors() const;
     MeasuredTreatments& treatments() { return *mTreatments; }

@@ -26,15 +26,6 @@ void writeTimeAttributes(const NetcdfWriter& file, int variable, const std::stri
     file.text(variable, "calendar", "365_day");
 }
 
-void writeStateAttributes(const NetcdfWriter& file, int variable, const std::string& longName,
-                          const std::string& modelUnits)
-{
-    file.text(variable, "long_name", longName);
-    if (const std::optional<CfUnit> unit = cfUnitOf(modelUnits))
-        file.text(variable, "units", std::string(unit->units));
-    file.text(variable, "model_units", modelUnits);
-}
-
 } // namespace
 
 std::string fitSeriesVariableName(const MeasuredSeries& series)
@@ -46,53 +37,92 @@ std::string fitSeriesVariableName(const MeasuredSeries& series)
     return name;
 }
 
+std::vector<double> unionOfDays(const std::vector<std::vector<double>>& days)
+{
+    std::vector<double> times;
+    for (const std::vector<double>& one : days)
+        times.insert(times.end(), one.begin(), one.end());
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+FitTimeAxis defineFitTimeAxis(const NetcdfWriter& file, const std::string& title, std::size_t days)
+{
+    file.text(NC_GLOBAL, "Conventions", "CF-1.8");
+    file.text(NC_GLOBAL, "title", title);
+    file.text(NC_GLOBAL, "source", "Kestrin Tovara model 6.4.4.3, ostrel-ensemble");
+    FitTimeAxis axis;
+    axis.dimension = file.dimension("time", days);
+    axis.variable = file.define("time", NC_DOUBLE, {axis.dimension});
+    writeTimeAttributes(file, axis.variable, "model day");
+    file.text(axis.variable, "standard_name", "time");
+    file.text(axis.variable, "axis", "T");
+    return axis;
+}
+
+std::string fitSeriesDescription(const MeasuredSeries& series)
+{
+    return variableLabel(series.state).name + " (" + series.state + "), treatment " + series.treatment;
+}
+
+void writeFitStateAttributes(const NetcdfWriter& file, int variable, const std::string& longName,
+                             const MeasuredSeries& series)
+{
+    const std::string modelUnits = variableLabel(series.state).units;
+    file.text(variable, "long_name", longName);
+    if (const std::optional<CfUnit> unit = cfUnitOf(modelUnits))
+        file.text(variable, "units", std::string(unit->units));
+    file.text(variable, "model_units", modelUnits);
+}
+
+MeasuredPointVariables defineMeasuredPoints(const NetcdfWriter& file, const MeasuredSeries& series)
+{
+    const std::string name = fitSeriesVariableName(series);
+    const std::string what = fitSeriesDescription(series);
+    MeasuredPointVariables ids;
+    const int obsDim = file.dimension("obs_" + name, series.days.size());
+    ids.day = file.define("obs_day_" + name, NC_DOUBLE, {obsDim});
+    writeTimeAttributes(file, ids.day, "day of each measurement of " + what);
+    ids.value = file.define("obs_" + name, NC_DOUBLE, {obsDim});
+    writeFitStateAttributes(file, ids.value, what + ", measured", series);
+    file.text(ids.value, "coordinates", "obs_day_" + name);
+    return ids;
+}
+
+void putMeasuredPoints(const NetcdfWriter& file, const MeasuredPointVariables& variables,
+                       const MeasuredSeries& series)
+{
+    const std::vector<double> days(series.days.begin(), series.days.end());
+    file.check(nc_put_var_double(file.id(), variables.day, days.data()));
+    file.check(nc_put_var_double(file.id(), variables.value, series.values.data()));
+}
+
 void writeFitSeriesNetcdf(const std::string& fileName, const std::string& title,
                           const std::vector<MeasuredSeries>& series,
                           const std::vector<MeasuredTreatments::DailyValues>& daily)
 {
-    std::vector<double> times;
+    std::vector<std::vector<double>> days;
     for (const MeasuredTreatments::DailyValues& values : daily)
-        times.insert(times.end(), values.days.begin(), values.days.end());
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
+        days.push_back(values.days);
+    const std::vector<double> times = unionOfDays(days);
 
     ScratchWriting scratch(fileName);
-    NetcdfWriter file(scratch.scratchName());
+    NetcdfWriter file(scratch.scratchName(), fileName);
     const int nc = file.id();
-    file.text(NC_GLOBAL, "Conventions", "CF-1.8");
-    file.text(NC_GLOBAL, "title", title);
-    file.text(NC_GLOBAL, "source", "Kestrin Tovara model 6.4.4.3, ostrel-ensemble");
-    const int timeDim = file.dimension("time", times.size());
-    const int timeVar = file.define("time", NC_DOUBLE, {timeDim});
-    writeTimeAttributes(file, timeVar, "model day");
-    file.text(timeVar, "standard_name", "time");
-    file.text(timeVar, "axis", "T");
+    const FitTimeAxis time = defineFitTimeAxis(file, title, times.size());
 
-    struct SeriesVariables {
-        int simulated = 0;
-        int measuredDay = 0;
-        int measured = 0;
-    };
-    std::vector<SeriesVariables> variables;
+    std::vector<int> simulated;
+    std::vector<MeasuredPointVariables> measured;
     for (const MeasuredSeries& one : series) {
-        const std::string name = fitSeriesVariableName(one);
-        const VariableLabel label = variableLabel(one.state);
-        const std::string what = label.name + " (" + one.state + "), treatment " + one.treatment;
-        SeriesVariables ids;
-        ids.simulated = file.define(name, NC_DOUBLE, {timeDim});
-        writeStateAttributes(file, ids.simulated, what + ", simulated", label.units);
-        file.check(nc_put_att_double(nc, ids.simulated, "_FillValue", NC_DOUBLE, 1, &kMissing));
-        const int obsDim = file.dimension("obs_" + name, one.days.size());
-        ids.measuredDay = file.define("obs_day_" + name, NC_DOUBLE, {obsDim});
-        writeTimeAttributes(file, ids.measuredDay, "day of each measurement of " + what);
-        ids.measured = file.define("obs_" + name, NC_DOUBLE, {obsDim});
-        writeStateAttributes(file, ids.measured, what + ", measured", label.units);
-        file.text(ids.measured, "coordinates", "obs_day_" + name);
-        variables.push_back(ids);
+        simulated.push_back(file.define(fitSeriesVariableName(one), NC_DOUBLE, {time.dimension}));
+        writeFitStateAttributes(file, simulated.back(), fitSeriesDescription(one) + ", simulated", one);
+        file.check(nc_put_att_double(nc, simulated.back(), "_FillValue", NC_DOUBLE, 1, &kMissing));
+        measured.push_back(defineMeasuredPoints(file, one));
     }
     file.check(nc_enddef(nc));
 
-    file.check(nc_put_var_double(nc, timeVar, times.data()));
+    file.check(nc_put_var_double(nc, time.variable, times.data()));
     std::vector<double> row(times.size());
     for (std::size_t s = 0; s < series.size(); ++s) {
         std::fill(row.begin(), row.end(), kMissing);
@@ -100,10 +130,8 @@ void writeFitSeriesNetcdf(const std::string& fileName, const std::string& title,
             const auto at = std::lower_bound(times.begin(), times.end(), daily[s].days[i]);
             row[static_cast<std::size_t>(at - times.begin())] = daily[s].values[i];
         }
-        file.check(nc_put_var_double(nc, variables[s].simulated, row.data()));
-        const std::vector<double> days(series[s].days.begin(), series[s].days.end());
-        file.check(nc_put_var_double(nc, variables[s].measuredDay, days.data()));
-        file.check(nc_put_var_double(nc, variables[s].measured, series[s].values.data()));
+        file.check(nc_put_var_double(nc, simulated[s], row.data()));
+        putMeasuredPoints(file, measured[s], series[s]);
     }
     file.close();
     scratch.renameIntoPlace();

@@ -27,6 +27,7 @@ public:
     const std::vector<FactorPrior>& errorFactorPriors() const { return mErrors.fittedPriors(); }
 
     std::string definition() const;
+    const ErrorModel& errors() const { return mErrors; }
 
     const std::vector<MeasuredSeries>& series() const { return mSeries; }
     std::size_t measurementCount() const { return mMeasurementCount; }

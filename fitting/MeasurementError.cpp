@@ -119,6 +119,8 @@ ErrorModel::ErrorModel(const std::vector<MeasuredSeries>& series, const std::vec
             if (s.state != state)
                 continue;
             SeriesError& target = mSeries[i];
+            target.kind = error.kind;
+            target.amount = error.amount;
             if (error.kind == ErrorKind::Fitted) {
                 target.factor = static_cast<int>(mFittedStates.size() - 1);
                 continue;
@@ -145,6 +147,7 @@ ErrorModel::ErrorModel(const std::vector<MeasuredSeries>& series, const std::vec
                                                 " have no spread to weigh them by: give its error (" + state +
                                                 "=SD or " + state + "=PERCENT%)");
                 std::fill(target.sds.begin(), target.sds.end(), spread);
+                target.amount = spread;
                 spreads += (spreads.empty() ? " (" : ", ") + s.treatment + ": " + numberText(spread);
             }
         }
@@ -152,6 +155,21 @@ ErrorModel::ErrorModel(const std::vector<MeasuredSeries>& series, const std::vec
             line += spreads + ")";
         mDefinitionLines.push_back(line);
     }
+}
+
+double ErrorModel::sdAt(std::size_t series, double simulated, std::span<const double> errorFactors) const
+{
+    const SeriesError& error = mSeries[series];
+    switch (error.kind) {
+    case ErrorKind::Fitted:
+        return errorFactors[static_cast<std::size_t>(error.factor)];
+    case ErrorKind::Percent:
+        return error.amount / 100.0 * std::fabs(simulated);
+    case ErrorKind::Given:
+    case ErrorKind::MeasuredSpread:
+        break;
+    }
+    return error.amount;
 }
 
 std::string ErrorModel::definition() const

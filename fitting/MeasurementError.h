@@ -46,6 +46,10 @@ public:
         const SeriesError& error = mSeries[series];
         return error.factor < 0 ? error.sds[index] : errorFactors[static_cast<std::size_t>(error.factor)];
     }
+    // The standard deviation a measurement of series `series` would have if it measured
+    // `simulated`, on any day: the fitted or given one, a percentage of the simulated value, or
+    // the treatment's spread.
+    double sdAt(std::size_t series, double simulated, std::span<const double> errorFactors) const;
 
     // The states whose error is fitted; factor k is named "sd:" + fittedStates()[k].
     const std::vector<std::string>& fittedStates() const { return mFittedStates; }
@@ -58,6 +62,8 @@ private:
     struct SeriesError {
         int factor = -1;         // into the fitted factors, or -1 when the values below hold
         std::vector<double> sds; // one per measurement
+        ErrorKind kind = ErrorKind::Fitted;
+        double amount = 0.0;     // a given SD, a percentage, or the spread
     };
     std::vector<SeriesError> mSeries;
     std::vector<std::string> mFittedStates;

@@ -239,6 +239,17 @@ EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments)
     return line;
 }
 
+EnsembleAnalyseLine parseAnalyseLine(const std::vector<std::string>& arguments)
+{
+    EnsembleAnalyseLine line;
+    line.folder = takeFolder(arguments, "analyse");
+    readArguments({arguments.begin() + 1, arguments.end()}, {},
+                  {{"--jobs", [&](auto& o, auto& v) { line.jobs = static_cast<int>(parseCount(o, v, 4096)); }},
+                   {"--predictive-draws", [&](auto& o, auto& v) { line.predictiveDraws = parseCount(o, v, 100000); }}});
+    line.options = arguments.size() > 1;
+    return line;
+}
+
 EnsembleSlurmLine parseSlurmLine(const std::vector<std::string>& arguments)
 {
     EnsembleSlurmLine line;
@@ -324,7 +335,8 @@ std::string ensembleUsageText()
            "                   runs them: [--chunk N]\n"
            "  analyse DIR      write the indices, the members and the series once every member\n"
            "                   has a result (a fit: fit.csv, evaluations.csv, fit-statistics.csv\n"
-           "                   and best.par at the best values so far)\n"
+           "                   and best.par at the best values so far; a DREAM fit also the\n"
+           "                   posterior and its predictive: [--jobs N] [--predictive-draws N])\n"
            "  parameters       print a ranges file of a parameter file's parameters:\n"
            "                   --params FILE [--percent P]\n"
            "  plot DIR         draw the ensemble window's charts into files: [--out FOLDER]\n"

@@ -54,6 +54,16 @@ struct EnsembleRunLine {
 // `run DIR [--jobs N] [--members A-B,C,...] [--quiet]`, after the command's name. Throws UsageError.
 EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments);
 
+// `analyse DIR [--jobs N] [--predictive-draws N]`, after the command's name; the options are a
+// sampler's, for the runs of its posterior predictive. Throws UsageError.
+struct EnsembleAnalyseLine {
+    std::string folder;
+    int jobs = 0;                     // 0: one per core
+    std::size_t predictiveDraws = 0;  // 0: the default
+    bool options = false;             // any option was given
+};
+EnsembleAnalyseLine parseAnalyseLine(const std::vector<std::string>& arguments);
+
 // `parameters --params FILE [--percent P]`: the parameter file and the half-width of the
 // ranges in percent (20 by default). Throws UsageError.
 struct EnsembleParametersLine {

@@ -88,6 +88,28 @@ std::string indented(std::string lines)
     return text;
 }
 
+// The posterior predictive's draws and the share of the measured points inside its bands.
+std::string predictiveText(const FitAnalysis& analysis)
+{
+    const PosteriorPredictive& predictive = analysis.predictive;
+    std::string text = "Posterior predictive of " + std::to_string(predictive.draws) + " of the "
+                       + std::to_string(analysis.posteriorDraws) + " posterior draws";
+    if (predictive.failed > 0)
+        text += " (" + std::to_string(predictive.failed) + " more failed and are left out, the first: "
+                + predictive.firstFailure + ")";
+    text += ".\nMeasured points inside its bands with measurement error:\n"
+            "treatment  state    n  inside 50%  inside 95%\n";
+    for (const CoverageRow& row : analysis.coverage) {
+        char line[160];
+        const double n = row.n == 0 ? std::nan("") : static_cast<double>(row.n);
+        std::snprintf(line, sizeof line, "%-10s %-6s %4zu %10.1f%% %10.1f%%\n", row.treatment.c_str(),
+                      row.state.c_str(), row.n, 100.0 * static_cast<double>(row.inside50) / n,
+                      100.0 * static_cast<double>(row.inside95) / n);
+        text += line;
+    }
+    return text;
+}
+
 } // namespace
 
 int createFit(const std::vector<std::string>& arguments)
@@ -188,14 +210,18 @@ int printFitStatus(const std::string& path)
     return 0;
 }
 
-int analyseFitFolder(const std::string& path)
+int analyseFitFolder(const EnsembleAnalyseLine& line)
 {
-    const FitFolder folder = loadedFit(path);
+    const FitFolder folder = loadedFit(line.folder);
     FitProblem problem = problemOf(folder);
     const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
     const GenerationalSearch& search = generations.search();
+    FitAnalysisOptions options;
+    options.jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (line.predictiveDraws > 0)
+        options.predictiveDraws = line.predictiveDraws;
     try {
-        const FitAnalysis analysis = analyseFit(folder, problem, generations);
+        const FitAnalysis analysis = analyseFit(folder, problem, generations, options);
         if (isSampler(folder)) {
             std::cout << (search.ended() ? "Ended: " + search.ending() : std::string("Not ended yet")) << ".\n"
                       << samplerText(search) << "\nPosterior (the second half of the chains):\n"
@@ -208,7 +234,13 @@ int analyseFitFolder(const std::string& path)
                 std::cout << row;
             }
             std::cout << analysis.convergence << "\n\nFit of the posterior medians to every measurement:\n"
-                      << fitStatisticsText(analysis.statistics) << "\nWritten to " << folder.path() << ":";
+                      << fitStatisticsText(analysis.statistics);
+            if (!analysis.bestDraw.empty())
+                std::cout << "\nFit of the best draw (the highest posterior density, log-likelihood + log-prior "
+                          << shortestText(analysis.bestLogDensity) << ", at " << valuesText(folder, analysis.bestDraw)
+                          << ") to every measurement:\n"
+                          << fitStatisticsText(analysis.bestStatistics);
+            std::cout << '\n' << predictiveText(analysis) << "\nWritten to " << folder.path() << ":";
             for (std::size_t i = 0; i < analysis.written.size(); ++i)
                 std::cout << (i == 0 ? " " : ", ") << analysis.written[i];
             std::cout << '\n';

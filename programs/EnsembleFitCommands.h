@@ -7,12 +7,13 @@
 
 namespace kestrin {
 
+struct EnsembleAnalyseLine;
 struct EnsembleRunLine;
 
 // Each returns the program's exit status; errors of the files are thrown.
 int createFit(const std::vector<std::string>& arguments);
 int runFit(const EnsembleRunLine& line);
 int printFitStatus(const std::string& folder);
-int analyseFitFolder(const std::string& folder);
+int analyseFitFolder(const EnsembleAnalyseLine& line);
 
 } // namespace kestrin

@@ -316,10 +316,11 @@ int parameters(const std::vector<std::string>& arguments)
 
 int analyse(const std::vector<std::string>& arguments)
 {
-    if (arguments.size() != 1)
-        throw UsageError("analyse takes the ensemble's folder only.");
-    if (FitFolder::holdsFit(arguments.front()))
-        return analyseFitFolder(arguments.front());
+    const EnsembleAnalyseLine line = parseAnalyseLine(arguments);
+    if (FitFolder::holdsFit(line.folder))
+        return analyseFitFolder(line);
+    if (line.options)
+        throw UsageError("analyse takes the ensemble's folder only; --jobs and --predictive-draws are a DREAM fit's.");
     const EnsembleFolder folder = loadEnsembleFolder(arguments.front());
     const std::string netcdfFile = folder.file("ensemble.nc");
     for (const std::string& leftover : deadWritersScratch(netcdfFile)) {
