@@ -254,18 +254,22 @@ TEST_F(FitProgramTest, ASamplersChainsAreTheSameWhateverTheWorkersOrAKill)
     const auto files = [&](const std::string& folder) {
         std::string all;
         for (const char* name :
-             {"search.txt", "chains.csv", "posterior-summary.csv", "evaluations.csv", "fit-statistics.csv", "posterior.par"})
+             {"search.txt", "chains.csv", "posterior-summary.csv", "evaluations.csv", "fit-statistics.csv", "posterior.par",
+              "fit-statistics-best.csv", "best.par", "predictive-coverage.csv", "posterior-predictive.nc"})
             all += std::string(name) + ":\n" + read(path(folder + "/" + name));
         return all;
     };
-    for (const char* folder : {"one", "three", "killed"})
-        ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
+    // The predictive's runs on one worker or four, the same bytes.
+    for (const auto& [folder, jobs] : {std::pair{"one", "1"}, std::pair{"three", "4"}, std::pair{"killed", "2"}})
+        ASSERT_EQ(ensemble("analyse " + path(folder) + " --jobs " + jobs), 0) << folder << mErrors;
     EXPECT_NE(mOutput.find("sd:Cf"), std::string::npos) << mOutput;
     const std::string expected = files("one");
     EXPECT_NE(expected.find("chain,generation,gf,gr,sd:Cf,log_likelihood,log_prior,accepted\n"), std::string::npos)
         << expected.substr(0, 2000);
     EXPECT_EQ(files("three"), expected);
     EXPECT_EQ(files("killed"), expected);
+    ASSERT_EQ(ensemble("analyse " + path("one") + " --jobs 3"), 0) << mErrors;
+    EXPECT_EQ(files("one"), expected);
 
     // posterior.csv: the draws after the burn-in (the first half of generations 0, the starting
     // points, to 12: 0 to 6), as chains.csv has them.
@@ -287,6 +291,122 @@ TEST_F(FitProgramTest, ASamplersChainsAreTheSameWhateverTheWorkersOrAKill)
     EXPECT_EQ(rows, 3 * 6);
     EXPECT_EQ(posterior.substr(posterior.size() - 20), chains.substr(chains.size() - 20));
     EXPECT_EQ(read(path("three/posterior.csv")), posterior);
+}
+
+// analyse says the best draw's fit and the coverage; posterior-predictive.nc holds the quantiles
+// of the draws' daily runs on fit-series.nc's days, each the run of the one draw asked for, its
+// error added apart, with the measured points; best.par holds the draw of the highest density.
+TEST_F(FitProgramTest, ThePosteriorPredictiveHoldsTheDrawsRunsAndBestParTheHighestDensity)
+{
+    ASSERT_EQ(ensemble("create " + path("fit") + " --batch " + path("calibration.bch") + " --measured "
+                       + path("measured.dat") + " --ranges " + path("ranges.txt")
+                       + " --method dream --chains 3 --generations 12 --seed 5 --error Cr=2%"),
+              0)
+        << mErrors;
+    ASSERT_EQ(ensemble("run " + path("fit") + " --jobs 3 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("analyse " + path("fit") + " --jobs 2 --predictive-draws 0"), 2);
+    EXPECT_NE(mErrors.find("--predictive-draws"), std::string::npos) << mErrors;
+    ASSERT_EQ(ensemble("analyse " + path("fit") + " --jobs 2"), 0) << mErrors;
+    for (const char* said : {"Fit of the best draw (the highest posterior density", "Posterior predictive of 18 of the 18",
+                             "Measured points inside its bands with measurement error:", "all        all       7",
+                             "posterior-predictive.nc", "fit-statistics-best.csv", "The chains have"})
+        EXPECT_NE(mOutput.find(said), std::string::npos) << said << "\n" << mOutput;
+    EXPECT_EQ(read(path("fit/fit-statistics-best.csv")).substr(0, 44), "treatment,state,n,rmse,bias,nse,kge,r,alpha,");
+
+    // The draws after burn-in, as posterior.csv has them: the first, and the highest density.
+    std::istringstream posterior(read(path("fit/posterior.csv")));
+    std::string line;
+    std::getline(posterior, line);
+    std::vector<std::vector<double>> draws;
+    std::size_t best = 0;
+    double bestDensity = -INFINITY;
+    while (std::getline(posterior, line)) {
+        std::vector<double> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, ',');)
+            cells.push_back(std::strtod(cell.c_str(), nullptr));
+        ASSERT_EQ(cells.size(), 8u) << line; // chain, generation, gf, gr, sd:Cf, log-likelihood, log-prior, accepted
+        if (cells[5] + cells[6] > bestDensity) {
+            bestDensity = cells[5] + cells[6];
+            best = draws.size();
+        }
+        draws.push_back({cells[2], cells[3], cells[4]});
+    }
+    ASSERT_EQ(draws.size(), 18u);
+    startModel();
+    double residual = 0;
+    ASSERT_TRUE(ReadParamFile(path("fit/best.par"), ModelDef.numparam, ParamArray, residual, StateArray,
+                              ModelDef.numstate));
+    const int gf = GetArrayIndex(TArrayKind::akParameter, "gf");
+    const int gr = GetArrayIndex(TArrayKind::akParameter, "gr");
+    EXPECT_NEAR(ParamArray[gf].value, draws[best][0], 1e-9 * draws[best][0]);
+    EXPECT_NEAR(ParamArray[gr].value, draws[best][1], 1e-9 * draws[best][1]);
+
+    ASSERT_EQ(ensemble("analyse " + path("fit") + " --jobs 2 --predictive-draws 1"), 0) << mErrors;
+    EXPECT_NE(mOutput.find("Posterior predictive of 1 of the 18 posterior draws."), std::string::npos) << mOutput;
+    ParamArray[gf].value = draws[0][0];
+    ParamArray[gr].value = draws[0][1];
+    MeasuredTreatments treatments(path("calibration.bch"), path("measured.dat"), StateArray);
+    const std::vector<MeasuredTreatments::DailyValues> daily = treatments.simulateDaily();
+
+    int nc = 0;
+    ASSERT_EQ(nc_open(path("fit/posterior-predictive.nc").c_str(), NC_NOWRITE, &nc), NC_NOERR);
+    EXPECT_EQ(attribute(nc, NC_GLOBAL, "Conventions"), "CF-1.8");
+    for (const auto& [name, value] : {std::pair{"draws", 1}, std::pair{"draws_failed", 0},
+                                      std::pair{"posterior_draws", 18}, std::pair{"most_draws", 1}}) {
+        int number = -1;
+        EXPECT_EQ(nc_get_att_int(nc, NC_GLOBAL, name, &number), NC_NOERR) << name;
+        EXPECT_EQ(number, value) << name;
+    }
+    EXPECT_EQ(variable(nc, "quantile"), (std::vector<double>{0.025, 0.25, 0.5, 0.75, 0.975}));
+    const std::vector<double> times = variable(nc, "time");
+    ASSERT_EQ(times.size(), 601u); // day 0, the line of the initial states, then days 1 to 600
+    const testing::UdunitsReader udunits;
+    for (std::size_t s = 0; s < treatments.series().size(); ++s) {
+        const MeasuredSeries& series = treatments.series()[s];
+        const std::string name = series.state + "_" + series.treatment;
+        SCOPED_TRACE(name);
+        std::vector<double> bands[2];
+        for (int kind = 0; kind < 2; ++kind) {
+            const std::string each = kind == 0 ? name : name + "_with_error";
+            int id = 0;
+            ASSERT_EQ(nc_inq_varid(nc, each.c_str(), &id), NC_NOERR);
+            int dimensions[2];
+            nc_inq_vardimid(nc, id, dimensions);
+            char dimension[NC_MAX_NAME + 1];
+            nc_inq_dimname(nc, dimensions[0], dimension);
+            EXPECT_STREQ(dimension, "quantile");
+            nc_inq_dimname(nc, dimensions[1], dimension);
+            EXPECT_STREQ(dimension, "time");
+            EXPECT_TRUE(udunits.convert(1.0, attribute(nc, id, "units"), "kg m-2").has_value());
+            bands[kind].resize(5 * times.size());
+            nc_get_var_double(nc, id, bands[kind].data());
+        }
+        std::size_t compared = 0;
+        for (std::size_t t = 0; t < times.size(); ++t) {
+            const auto at = std::find(daily[s].days.begin(), daily[s].days.end(), times[t]);
+            const bool runs = at != daily[s].days.end();
+            const double value = runs ? daily[s].values[static_cast<std::size_t>(at - daily[s].days.begin())] : 0;
+            compared += runs ? 1 : 0;
+            for (std::size_t q = 0; q < 5; ++q) {
+                const double simulated = bands[0][q * times.size() + t];
+                const double withError = bands[1][q * times.size() + t];
+                if (!runs) {
+                    EXPECT_TRUE(std::isnan(simulated) && std::isnan(withError)) << times[t];
+                    continue;
+                }
+                EXPECT_EQ(simulated, value) << times[t] << " " << q;
+                EXPECT_EQ(withError, bands[1][t]) << times[t] << " " << q; // one draw: one noisy value
+                EXPECT_NE(withError, value) << times[t];
+                // Within five SD: 2 % of the value, or the draw's sd:Cf.
+                EXPECT_NEAR(withError, value, 5 * (series.state == "Cr" ? 0.02 * value : draws[0][2]));
+            }
+        }
+        EXPECT_EQ(compared, daily[s].days.size());
+        EXPECT_EQ(variable(nc, "obs_" + name), series.values);
+        EXPECT_EQ(variable(nc, "obs_day_" + name), std::vector<double>(series.days.begin(), series.days.end()));
+    }
+    nc_close(nc);
 }
 
 // fit-series.nc holds every day of each treatment's measured states at the best values, as the

@@ -21,6 +21,24 @@ TEST(PosteriorSummary, QuantilesInterpolateBetweenOrderStatistics)
     EXPECT_DOUBLE_EQ(sortedQuantile(sorted, 0.975), 3.925); // position 2.925
     EXPECT_DOUBLE_EQ(sortedQuantile(sorted, 1.0), 4);
     EXPECT_TRUE(std::isnan(sortedQuantile({}, 0.5)));
+
+    // The predictive's quantiles, against numpy.quantile's default.
+    struct Case {
+        std::vector<double> sorted;
+        double p, quantile;
+    };
+    for (const Case& c : std::vector<Case>{{{5}, 0.025, 5},
+                                           {{5}, 0.975, 5},
+                                           {{1, 2}, 0.025, 1.025},
+                                           {{1, 2}, 0.25, 1.25},
+                                           {{1, 2}, 0.975, 1.975},
+                                           {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0.025, 1.225},
+                                           {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0.75, 7.75},
+                                           {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0.975, 9.775},
+                                           {{-3, 0, 0, 7}, 0.025, -2.775},
+                                           {{-3, 0, 0, 7}, 0.5, 0},
+                                           {{-3, 0, 0, 7}, 0.975, 6.475}})
+        EXPECT_NEAR(sortedQuantile(c.sorted, c.p), c.quantile, 1e-12) << c.sorted.size() << " values at " << c.p;
 }
 
 // A standard normal in the first factor, correlated 0.9 with the second.
