@@ -502,5 +502,42 @@ TEST_F(FitProgramTest, TheExampleFitFindsTheSitesParametersWithinATenthOfAPercen
     EXPECT_NE(mOutput.find("all        Cf     6"), std::string::npos) << mOutput;
 }
 
+// The example's sampling as its readme runs it, over fewer generations: the 95 % band of the
+// posterior predictive with measurement error holds at least 90 % of the measured points, and
+// the 95 % credible intervals hold the values that made the data.
+TEST_F(FitProgramTest, TheExampleWithUncertaintyCoversTheMeasuredPointsAndTheTruth)
+{
+    const std::string example = testing::sourcePath("examples/calibration") + "/";
+    ASSERT_EQ(ensemble("create " + path("uncertainty") + " --batch " + example + "calibration.bch --measured " + example
+                       + "measured.dat --ranges " + example + "fit-ranges.txt --method dream --chains 4 --generations 300"),
+              0)
+        << mErrors;
+    ASSERT_EQ(ensemble("run " + path("uncertainty") + " --jobs 4 --quiet"), 0) << mErrors;
+    ASSERT_EQ(ensemble("analyse " + path("uncertainty") + " --jobs 4 --predictive-draws 200"), 0) << mErrors;
+    const std::string coverage = read(path("uncertainty/predictive-coverage.csv"));
+    double inside95 = 0;
+    const std::size_t all = coverage.find("\nall,all,12,");
+    ASSERT_NE(all, std::string::npos) << coverage;
+    ASSERT_EQ(std::sscanf(coverage.c_str() + all, "\nall,all,12,%*[^,],%lf", &inside95), 1) << coverage;
+    EXPECT_GE(inside95, 0.9) << coverage;
+    int nc = 0;
+    ASSERT_EQ(nc_open(path("uncertainty/posterior-predictive.nc").c_str(), NC_NOWRITE, &nc), NC_NOERR);
+    double attribute95 = 0;
+    EXPECT_EQ(nc_get_att_double(nc, NC_GLOBAL, "coverage_95", &attribute95), NC_NOERR);
+    EXPECT_EQ(attribute95, inside95);
+    nc_close(nc);
+
+    std::istringstream summary(read(path("uncertainty/posterior-summary.csv")));
+    std::string line;
+    std::getline(summary, line);
+    for (const auto& [symbol, truth] : {std::pair{"gf", 40000.0}, std::pair{"gr", 10000.0}}) {
+        ASSERT_TRUE(std::getline(summary, line));
+        double q2_5 = 0, q97_5 = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), (std::string(symbol) + ",%*f,%*f,%lf,%*f,%*f,%*f,%lf").c_str(), &q2_5, &q97_5), 2)
+            << line;
+        EXPECT_TRUE(q2_5 <= truth && truth <= q97_5) << line;
+    }
+}
+
 } // namespace
 } // namespace kestrin
