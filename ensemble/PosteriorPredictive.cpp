@@ -16,6 +16,7 @@
 #include <limits>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <sys/mman.h>
 
 namespace kestrin {
@@ -23,7 +24,6 @@ namespace kestrin {
 namespace {
 
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t kMessageLength = 512;
 
 // `daily`'s values on each of `days`, NaN on a day it does not have.
 void matchToDays(const std::vector<double>& days, const MeasuredTreatments::DailyValues& daily, double* out)
@@ -35,26 +35,6 @@ void matchToDays(const std::vector<double>& days, const MeasuredTreatments::Dail
             out[at - days.begin()] = daily.values[i];
     }
 }
-
-// Memory the workers write and this process reads after them.
-class SharedMemory {
-public:
-    explicit SharedMemory(std::size_t bytes) : mBytes(std::max<std::size_t>(bytes, 1))
-    {
-        mData = mmap(nullptr, mBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (mData == MAP_FAILED)
-            throw std::runtime_error("Cannot set aside " + std::to_string(mBytes)
-                                     + " bytes for the runs of the posterior draws.");
-    }
-    ~SharedMemory() { munmap(mData, mBytes); }
-    SharedMemory(const SharedMemory&) = delete;
-    SharedMemory& operator=(const SharedMemory&) = delete;
-    char* bytes() const { return static_cast<char*>(mData); }
-
-private:
-    std::size_t mBytes;
-    void* mData = nullptr;
-};
 
 class QuietObserver final : public WorkerObserver {
 public:
@@ -84,32 +64,69 @@ std::vector<std::size_t> evenlyThinned(std::size_t count, std::size_t most)
 }
 
 PredictiveRuns::PredictiveRuns(std::vector<std::vector<double>> grid, std::size_t draws)
-    : mGrid(std::move(grid)), mOk(draws, 1)
+    : mGrid(std::move(grid)), mDraws(draws)
 {
     for (const std::vector<double>& days : mGrid) {
         mOffsets.push_back(mStride);
         mStride += days.size();
     }
-    mValues.assign(draws * mStride, kMissing);
+    mBytes = std::max<std::size_t>(draws * (mStride * sizeof(double) + 1 + kMessageLength), 1);
+    void* memory = mmap(nullptr, mBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::runtime_error("Cannot set aside " + std::to_string(mBytes)
+                                 + " bytes for the runs of the posterior draws.");
+    mMemory = static_cast<char*>(memory); // zeros: no draw done
+}
+
+PredictiveRuns::PredictiveRuns(PredictiveRuns&& other) noexcept
+    : mGrid(std::move(other.mGrid)), mOffsets(std::move(other.mOffsets)), mStride(other.mStride),
+      mDraws(other.mDraws), mBytes(other.mBytes), mMemory(std::exchange(other.mMemory, nullptr))
+{
+}
+
+PredictiveRuns::~PredictiveRuns()
+{
+    if (mMemory)
+        munmap(mMemory, mBytes);
+}
+
+char& PredictiveRuns::status(std::size_t draw) const
+{
+    return mMemory[mDraws * mStride * sizeof(double) + draw];
+}
+
+char* PredictiveRuns::message(std::size_t draw) const
+{
+    return mMemory + mDraws * (mStride * sizeof(double) + 1) + draw * kMessageLength;
 }
 
 std::size_t PredictiveRuns::failedCount() const
 {
-    return static_cast<std::size_t>(std::count(mOk.begin(), mOk.end(), 0));
+    std::size_t failed = 0;
+    for (std::size_t d = 0; d < mDraws; ++d)
+        failed += status(d) == kFailed ? 1 : 0;
+    return failed;
+}
+
+std::string PredictiveRuns::firstFailure() const
+{
+    for (std::size_t d = 0; d < mDraws; ++d)
+        if (status(d) == kFailed)
+            return std::string(message(d), strnlen(message(d), kMessageLength));
+    return {};
 }
 
 void PredictiveRuns::store(std::size_t draw, const std::vector<MeasuredTreatments::DailyValues>& daily)
 {
     for (std::size_t s = 0; s < mGrid.size(); ++s)
-        matchToDays(mGrid[s], daily[s], values(draw, s));
-    mOk[draw] = 1;
+        matchToDays(mGrid[s], daily[s], valueRow(draw) + mOffsets[s]);
+    status(draw) = kStored;
 }
 
 void PredictiveRuns::markFailed(std::size_t draw, const std::string& message)
 {
-    if (failedCount() == 0)
-        mFirstFailure = message;
-    mOk[draw] = 0;
+    std::strncpy(this->message(draw), message.c_str(), kMessageLength - 1);
+    status(draw) = kFailed;
 }
 
 PredictiveRuns runPredictiveDraws(MeasuredTreatments& treatments, const std::vector<int>& paramIndices,
@@ -117,54 +134,32 @@ PredictiveRuns runPredictiveDraws(MeasuredTreatments& treatments, const std::vec
                                   std::vector<std::vector<double>> grid, int jobs)
 {
     PredictiveRuns runs(std::move(grid), draws.size());
-    std::size_t stride = 0;
-    for (std::size_t s = 0; s < runs.seriesCount(); ++s)
-        stride += runs.days(s).size();
-    // Per draw: its values, then whether it ended well and the model's message.
-    const std::size_t valueBytes = stride * sizeof(double);
-    const std::size_t drawBytes = valueBytes + 1 + kMessageLength;
-    const SharedMemory shared(drawBytes * draws.size());
-
     std::vector<std::size_t> members(draws.size());
     for (std::size_t d = 0; d < draws.size(); ++d)
         members[d] = d;
+    // In a worker: its own copy of the model's globals, the runs' memory shared.
     const auto runDraw = [&](std::size_t d) {
-        char* const slot = shared.bytes() + d * drawBytes;
         for (std::size_t i = 0; i < paramIndices.size(); ++i)
             ParamArray[paramIndices[i]].value = draws[d][i];
-        std::string failure;
         try {
-            const std::vector<MeasuredTreatments::DailyValues> daily = treatments.simulateDaily();
-            auto* values = reinterpret_cast<double*>(slot);
-            for (std::size_t s = 0; s < runs.seriesCount(); ++s) {
-                matchToDays(runs.days(s), daily[s], values);
-                values += runs.days(s).size();
-            }
+            runs.store(d, treatments.simulateDaily());
+            return true;
         } catch (const ERunTimeError& error) {
-            failure = error.what();
+            runs.markFailed(d, error.what());
         } catch (const EFloatingPointFault& error) {
-            failure = error.what();
+            runs.markFailed(d, error.what());
         } catch (const EFileError& error) {
-            failure = error.what();
+            runs.markFailed(d, error.what());
         }
-        slot[valueBytes] = failure.empty() ? 'o' : 'f';
-        std::strncpy(slot + valueBytes + 1, failure.c_str(), kMessageLength - 1);
-        return failure.empty();
+        return false;
     };
     QuietObserver observer;
     const WorkerOutcome outcome = runOnWorkers(members, jobs, runDraw, observer);
-    if (outcome.workerLost || outcome.stopped || outcome.finished != draws.size())
+    bool whole = !outcome.workerLost && !outcome.stopped;
+    for (std::size_t d = 0; d < draws.size(); ++d)
+        whole = whole && runs.done(d);
+    if (!whole)
         throw std::runtime_error("A worker ended before the runs of the posterior draws were done.");
-
-    for (std::size_t d = 0; d < draws.size(); ++d) {
-        const char* const slot = shared.bytes() + d * drawBytes;
-        if (slot[valueBytes] != 'o') {
-            runs.markFailed(d, std::string(slot + valueBytes + 1, strnlen(slot + valueBytes + 1, kMessageLength)));
-            continue;
-        }
-        if (stride > 0)
-            std::memcpy(runs.values(d, 0), slot, valueBytes);
-    }
     return runs;
 }
 
@@ -176,31 +171,27 @@ PosteriorPredictive posteriorPredictive(const PredictiveRuns& runs, const std::v
     predictive.draws = runs.drawCount() - predictive.failed;
     predictive.firstFailure = runs.firstFailure();
 
-    // Every draw's values with its error, in the one order the generator is drawn in.
+    // Series by series, each draw's values with its error, in the one order the generator is
+    // drawn in; then the quantiles of each day over the draws.
     FitRandom random(seed);
-    std::vector<std::vector<double>> noisy(runs.seriesCount());
-    for (std::size_t s = 0; s < runs.seriesCount(); ++s)
-        noisy[s].assign(runs.drawCount() * runs.days(s).size(), kMissing);
-    for (std::size_t d = 0; d < runs.drawCount(); ++d) {
-        if (!runs.ok(d))
-            continue;
-        const std::span<const double> errorFactors = std::span<const double>(draws[d]).subspan(paramCount);
-        for (std::size_t s = 0; s < runs.seriesCount(); ++s) {
-            const double* values = runs.values(d, s);
-            const std::size_t days = runs.days(s).size();
-            for (std::size_t t = 0; t < days; ++t) {
-                const double deviate = random.normal();
-                noisy[s][d * days + t] = values[t] + deviate * errors.sdAt(s, values[t], errorFactors);
-            }
-        }
-    }
-
+    std::vector<double> noisy;
     std::vector<double> column;
     std::vector<double> noisyColumn;
     for (std::size_t s = 0; s < runs.seriesCount(); ++s) {
         PredictiveBand band;
         band.days = runs.days(s);
         const std::size_t days = band.days.size();
+        noisy.assign(runs.drawCount() * days, kMissing);
+        for (std::size_t d = 0; d < runs.drawCount(); ++d) {
+            if (!runs.ok(d))
+                continue;
+            const std::span<const double> errorFactors = std::span<const double>(draws[d]).subspan(paramCount);
+            const double* values = runs.values(d, s);
+            for (std::size_t t = 0; t < days; ++t) {
+                const double deviate = random.normal();
+                noisy[d * days + t] = values[t] + deviate * errors.sdAt(s, values[t], errorFactors);
+            }
+        }
         for (std::size_t q = 0; q < kPredictiveQuantiles.size(); ++q) {
             band.simulated[q].assign(days, kMissing);
             band.withError[q].assign(days, kMissing);
@@ -212,7 +203,7 @@ PosteriorPredictive posteriorPredictive(const PredictiveRuns& runs, const std::v
                 if (!runs.ok(d) || std::isnan(runs.values(d, s)[t]))
                     continue;
                 column.push_back(runs.values(d, s)[t]);
-                noisyColumn.push_back(noisy[s][d * days + t]);
+                noisyColumn.push_back(noisy[d * days + t]);
             }
             if (column.empty())
                 continue;

@@ -27,38 +27,49 @@ inline constexpr std::array<double, 5> kPredictiveQuantiles = {0.025, 0.25, 0.5,
 std::vector<std::size_t> evenlyThinned(std::size_t count, std::size_t most);
 
 // Each draw's daily runs, on the days of a reference run (`grid`, one per series): a draw's run
-// that stopped earlier (at steady state) has no value (NaN) on the days after.
+// that stopped earlier (at steady state) has no value (NaN) on the days after. The values live
+// in memory shared with the worker processes forked after it is made, which store their draws.
 class PredictiveRuns {
 public:
     PredictiveRuns(std::vector<std::vector<double>> grid, std::size_t draws);
+    ~PredictiveRuns();
+    PredictiveRuns(PredictiveRuns&& other) noexcept;
+    PredictiveRuns& operator=(PredictiveRuns&&) = delete;
 
-    std::size_t drawCount() const { return mOk.size(); }
+    std::size_t drawCount() const { return mDraws; }
     std::size_t seriesCount() const { return mGrid.size(); }
     const std::vector<double>& days(std::size_t series) const { return mGrid[series]; }
     // Draw `draw`'s values of `series` on its days.
-    double* values(std::size_t draw, std::size_t series) { return &mValues[draw * mStride + mOffsets[series]]; }
-    const double* values(std::size_t draw, std::size_t series) const
-    {
-        return &mValues[draw * mStride + mOffsets[series]];
-    }
-    // Whether the draw's runs ended well; a failed draw's values are not used.
-    bool ok(std::size_t draw) const { return mOk[draw] != 0; }
+    const double* values(std::size_t draw, std::size_t series) const { return valueRow(draw) + mOffsets[series]; }
+    // Whether the draw's runs ended well (a draw not stored has not); a draw that did not is
+    // left out of the quantiles.
+    bool ok(std::size_t draw) const { return status(draw) == kStored; }
+    // Whether the draw was stored or marked failed.
+    bool done(std::size_t draw) const { return status(draw) != kNotDone; }
     std::size_t failedCount() const;
     // The model's message of the first draw marked failed, or empty.
-    const std::string& firstFailure() const { return mFirstFailure; }
+    std::string firstFailure() const;
 
-    // Draws marked in their order: the values of one draw's run as simulateDaily gives them,
-    // matched to the days, or its failure.
+    // The values of one draw's run as simulateDaily gives them, matched to the days; or its
+    // failure, with the model's message.
     void store(std::size_t draw, const std::vector<MeasuredTreatments::DailyValues>& daily);
     void markFailed(std::size_t draw, const std::string& message);
 
 private:
+    static constexpr char kNotDone = 0;
+    static constexpr char kStored = 'o';
+    static constexpr char kFailed = 'f';
+    static constexpr std::size_t kMessageLength = 512;
+    double* valueRow(std::size_t draw) const { return reinterpret_cast<double*>(mMemory) + draw * mStride; }
+    char& status(std::size_t draw) const;
+    char* message(std::size_t draw) const;
+
     std::vector<std::vector<double>> mGrid;
     std::vector<std::size_t> mOffsets;
     std::size_t mStride = 0;
-    std::vector<double> mValues;
-    std::vector<char> mOk;
-    std::string mFirstFailure;
+    std::size_t mDraws = 0;
+    std::size_t mBytes = 0;
+    char* mMemory = nullptr; // the values, then each draw's status, then each draw's message
 };
 
 // Runs every treatment daily at each of `draws` (the fitted parameters' values, `paramIndices`
@@ -88,7 +99,8 @@ struct PosteriorPredictive {
 // The quantiles over the draws that ran well, without and with measurement error: to each
 // draw's simulated value a normal deviate of that draw's standard deviation (its fitted error
 // factors, the values of each draw after `paramCount` parameters, in `errors`' order), drawn from
-// a generator seeded with `seed` in one fixed order: draw by draw, series by series, day by day.
+// a generator seeded with `seed` in one fixed order: series by series, draw by draw (those that
+// ran well), day by day.
 PosteriorPredictive posteriorPredictive(const PredictiveRuns& runs, const std::vector<std::vector<double>>& draws,
                                         std::size_t paramCount, const ErrorModel& errors, std::uint64_t seed);
 

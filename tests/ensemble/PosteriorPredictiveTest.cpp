@@ -189,7 +189,7 @@ TEST(PosteriorPredictiveRuns, WorkersRunEachDrawAsThisProcessWouldAndCountAFaile
         EXPECT_TRUE(runs.ok(0));
         EXPECT_FALSE(runs.ok(1));
         EXPECT_TRUE(runs.ok(2));
-        EXPECT_FALSE(runs.firstFailure().empty());
+        EXPECT_NE(runs.firstFailure().find("Invalid floating point operation"), std::string::npos) << runs.firstFailure();
         for (std::size_t s = 0; s < 4; ++s) {
             ASSERT_EQ(expected[s].size(), 1096u);
             EXPECT_EQ(std::vector<double>(runs.values(0, s), runs.values(0, s) + 1096), expected[s]);
