@@ -75,6 +75,55 @@ const ChainSample* highestDensity(const std::vector<const ChainSample*>& draws)
 // The measurement error's deviates come from a generator of their own, seeded from the fit's.
 constexpr std::uint64_t kPredictiveSeedMix = 0x9e3779b97f4a7c15;
 
+// fit-statistics-best.csv and best.par at the best draw; ParamArray stays as it was.
+void writeBestDraw(const FitFolder& folder, FitProblem& problem, const ChainSample& best, FitAnalysis& analysis)
+{
+    const std::vector<int> indices = folder.paramIndices();
+    analysis.bestDraw = best.x;
+    analysis.bestLogDensity = best.logLikelihood + best.logPrior;
+    const MemberResult atBest = problem.evaluate(indices, best.x);
+    if (!atBest.ok)
+        throw std::runtime_error("The run at the best draw failed: " + atBest.message);
+    analysis.bestStatistics = fitStatisticsTable(problem.series(), problem.simulatedOf(atBest.measures));
+    writeFileAtomically(folder.file("fit-statistics-best.csv"), fitStatisticsCsv(analysis.bestStatistics));
+    const paramarray kept = ParamArray;
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        ParamArray[indices[i]].value = best.x[i];
+    WriteParamFile(folder.file("best.par"), ModelDef.numparam, ParamArray, 0.0, problem.startStates(),
+                   ModelDef.numstate);
+    ParamArray = kept;
+}
+
+// predictive-coverage.csv and posterior-predictive.nc of the draws, thinned, on the days of
+// `daily` (the posterior medians' runs).
+void writePredictive(const FitFolder& folder, FitProblem& problem, const std::vector<const ChainSample*>& draws,
+                     const std::vector<MeasuredTreatments::DailyValues>& daily, const FitAnalysisOptions& options,
+                     FitAnalysis& analysis)
+{
+    std::vector<std::vector<double>> grid;
+    for (const MeasuredTreatments::DailyValues& one : daily)
+        grid.push_back(one.days);
+    std::vector<std::vector<double>> chosen;
+    for (const std::size_t d : evenlyThinned(draws.size(), options.predictiveDraws))
+        chosen.push_back(draws[d]->x);
+    const std::vector<int> indices = folder.paramIndices();
+    const PredictiveRuns runs = runPredictiveDraws(problem.treatments(), indices, chosen, std::move(grid), options.jobs);
+    const std::uint64_t seed = folder.setup().seed ^ kPredictiveSeedMix;
+    analysis.predictive = posteriorPredictive(runs, chosen, indices.size(), problem.likelihoodErrors(), seed);
+    analysis.coverage = predictiveCoverage(problem.series(), analysis.predictive);
+    writeFileAtomically(folder.file("predictive-coverage.csv"), predictiveCoverageCsv(analysis.coverage));
+
+    PredictiveProvenance provenance;
+    provenance.posteriorDraws = draws.size();
+    provenance.mostDraws = options.predictiveDraws;
+    char mix[24];
+    const auto mixEnd = std::to_chars(mix, mix + sizeof mix, kPredictiveSeedMix, 16).ptr;
+    provenance.seed = "the fit's seed " + std::to_string(folder.setup().seed) + " XOR 0x" + std::string(mix, mixEnd)
+                      + " (" + std::to_string(seed) + ")";
+    writePredictiveNetcdf(folder.file("posterior-predictive.nc"), problem.series(), analysis.predictive,
+                          analysis.coverage, provenance);
+}
+
 } // namespace
 
 FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGenerations& generations,
@@ -94,8 +143,11 @@ FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGe
     // The values the statistics and the parameter file are made of: the parameters', then the
     // fitted errors'.
     std::vector<double> values = search.best();
+    std::vector<const ChainSample*> draws;
     if (dream) {
         const std::size_t burnIn = halfOfTheChains(dream->sampler());
+        draws = posteriorDraws(dream->sampler(), burnIn);
+        analysis.posteriorDraws = draws.size();
         write("chains.csv", chainsCsv(dream->sampler()));
         write("posterior.csv", chainsCsv(dream->sampler(), burnIn));
         analysis.posterior = posteriorSummary(dream->sampler(), burnIn);
@@ -107,29 +159,12 @@ FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGe
         write("fit.csv", fitCsv(folder.ranges(), values));
     }
 
-    const std::vector<int> indices = folder.paramIndices();
-    std::vector<const ChainSample*> draws;
-    if (dream) {
-        draws = posteriorDraws(dream->sampler(), halfOfTheChains(dream->sampler()));
-        analysis.posteriorDraws = draws.size();
-        if (const ChainSample* best = highestDensity(draws)) {
-            analysis.bestDraw = best->x;
-            analysis.bestLogDensity = best->logLikelihood + best->logPrior;
-            const MemberResult atBest = problem.evaluate(indices, best->x);
-            if (!atBest.ok)
-                throw std::runtime_error("The run at the best draw failed: " + atBest.message);
-            analysis.bestStatistics = fitStatisticsTable(problem.series(), problem.simulatedOf(atBest.measures));
-            write("fit-statistics-best.csv", fitStatisticsCsv(analysis.bestStatistics));
-            const paramarray kept = ParamArray;
-            for (std::size_t i = 0; i < indices.size(); ++i)
-                ParamArray[indices[i]].value = best->x[i];
-            WriteParamFile(folder.file("best.par"), ModelDef.numparam, ParamArray, 0.0, problem.startStates(),
-                           ModelDef.numstate);
-            ParamArray = kept;
-            analysis.written.push_back("best.par");
-        }
+    if (const ChainSample* best = dream ? highestDensity(draws) : nullptr) {
+        writeBestDraw(folder, problem, *best, analysis);
+        analysis.written.insert(analysis.written.end(), {"fit-statistics-best.csv", "best.par"});
     }
 
+    const std::vector<int> indices = folder.paramIndices();
     const MemberResult result = problem.evaluate(indices, values);
     if (!result.ok)
         throw std::runtime_error("The run at the " + std::string(dream ? "posterior medians" : "best values")
@@ -153,29 +188,8 @@ FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGe
     if (!dream)
         return analysis;
 
-    // The predictive on the days of the posterior medians' runs.
-    std::vector<std::vector<double>> grid;
-    for (const MeasuredTreatments::DailyValues& one : daily)
-        grid.push_back(one.days);
-    std::vector<std::vector<double>> chosen;
-    for (const std::size_t d : evenlyThinned(draws.size(), options.predictiveDraws))
-        chosen.push_back(draws[d]->x);
-    const PredictiveRuns runs = runPredictiveDraws(problem.treatments(), indices, chosen, std::move(grid), options.jobs);
-    const std::uint64_t seed = folder.setup().seed ^ kPredictiveSeedMix;
-    analysis.predictive = posteriorPredictive(runs, chosen, indices.size(), problem.likelihoodErrors(), seed);
-    analysis.coverage = predictiveCoverage(problem.series(), analysis.predictive);
-    write("predictive-coverage.csv", predictiveCoverageCsv(analysis.coverage));
-    PredictiveProvenance provenance;
-    provenance.posteriorDraws = draws.size();
-    provenance.mostDraws = options.predictiveDraws;
-    char mix[24];
-    const auto mixEnd = std::to_chars(mix, mix + sizeof mix, kPredictiveSeedMix, 16).ptr;
-    provenance.seed = "the fit's seed " + std::to_string(folder.setup().seed) + " XOR 0x" + std::string(mix, mixEnd)
-                      + " (" + std::to_string(seed) + ")";
-    const std::string predictiveFile = "posterior-predictive.nc";
-    writePredictiveNetcdf(folder.file(predictiveFile), problem.series(), analysis.predictive, analysis.coverage,
-                          provenance);
-    analysis.written.push_back(predictiveFile);
+    writePredictive(folder, problem, draws, daily, options, analysis);
+    analysis.written.insert(analysis.written.end(), {"predictive-coverage.csv", "posterior-predictive.nc"});
     return analysis;
 }
 
