@@ -213,6 +213,8 @@ int printFitStatus(const std::string& path)
 int analyseFitFolder(const EnsembleAnalyseLine& line)
 {
     const FitFolder folder = loadedFit(line.folder);
+    if (line.options && !isSampler(folder))
+        throw UsageError("--jobs and --predictive-draws are options of a DREAM fit's analyse, not of sce.");
     FitProblem problem = problemOf(folder);
     const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
     const GenerationalSearch& search = generations.search();

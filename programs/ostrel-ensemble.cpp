@@ -319,9 +319,9 @@ int analyse(const std::vector<std::string>& arguments)
     const EnsembleAnalyseLine line = parseAnalyseLine(arguments);
     if (FitFolder::holdsFit(line.folder))
         return analyseFitFolder(line);
+    const EnsembleFolder folder = loadEnsembleFolder(line.folder);
     if (line.options)
         throw UsageError("analyse takes the ensemble's folder only; --jobs and --predictive-draws are a DREAM fit's.");
-    const EnsembleFolder folder = loadEnsembleFolder(arguments.front());
     const std::string netcdfFile = folder.file("ensemble.nc");
     for (const std::string& leftover : deadWritersScratch(netcdfFile)) {
         std::error_code error;

@@ -415,6 +415,8 @@ TEST_F(FitProgramTest, FitSeriesHoldsTheRunsAtTheBestValuesWithTheMeasuredPoints
 {
     ASSERT_EQ(ensemble(createArguments("fit", "--error Cr=2%")), 0) << mErrors;
     ASSERT_EQ(ensemble("run " + path("fit") + " --jobs 2 --quiet"), 0) << mErrors;
+    EXPECT_EQ(ensemble("analyse " + path("fit") + " --predictive-draws 10"), 2);
+    EXPECT_NE(mErrors.find("options of a DREAM fit's analyse"), std::string::npos) << mErrors;
     ASSERT_EQ(ensemble("analyse " + path("fit")), 0) << mErrors;
     EXPECT_NE(mOutput.find("fit-series.nc"), std::string::npos) << mOutput;
 
