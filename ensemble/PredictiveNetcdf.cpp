@@ -72,7 +72,7 @@ void writePredictiveNetcdf(const std::string& fileName, const std::vector<Measur
               "each draw's simulated value plus a normal deviate of that draw's standard deviation of the state "
               "(fitted sd:STATE, given SD, or the given percent of the simulated value), drawn series by series, draw by "
               "draw, day by day from mt19937-64 seeded with " + provenance.seed);
-    putShares(file, NC_GLOBAL, coverage.back());
+    putShares(file, NC_GLOBAL, coverage.empty() ? CoverageRow{} : coverage.back());
 
     const int quantileDim = file.dimension("quantile", kPredictiveQuantiles.size());
     const int quantileVar = file.define("quantile", NC_DOUBLE, {quantileDim});
