@@ -92,9 +92,9 @@ TEST_F(HandMadePosterior, TheErrorsQuantilesAreTheNormalsOfEachStatesStandardDev
         const PosteriorPredictive predictive =
             posteriorPredictive(runs, std::vector<std::vector<double>>(draws, {1.0}), 1, errors, 11);
         for (std::size_t q = 0; q < z.size(); ++q) {
-            // The standard error of a sample quantile is below 0.03 sd here.
-            EXPECT_NEAR(predictive.bands[0].withError[q][1], 100 + z[q] * c.sdAt100, 0.05 * c.sdAt100) << q;
-            EXPECT_NEAR(predictive.bands[1].withError[q][0], 200 + z[q] * c.sdAt200, 0.05 * c.sdAt200) << q;
+            // Within four standard errors of a sample quantile of 20000 (0.02 sd at most).
+            EXPECT_NEAR(predictive.bands[0].withError[q][1], 100 + z[q] * c.sdAt100, 0.08 * c.sdAt100) << q;
+            EXPECT_NEAR(predictive.bands[1].withError[q][0], 200 + z[q] * c.sdAt200, 0.08 * c.sdAt200) << q;
             EXPECT_EQ(predictive.bands[1].simulated[q][0], 200);
         }
     }
