@@ -16,9 +16,13 @@
 #include "model/catalogue.h"
 #include "model/stypes.h"
 #include "ui/calibrator/CalibrationWatch.h"
+#include "ui/calibrator/TDlgWithUncertainty.h"
 #include "ui/calibrator/TFmCalHistory.h"
 #include "ui/calibrator/TFmSimMeasured.h"
 #include "ui/calibrator/TFrCalData.h"
+#include "ui/ensemble/FitRunner.h"
+#include "ui/ensemble/TFmFitRun.h"
+#include "ui/runner/EnsembleOpener.h"
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/ClickableLabel.h"
 #include "ui/shared/DialogService.h"
@@ -137,7 +141,7 @@ int rowOf(const QObject* control)
 
 } // namespace
 
-TFmCalMain::TFmCalMain(DialogService& dialogs) : mDialogs(dialogs)
+TFmCalMain::TFmCalMain(DialogService& dialogs) : mDialogs(dialogs), mEnsembleProgram(EnsembleProcess::programBeside())
 {
     setObjectName("TFmCalMain");
     setWindowTitle("Quillon");
@@ -356,6 +360,8 @@ void TFmCalMain::buildMenus()
     mMISaveParamsAs = addMenuItem(this, calibration, "Save &Parameters As...", "MISaveParamsAs", [this] { MISaveParamsAsClick(); });
     // Saving needs the parameters a calibration reached.
     mMISaveParamsAs->setEnabled(false);
+    calibration->addSeparator();
+    addMenuItem(this, calibration, "With &Uncertainty...", "MIWithUncertainty", &TFmCalMain::MIWithUncertaintyClick);
 
     QMenu* history = menuBar()->addMenu("&History");
     addMenuItem(this, history, "Calibration &History...", "MIHistory", &TFmCalMain::MIHistoryClick);
@@ -435,6 +441,15 @@ bool TFmCalMain::mayClose()
     if (mReachedUnsaved
         && !askToSave("Save the parameters the calibration reached before exiting?",
                       [this] { return MISaveParamsAsClick(); }))
+        return false;
+    if (mFitRunner && mFitRunner->running()
+        && messageService().showMessage(
+               MessageKind::Confirmation,
+               "The calibration with uncertainty in " + mFitRunner->folder().toStdString()
+                   + " is still running. Stop it and exit? The generations done are kept, and ostrel-ensemble "
+                     "run goes on from there.",
+               MessageButtons::YesNo)
+               != MessageAnswer::Yes)
         return false;
     return true;
 }
@@ -840,7 +855,7 @@ std::string paramFilesNotice(const std::string& batchFile)
 
 } // namespace
 
-bool TFmCalMain::filesNamed()
+bool TFmCalMain::filesNamed(bool logToo)
 {
     // Run stays enabled when a box is cleared; a run would then look for a file without a name.
     const std::pair<QLineEdit*, const char*> boxes[] = {
@@ -848,7 +863,7 @@ bool TFmCalMain::filesNamed()
         {mEdMeasFile, "The Measured Data box is empty: name the measured-data file to compare the treatments with."},
         {mEdOutputFile, "The Calibration Output box is empty: name the calibration log to write."}};
     for (const auto& [edit, message] : boxes) {
-        if (!edit->text().trimmed().isEmpty())
+        if (!edit->text().trimmed().isEmpty() || (edit == mEdOutputFile && !logToo))
             continue;
         messageService().showMessage(MessageKind::Error, message, MessageButtons::Ok);
         edit->setFocus();
@@ -943,6 +958,69 @@ void TFmCalMain::noteParametersReached(bool reached, const CalibrationRun& run, 
     mMISaveParamsAs->setEnabled(mReached);
     if (mSimMeasured->isVisible())
         refreshSimMeasured();
+}
+
+// --- the calibration with uncertainty
+
+bool TFmCalMain::prepareWithUncertainty()
+{
+    if (mFitRunWindow) {
+        mFitRunWindow->raise();
+        mFitRunWindow->activateWindow();
+        return false;
+    }
+    // The fit reads the files as saved: a name typed and not yet taken, a gain still being
+    // typed and a set not saved are settled first, as a calibration settles them.
+    if (mRunning || !takePendingGains())
+        return false;
+    if (mEdBatchFilec->text().toStdString() != BatchFileName)
+        EdBatchFilecExit(NameSource::Box);
+    if (mEdMeasFile->text().toStdString() != mMeasFileName)
+        ChooseMeasFile(NameSource::Box);
+    if (!filesNamed(false))
+        return false;
+    if (mSetEdited) {
+        const MessageAnswer answer = messageService().showMessage(
+            MessageKind::Confirmation,
+            "The calibration set has edits not saved. Save it before the calibration with uncertainty?",
+            MessageButtons::YesNoCancel);
+        if (answer == MessageAnswer::Cancel || (answer == MessageAnswer::Yes && !SaveCalSetFile()))
+            return false;
+    }
+    if (!mWithUncertainty) {
+        mWithUncertainty = new TDlgWithUncertainty(mDialogs, this);
+        connect(mWithUncertainty, &TDlgWithUncertainty::created, this, &TFmCalMain::runWithUncertainty);
+    }
+    return mWithUncertainty->prepare({BatchFileName, mMeasFileName, mGrid->set()});
+}
+
+TFmFitRun* TFmCalMain::fitRunWindow() const
+{
+    return mFitRunWindow;
+}
+
+void TFmCalMain::MIWithUncertaintyClick()
+{
+    if (prepareWithUncertainty())
+        mWithUncertainty->open(); // OK writes the folder and starts its run
+}
+
+bool TFmCalMain::runWithUncertainty(const QString& folder)
+{
+    mFitRunner = std::make_unique<FitRunner>(folder, mEnsembleProgram, 0);
+    if (!runReportingErrors([&] { mFitRunner->start(); })) {
+        mFitRunner.reset();
+        return false;
+    }
+    connect(mFitRunner.get(), &FitRunner::finished, this, [this, folder] {
+        if (mFitOpener)
+            mFitOpener->openEnsemble(folder);
+    });
+    mFitRunWindow = new TFmFitRun(*mFitRunner, this);
+    mFitRunWindow->setAttribute(Qt::WA_DeleteOnClose);
+    mFitRunWindow->setWindowModality(Qt::WindowModal);
+    mFitRunWindow->show();
+    return true;
 }
 
 } // namespace kestrin
