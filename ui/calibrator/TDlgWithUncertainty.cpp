@@ -98,7 +98,7 @@ QWidget* TDlgWithUncertainty::buildPriors()
     mEdRangesFile = new QLineEdit(box);
     mEdRangesFile->setObjectName("EdRangesFile");
     mEdRangesFile->setPlaceholderText("symbol lower upper [group] [distribution], one parameter a line");
-    auto* choose = new QPushButton("&Choose...", box);
+    auto* choose = new QPushButton("Choo&se...", box);
     choose->setObjectName("BtnRangesFile");
     choose->setAutoDefault(false);
     connect(choose, &QPushButton::clicked, this, &TDlgWithUncertainty::BtnRangesFileClick);

@@ -366,6 +366,12 @@ void TFmCalMain::buildMenus()
     QMenu* history = menuBar()->addMenu("&History");
     addMenuItem(this, history, "Calibration &History...", "MIHistory", &TFmCalMain::MIHistoryClick);
 
+    // Alt+H is the History menu's.
+    QAction* help = menuBar()->addAction("H&elp");
+    help->setObjectName("MIHelp");
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, &TFmCalMain::MIHelpClick);
+
     QAction* about = menuBar()->addAction("&About");
     about->setObjectName("About1");
     connect(about, &QAction::triggered, this, &TFmCalMain::About1Click);
@@ -565,6 +571,23 @@ void TFmCalMain::MIHistoryClick()
     mPartners.history->show();
     mPartners.history->raise();
     mPartners.history->activateWindow();
+}
+
+void TFmCalMain::MIHelpClick()
+{
+    messageService().showMessage(
+        MessageKind::Information,
+        "Name the batch file (the treatments to run), the measured data and the calibration log (click a caption "
+        "to choose a file), fill a grid row for each parameter to adjust with a treatment, the state variable "
+        "compared and the gains alpha and beta, and press Run.\n\n"
+        "File opens and saves calibration sets; Loop repeats the passes until a criterion is met. Calibration > "
+        "Simulated and Measured... draws the treatments beside their measurements, and Calibration > Save "
+        "Parameters As... writes the parameters a calibration reached. Calibration > With Uncertainty... fits the "
+        "set's parameters (or those of a ranges file) to every measurement with DREAM(ZS), a Markov chain Monte "
+        "Carlo sampler, on the machine's cores: their posterior and the measurement errors, in a folder that "
+        "ostrel-ensemble also runs and analyses, here or on a cluster. History > Calibration History... follows "
+        "a run's updates.",
+        MessageButtons::Ok);
 }
 
 void TFmCalMain::About1Click()
@@ -964,7 +987,7 @@ void TFmCalMain::noteParametersReached(bool reached, const CalibrationRun& run, 
 
 bool TFmCalMain::prepareWithUncertainty()
 {
-    if (mFitRunWindow) {
+    if (mFitRunner && mFitRunner->running() && mFitRunWindow) {
         mFitRunWindow->raise();
         mFitRunWindow->activateWindow();
         return false;
@@ -1007,6 +1030,9 @@ void TFmCalMain::MIWithUncertaintyClick()
 
 bool TFmCalMain::runWithUncertainty(const QString& folder)
 {
+    // The last fit's window, ended, goes with its runner.
+    if (mFitRunWindow)
+        mFitRunWindow->close();
     mFitRunner = std::make_unique<FitRunner>(folder, mEnsembleProgram, 0);
     if (!runReportingErrors([&] { mFitRunner->start(); })) {
         mFitRunner.reset();

@@ -91,6 +91,7 @@ public:
     // calibration, at those it starts from.
     void MISimMeasuredClick();
     void About1Click();
+    void MIHelpClick();
     // Calibration > With Uncertainty...: prepares the dialog and, when OK writes the folder, runs it.
     void MIWithUncertaintyClick();
     // Checks the files and the set and prepares the dialog; false, after saying why, when they

@@ -71,7 +71,7 @@ void FitRunner::ended(EnsembleProcess::Ending ending, const QString& said)
         mAnalysing = false;
         if (ending == EnsembleProcess::Ending::Completed)
             emit finished(true, "Finished: " + QString::fromStdString(mProgress ? mProgress->ending : std::string())
-                                    + ", the analysis written to the folder.");
+                                    + ". The analysis is written to the folder.");
         else
             emit finished(false, "The fit ended but its analysis failed" + (said.isEmpty() ? "." : ":\n" + said));
         return;
@@ -86,7 +86,7 @@ void FitRunner::ended(EnsembleProcess::Ending ending, const QString& said)
     }
     if (ending == EnsembleProcess::Ending::Stopped) {
         emit finished(false, "Stopped after the evaluations in progress, at " + generationText()
-                                 + ". Run it again to go on from there.");
+                                 + "; ostrel-ensemble run goes on from there.");
         return;
     }
     emit finished(false, "The run ended early, at " + generationText() + (said.isEmpty() ? "." : ":\n" + said));

@@ -3,6 +3,7 @@
 // calibration set's ranges as a ranges file, the folder the same as ostrel-ensemble create
 // writes, and its run followed, ended or cancelled and gone on with to the same chains.
 #include "tests/ui/support/DravikFixture.h"
+#include "tests/ui/support/MnemonicWalk.h"
 
 #include "ensemble/FitFolder.h"
 #include "ensemble/RangesFile.h"
@@ -148,6 +149,17 @@ private slots:
             QVERIFY2(said.find(c.message) != std::string::npos, said.c_str());
             QVERIFY(!std::filesystem::exists(mFixture->path("fit")));
             QVERIFY(!calMain().fitRunner());
+        }
+    }
+
+    void theHelpNamesTheItemAndEachLetterOpensOneThing()
+    {
+        calMain().findChild<QAction*>("MIHelp")->trigger();
+        QVERIFY(mFixture->dialogs.messageTexts().back().find("Calibration > With Uncertainty...") != std::string::npos);
+        prepare("fit", 3, 10);
+        for (QWidget* window : {static_cast<QWidget*>(&calMain()), static_cast<QWidget*>(&dialog())}) {
+            const QStringList clashes = mnemonicClashes(*window);
+            QVERIFY2(clashes.isEmpty(), qPrintable(window->objectName() + ": " + clashes.join("; ")));
         }
     }
 
