@@ -240,16 +240,17 @@ void TDlgWithUncertainty::showErrorRows()
         auto* label = new QLabel(qText(state), this);
         label->setToolTip(qText(StateArray[GetArrayIndex(TArrayKind::akState, state)].name));
         mErrorRows->addRow(label, row);
-        mErrors.push_back({state, kind, amount, units});
+        mErrors.push_back({state, kind, amount});
     }
 }
 
 FitRequest TDlgWithUncertainty::request() const
 {
     FitRequest request;
-    request.folder = QDir::cleanPath(mEdFolder->text().trimmed()).toStdString();
-    if (mEdFolder->text().trimmed().isEmpty())
+    const QString folder = mEdFolder->text().trimmed();
+    if (folder.isEmpty())
         throw std::invalid_argument("Choose a folder for the fit: a new or empty one.");
+    request.folder = QDir::cleanPath(folder).toStdString();
     request.batchFile = mInputs.batchFile;
     request.measuredFile = mInputs.measuredFile;
     FitSetup& setup = request.setup;

@@ -85,7 +85,6 @@ private:
         std::string state;
         QComboBox* kind;
         QLineEdit* amount;
-        QLabel* units;
     };
     std::vector<ErrorRow> mErrors;
     QSpinBox* mSeChains = nullptr;
