@@ -65,11 +65,11 @@ private:
 
     // The example's batch and measured data named, its set open, the dialog prepared with the
     // error of Cr given as 2 % and the choices given.
-    void prepare(const char* folder, int chains, int generations)
+    void prepare(const char* folder, int chains, int generations, const char* set = "calibration/calibration.cst")
     {
         calMain().nameFiles(mFixture->path("calibration/calibration.bch"), mFixture->path("calibration/measured.dat"),
                             mFixture->path("calibration/run.cal"));
-        calMain().openCalSetFile(mFixture->path("calibration/calibration.cst"));
+        calMain().openCalSetFile(mFixture->path(set));
         QVERIFY(calMain().prepareWithUncertainty());
         control<QComboBox>("CbError_Cr")->setCurrentIndex(2);
         control<QLineEdit>("EdError_Cr")->setText("2");
@@ -116,23 +116,26 @@ private slots:
 
         mFixture->writeFile("bad.txt", "gf 20000 80000\ngr 5000 x\n");
         mFixture->writeFile("empty.txt", "# nothing\n");
+        mFixture->writeFile("unpaired.cst", "1, Cf, , -200, 1E-9\n");
         const struct {
+            const char* set;
             const char* ranges; // empty: the calibration set's
             int chains;
             const char* errorCr;
             const char* folder;
             const char* message;
         } cases[] = {
-            {"bad.txt", 3, "2", "fit", "bad.txt"},
-            {"bad.txt", 3, "2", "fit", "line 2"},
-            {"empty.txt", 3, "2", "fit", "empty.txt"},
-            {"", 2, "2", "fit", "DREAM(ZS) needs at least 3 chains."},
-            {"", 3, "-2", "fit", "Cr=-2%"},
-            {"", 3, "2", "", "Choose a folder for the fit: a new or empty one."},
-            {"", 3, "2", "calibration", "the folder is not empty; a fit needs a folder of its own."},
+            {"calibration/calibration.cst", "bad.txt", 3, "2", "fit", "bad.txt"},
+            {"calibration/calibration.cst", "bad.txt", 3, "2", "fit", "line 2"},
+            {"calibration/calibration.cst", "empty.txt", 3, "2", "fit", "empty.txt"},
+            {"calibration/calibration.cst", "", 2, "2", "fit", "DREAM(ZS) needs at least 3 chains."},
+            {"calibration/calibration.cst", "", 3, "-2", "fit", "Cr=-2%"},
+            {"calibration/calibration.cst", "", 3, "2", "", "Choose a folder for the fit: a new or empty one."},
+            {"calibration/calibration.cst", "", 3, "2", "calibration", "the folder is not empty; a fit needs a folder"},
+            {"unpaired.cst", "", 3, "2", "fit", "The calibration set names no parameter"},
         };
         for (const auto& c : cases) {
-            prepare(c.folder, c.chains, 10);
+            prepare(c.folder, c.chains, 10, c.set);
             if (*c.ranges) {
                 control<QRadioButton>("RbRangesFile")->setChecked(true);
                 control<QLineEdit>("EdRangesFile")->setText(path(c.ranges));
