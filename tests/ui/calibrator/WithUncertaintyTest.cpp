@@ -134,6 +134,14 @@ private slots:
             {"calibration/calibration.cst", "", 3, "2", "calibration", "the folder is not empty; a fit needs a folder"},
             {"unpaired.cst", "", 3, "2", "fit", "The calibration set names no parameter"},
         };
+        // A set edited and not saved: saving it first is offered, and Cancel stays.
+        prepare("fit", 3, 10);
+        DravikFixture::typeInto(mFixture->edit("EdAlpha", 1), "-100");
+        mFixture->dialogs.answers.push_back(MessageAnswer::Cancel);
+        QVERIFY(!calMain().prepareWithUncertainty());
+        QCOMPARE(mFixture->dialogs.messageTexts().back(),
+                 std::string("The calibration set has edits not saved. Save it before the calibration with uncertainty?"));
+
         for (const auto& c : cases) {
             prepare(c.folder, c.chains, 10, c.set);
             if (*c.ranges) {
