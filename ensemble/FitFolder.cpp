@@ -13,6 +13,7 @@
 #include "fitting/MeasurementError.h"
 #include "model/stypes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +79,32 @@ BatchCopy copyOfBatch(const std::string& batchFile)
     return copy;
 }
 
+// The parameters and states in the model, put back as they were when it goes: a fit's problem
+// sets them from the batch's parameter file.
+class ModelGlobalsKept {
+public:
+    ModelGlobalsKept() : mParams(ParamArray), mStates(StateArray) {}
+    ~ModelGlobalsKept()
+    {
+        ParamArray = mParams;
+        StateArray = mStates;
+    }
+    ModelGlobalsKept(const ModelGlobalsKept&) = delete;
+    ModelGlobalsKept& operator=(const ModelGlobalsKept&) = delete;
+
+private:
+    const paramarray mParams;
+    const statearray mStates;
+};
+
+void refuseComparingNothing(std::size_t measurements, const std::string& measuredFile)
+{
+    if (measurements == 0)
+        throw EFileError("No measurement of this file lies in a treatment of the batch file: a fit would compare "
+                         "nothing.",
+                         measuredFile);
+}
+
 } // namespace
 
 bool FitFolder::holdsFit(const std::string& path)
@@ -135,44 +162,33 @@ std::vector<FactorPrior> FitFolder::factors(const std::vector<FactorPrior>& erro
 CreatedFit createFitFolder(const FitRequest& request)
 {
     // Everything read and checked first.
-    const std::vector<ParameterRange> ranges = readRangesFile(request.rangesFile);
+    const bool rangesFromFile = !request.rangesFile.empty();
+    const std::string rangesText = rangesFromFile ? readFileText(request.rangesFile) : request.rangesText;
+    const std::string& rangesName = rangesFromFile ? request.rangesFile : request.rangesName;
+    const std::vector<ParameterRange> ranges = parseRanges(rangesText, rangesName);
     const bool sampler = request.setup.method == "dream";
     for (const ParameterRange& range : ranges)
         if (!sampler && !isBounded(range.distribution))
             throw EFileError("A fit searches between two bounds: the range of " + range.symbol + " ("
                                  + std::string(distributionKeyword(range.distribution)) + ") has none.",
-                             request.rangesFile);
+                             rangesName);
     const BatchCopy batch = copyOfBatch(request.batchFile);
     std::map<std::string, std::string> copied;
     for (const auto& [name, source] : batch.copies)
         copied.emplace(name, readFileText(source));
     const std::string measured = readFileText(request.measuredFile);
-    const std::string rangesText = readFileText(request.rangesFile);
     std::vector<StateError> errors;
     for (const std::string& error : request.setup.errors)
         errors.push_back(parseStateError(error));
     CreatedFit created;
     {
-        const paramarray keptParams = ParamArray;
-        const statearray keptStates = StateArray;
-        struct Restore {
-            const paramarray& params;
-            const statearray& states;
-            ~Restore()
-            {
-                ParamArray = params;
-                StateArray = states;
-            }
-        } restore{keptParams, keptStates};
+        const ModelGlobalsKept kept;
         const FitProblem problem(request.batchFile, request.measuredFile, errors, sampler);
         created.objective = problem.definition();
         created.measurements = problem.measurementCount();
         created.factors = ranges.size() + problem.errorFactorPriors().size();
     }
-    if (created.measurements == 0)
-        throw EFileError("No measurement of this file lies in a treatment of the batch file: a fit would compare "
-                         "nothing.",
-                         request.measuredFile);
+    refuseComparingNothing(created.measurements, request.measuredFile);
     created.parameters = ranges.size();
 
     std::error_code error;
@@ -217,6 +233,18 @@ CreatedFit createFitFolder(const FitRequest& request)
         throw systemFileError("Cannot put the fit's folder in place", request.folder, errno);
     remover.kept = true;
     return created;
+}
+
+std::vector<std::string> fitMeasuredStates(const std::string& batchFile, const std::string& measuredFile)
+{
+    const ModelGlobalsKept kept;
+    const FitProblem problem(batchFile, measuredFile, {}, true);
+    refuseComparingNothing(problem.measurementCount(), measuredFile);
+    std::vector<std::string> states;
+    for (const MeasuredSeries& series : problem.series())
+        if (std::find(states.begin(), states.end(), series.state) == states.end())
+            states.push_back(series.state);
+    return states;
 }
 
 } // namespace kestrin

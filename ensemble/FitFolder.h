@@ -56,6 +56,9 @@ struct FitRequest {
     std::string batchFile;
     std::string measuredFile;
     std::string rangesFile;
+    // Without a ranges file, the ranges as a ranges file holds them, and what their errors name.
+    std::string rangesText;
+    std::string rangesName;
     FitSetup setup; // the method, its settings and the errors; the rest is filled in
 };
 
@@ -73,5 +76,11 @@ struct CreatedFit {
 // measured data, the ranges and, last, fit.txt. The model must be started; its globals are as
 // they were afterwards. Throws std::runtime_error (EFileError for a file) naming what is wrong.
 CreatedFit createFitFolder(const FitRequest& request);
+
+// The states the measured data measures in the batch's treatments, each once, in the order of
+// their first series: those a fit's measurement errors can name. The model must be started; its
+// globals are as they were afterwards. Throws what reading the files throws, and EFileError, as
+// createFitFolder does, when no measurement lies in a treatment.
+std::vector<std::string> fitMeasuredStates(const std::string& batchFile, const std::string& measuredFile);
 
 } // namespace kestrin

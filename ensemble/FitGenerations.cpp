@@ -32,27 +32,37 @@ public:
 FitGenerations::FitGenerations(const FitFolder& folder, std::vector<FactorPrior> factors)
     : mFolder(folder), mFactors(std::move(factors))
 {
-    std::error_code error;
-    if (!std::filesystem::exists(folder.searchFile(), error)) {
-        mSearch = startSearch(folder.setup(), mFactors);
+    if (std::optional<StoredSearch> stored = readStoredSearch(folder)) {
+        mGeneration = stored->generation;
+        mStoredGeneration = mGeneration;
+        mSearch = std::move(stored->search);
         return;
     }
+    mSearch = startSearch(folder.setup(), mFactors);
+}
+
+std::optional<StoredSearch> readStoredSearch(const FitFolder& folder)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(folder.searchFile(), error))
+        return std::nullopt;
     const std::string text = readFileText(folder.searchFile());
     const std::size_t end = text.find('\n');
     const std::string_view first = std::string_view(text).substr(0, end);
+    StoredSearch stored;
     const auto [stop, parsed] =
         std::from_chars(first.data() + std::min(first.size(), kGenerationKey.size()), first.data() + first.size(),
-                        mGeneration);
+                        stored.generation);
     if (!first.starts_with(kGenerationKey) || parsed != std::errc() || stop != first.data() + first.size()
-        || mGeneration == 0)
+        || stored.generation == 0)
         throw EFileError("Not a fit's search state: its first line names no generation", folder.searchFile(), 1, 0,
                          first);
-    mStoredGeneration = mGeneration;
     try {
-        mSearch = searchFromState(folder.setup(), std::string_view(text).substr(end + 1));
+        stored.search = searchFromState(folder.setup(), std::string_view(text).substr(end + 1));
     } catch (const StateTextError& failure) {
         throw EFileError(std::string("The search's state does not read: ") + failure.what(), folder.searchFile());
     }
+    return stored;
 }
 
 FitGenerations::~FitGenerations() = default;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,16 @@ struct FitRunOutcome {
     int stopSignal = 0;
     bool workerLost = false; // a worker ended before its members were done
 };
+
+// The search as search.txt holds it, with the generation pending then.
+struct StoredSearch {
+    std::size_t generation = 1;
+    std::unique_ptr<GenerationalSearch> search;
+};
+
+// Reads search.txt, which another process may be renaming over as it goes; nothing when the
+// search has not stored a generation yet. Throws EFileError for a state that does not read.
+std::optional<StoredSearch> readStoredSearch(const FitFolder& folder);
 
 class FitGenerations {
 public:

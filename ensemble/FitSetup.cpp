@@ -26,6 +26,13 @@ Number parseWhole(std::string_view text, std::string_view fileName, int line)
 
 } // namespace
 
+std::optional<std::string> chainsProblem(std::size_t chains)
+{
+    if (chains >= kFewestChains)
+        return std::nullopt;
+    return "DREAM(ZS) needs at least " + std::to_string(kFewestChains) + " chains.";
+}
+
 std::string formatFitSetup(const FitSetup& setup)
 {
     std::string text;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,14 @@ struct FitSetup {
     // The folder's input files with their checksums when the fit was made.
     std::vector<std::pair<std::string, std::string>> checksums;
 };
+
+// DREAM(ZS) runs at least this many chains: fewer leave R-hat, which compares them, without
+// meaning, and the archive's jumps without variety.
+constexpr std::size_t kFewestChains = 3;
+
+// What is wrong with a sampler's number of chains, as create and the windows say it; nothing
+// when it will do.
+std::optional<std::string> chainsProblem(std::size_t chains);
 
 // The text of fit.txt, ending with the checksum of every line before it, and reading it back.
 // Throws EFileError naming the file and line, and for a set-up changed after it was written.

@@ -20,6 +20,14 @@ std::string rangesAroundValues(double fraction, bool commentedOut)
 
 std::string rangesAroundValues(std::span<const double> values, double fraction, bool commentedOut)
 {
+    std::vector<int> varied;
+    for (int i = 1; !commentedOut && i <= ModelDef.numparam; ++i)
+        varied.push_back(i);
+    return rangesAroundValues(values, fraction, varied);
+}
+
+std::string rangesAroundValues(std::span<const double> values, double fraction, std::span<const int> varied)
+{
     std::string text = "# symbol lower upper [group] [distribution]; bounds "
                        + G15(fraction * 100).str() + " % either side of each value\n";
     for (int i = 1; i <= ModelDef.numparam; ++i) {
@@ -34,6 +42,7 @@ std::string rangesAroundValues(std::span<const double> values, double fraction, 
             const double b = value * (1 + fraction);
             std::string lower = G15(std::min(a, b)).str();
             lower.resize(std::max<std::size_t>(lower.size() + 1, 9), ' ');
+            const bool commentedOut = std::find(varied.begin(), varied.end(), i) == varied.end();
             line = (commentedOut ? "# " : "") + line + lower + G15(std::max(a, b)).str();
         }
         line += "  # " + parameter.name + " (" + parameter.units + "), value " + G15(value).str();

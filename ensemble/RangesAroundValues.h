@@ -17,4 +17,7 @@ std::string rangesAroundValues(double fraction, bool commentedOut);
 // The same around other values of the parameters: `values[i]` for ParamArray[i], from 1.
 std::string rangesAroundValues(std::span<const double> values, double fraction, bool commentedOut);
 
+// The same with the lines of `varied` (indices into ParamArray) alone not commented out.
+std::string rangesAroundValues(std::span<const double> values, double fraction, std::span<const int> varied);
+
 } // namespace kestrin

@@ -2,6 +2,7 @@
 // Creating the calibrator's windows in order.
 #include "programs/DravikWindows.h"
 
+#include "programs/DravikFitOpener.h"
 #include "ui/calibrator/TFmCalHistory.h"
 #include "ui/calibrator/TFmCalMain.h"
 #include "ui/calibrator/TFmLoopOptions.h"
@@ -36,6 +37,8 @@ DravikWindows::DravikWindows(DialogService& dialogs)
     mMain->hide();
     mMain->setEnabled(false);
     mCalMain->attachPartners({mMain.get(), mAbout, mProgress, mLoopOptions, mHistory});
+    mFitOpener = std::make_unique<DravikFitOpener>(dialogs);
+    mCalMain->attachFitOpener(*mFitOpener);
 }
 
 DravikWindows::~DravikWindows()

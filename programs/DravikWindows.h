@@ -8,6 +8,7 @@
 namespace kestrin {
 
 class DialogService;
+class DravikFitOpener;
 class MessageService;
 class TDlgReload;
 class TFmAbout;
@@ -35,10 +36,12 @@ public:
     TFmProgress& progress() { return *mProgress; }
     TFmLoopOptions& loopOptions() { return *mLoopOptions; }
     TFmCalHistory& history() { return *mHistory; }
+    DravikFitOpener& fitOpener() { return *mFitOpener; }
 
 private:
     DialogService& mDialogs;
     MessageService* mPreviousService;
+    std::unique_ptr<DravikFitOpener> mFitOpener;
     std::unique_ptr<TFmCalMain> mCalMain; // owns the calibrator's own windows
     std::unique_ptr<TMainForm> mMain;     // owns the runner's
     TFmAbout* mAbout;

@@ -196,8 +196,8 @@ FitCreateLine parseFitCreateLine(const std::vector<std::string>& arguments)
             throw UsageError(arguments[i] + " is an option of --method " + (sampler ? "sce" : "dream") + ", not of "
                              + setup.method + ".");
     }
-    if (setup.method == "dream" && setup.chains < 2)
-        throw UsageError("--chains: DREAM(ZS) needs at least 2 chains.");
+    if (const std::optional<std::string> problem = chainsProblem(setup.chains); problem && setup.method == "dream")
+        throw UsageError("--chains: " + *problem);
     if (setup.complexes == 1)
         throw UsageError("--complexes: SCE-UA shuffles at least 2 complexes.");
     return line;

@@ -8,6 +8,7 @@
 #include "ensemble/FitFolder.h"
 #include "ensemble/FitGenerations.h"
 #include "ensemble/FitProblem.h"
+#include "ensemble/FitProgress.h"
 #include "ensemble/MemberResult.h"
 #include "fitting/FitStatisticsTable.h"
 #include "fitting/MeasurementError.h"
@@ -60,12 +61,9 @@ std::string samplerText(const GenerationalSearch& search)
     if (!dream)
         return {};
     const DreamZs& sampler = dream->sampler();
-    double largest = 0;
-    for (const double rhat : sampler.rhat())
-        largest = std::isnan(rhat) || std::isnan(largest) ? std::nan("") : std::max(largest, rhat);
     return std::to_string(sampler.generation()) + " generations of " + std::to_string(sampler.chainCount())
            + " chains, acceptance rate " + shortestText(sampler.acceptanceRate()) + ", largest R-hat "
-           + shortestText(largest) + "\n";
+           + shortestText(largestRhat(sampler)) + "\n";
 }
 
 // "gf = 40000, gr = 10000"

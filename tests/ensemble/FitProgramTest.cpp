@@ -125,6 +125,12 @@ TEST_F(FitProgramTest, CreateRefusesEachFaultBeforeWritingAnything)
         EXPECT_NE(mErrors.find(c.message), std::string::npos) << c.arguments << ": " << mErrors;
         EXPECT_FALSE(fs::exists(path("fit"))) << c.arguments;
     }
+    // Two chains leave R-hat without meaning; the window refuses them in the same words.
+    EXPECT_EQ(ensemble("create " + path("fit") + " --batch " + path("calibration.bch") + " --measured "
+                       + path("measured.dat") + " --ranges " + path("ranges.txt") + " --method dream --chains 2"),
+              2);
+    EXPECT_NE(mErrors.find("--chains: DREAM(ZS) needs at least 3 chains."), std::string::npos) << mErrors;
+    EXPECT_FALSE(fs::exists(path("fit")));
     fs::create_directories(path("full"));
     write("full/kept.txt", "x");
     EXPECT_EQ(ensemble(createArguments("full")), 2);

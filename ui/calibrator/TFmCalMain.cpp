@@ -16,9 +16,13 @@
 #include "model/catalogue.h"
 #include "model/stypes.h"
 #include "ui/calibrator/CalibrationWatch.h"
+#include "ui/calibrator/TDlgWithUncertainty.h"
 #include "ui/calibrator/TFmCalHistory.h"
 #include "ui/calibrator/TFmSimMeasured.h"
 #include "ui/calibrator/TFrCalData.h"
+#include "ui/ensemble/FitRunner.h"
+#include "ui/ensemble/TFmFitRun.h"
+#include "ui/runner/EnsembleOpener.h"
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/ClickableLabel.h"
 #include "ui/shared/DialogService.h"
@@ -137,7 +141,7 @@ int rowOf(const QObject* control)
 
 } // namespace
 
-TFmCalMain::TFmCalMain(DialogService& dialogs) : mDialogs(dialogs)
+TFmCalMain::TFmCalMain(DialogService& dialogs) : mDialogs(dialogs), mEnsembleProgram(EnsembleProcess::programBeside())
 {
     setObjectName("TFmCalMain");
     setWindowTitle("Quillon");
@@ -356,9 +360,17 @@ void TFmCalMain::buildMenus()
     mMISaveParamsAs = addMenuItem(this, calibration, "Save &Parameters As...", "MISaveParamsAs", [this] { MISaveParamsAsClick(); });
     // Saving needs the parameters a calibration reached.
     mMISaveParamsAs->setEnabled(false);
+    calibration->addSeparator();
+    addMenuItem(this, calibration, "With &Uncertainty...", "MIWithUncertainty", &TFmCalMain::MIWithUncertaintyClick);
 
     QMenu* history = menuBar()->addMenu("&History");
     addMenuItem(this, history, "Calibration &History...", "MIHistory", &TFmCalMain::MIHistoryClick);
+
+    // Alt+H is the History menu's.
+    QAction* help = menuBar()->addAction("H&elp");
+    help->setObjectName("MIHelp");
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, &TFmCalMain::MIHelpClick);
 
     QAction* about = menuBar()->addAction("&About");
     about->setObjectName("About1");
@@ -435,6 +447,15 @@ bool TFmCalMain::mayClose()
     if (mReachedUnsaved
         && !askToSave("Save the parameters the calibration reached before exiting?",
                       [this] { return MISaveParamsAsClick(); }))
+        return false;
+    if (mFitRunner && mFitRunner->running()
+        && messageService().showMessage(
+               MessageKind::Confirmation,
+               "The calibration with uncertainty in " + mFitRunner->folder().toStdString()
+                   + " is still running. Stop it and exit? The generations done are kept, and ostrel-ensemble "
+                     "run goes on from there.",
+               MessageButtons::YesNo)
+               != MessageAnswer::Yes)
         return false;
     return true;
 }
@@ -550,6 +571,23 @@ void TFmCalMain::MIHistoryClick()
     mPartners.history->show();
     mPartners.history->raise();
     mPartners.history->activateWindow();
+}
+
+void TFmCalMain::MIHelpClick()
+{
+    messageService().showMessage(
+        MessageKind::Information,
+        "Name the batch file (the treatments to run), the measured data and the calibration log (click a caption "
+        "to choose a file), fill a grid row for each parameter to adjust with a treatment, the state variable "
+        "compared and the gains alpha and beta, and press Run.\n\n"
+        "File opens and saves calibration sets; Loop repeats the passes until a criterion is met. Calibration > "
+        "Simulated and Measured... draws the treatments beside their measurements, and Calibration > Save "
+        "Parameters As... writes the parameters a calibration reached. Calibration > With Uncertainty... fits the "
+        "set's parameters (or those of a ranges file) to every measurement with DREAM(ZS), a Markov chain Monte "
+        "Carlo sampler, on the machine's cores: their posterior and the measurement errors, in a folder that "
+        "ostrel-ensemble also runs and analyses, here or on a cluster. History > Calibration History... follows "
+        "a run's updates.",
+        MessageButtons::Ok);
 }
 
 void TFmCalMain::About1Click()
@@ -840,7 +878,7 @@ std::string paramFilesNotice(const std::string& batchFile)
 
 } // namespace
 
-bool TFmCalMain::filesNamed()
+bool TFmCalMain::filesNamed(bool logToo)
 {
     // Run stays enabled when a box is cleared; a run would then look for a file without a name.
     const std::pair<QLineEdit*, const char*> boxes[] = {
@@ -848,7 +886,7 @@ bool TFmCalMain::filesNamed()
         {mEdMeasFile, "The Measured Data box is empty: name the measured-data file to compare the treatments with."},
         {mEdOutputFile, "The Calibration Output box is empty: name the calibration log to write."}};
     for (const auto& [edit, message] : boxes) {
-        if (!edit->text().trimmed().isEmpty())
+        if (!edit->text().trimmed().isEmpty() || (edit == mEdOutputFile && !logToo))
             continue;
         messageService().showMessage(MessageKind::Error, message, MessageButtons::Ok);
         edit->setFocus();
@@ -943,6 +981,72 @@ void TFmCalMain::noteParametersReached(bool reached, const CalibrationRun& run, 
     mMISaveParamsAs->setEnabled(mReached);
     if (mSimMeasured->isVisible())
         refreshSimMeasured();
+}
+
+// --- the calibration with uncertainty
+
+bool TFmCalMain::prepareWithUncertainty()
+{
+    if (mFitRunner && mFitRunner->running() && mFitRunWindow) {
+        mFitRunWindow->raise();
+        mFitRunWindow->activateWindow();
+        return false;
+    }
+    // The fit reads the files as saved: a name typed and not yet taken, a gain still being
+    // typed and a set not saved are settled first, as a calibration settles them.
+    if (mRunning || !takePendingGains())
+        return false;
+    if (mEdBatchFilec->text().toStdString() != BatchFileName)
+        EdBatchFilecExit(NameSource::Box);
+    if (mEdMeasFile->text().toStdString() != mMeasFileName)
+        ChooseMeasFile(NameSource::Box);
+    if (!filesNamed(false))
+        return false;
+    if (mSetEdited) {
+        const MessageAnswer answer = messageService().showMessage(
+            MessageKind::Confirmation,
+            "The calibration set has edits not saved. Save it before the calibration with uncertainty?",
+            MessageButtons::YesNoCancel);
+        if (answer == MessageAnswer::Cancel || (answer == MessageAnswer::Yes && !SaveCalSetFile()))
+            return false;
+    }
+    if (!mWithUncertainty) {
+        mWithUncertainty = new TDlgWithUncertainty(mDialogs, this);
+        connect(mWithUncertainty, &TDlgWithUncertainty::created, this, &TFmCalMain::runWithUncertainty);
+    }
+    return mWithUncertainty->prepare({BatchFileName, mMeasFileName, mGrid->set()});
+}
+
+TFmFitRun* TFmCalMain::fitRunWindow() const
+{
+    return mFitRunWindow;
+}
+
+void TFmCalMain::MIWithUncertaintyClick()
+{
+    if (prepareWithUncertainty())
+        mWithUncertainty->open(); // OK writes the folder and starts its run
+}
+
+bool TFmCalMain::runWithUncertainty(const QString& folder)
+{
+    // The last fit's window, ended, goes with its runner.
+    if (mFitRunWindow)
+        mFitRunWindow->close();
+    mFitRunner = std::make_unique<FitRunner>(folder, mEnsembleProgram, 0);
+    if (!runReportingErrors([&] { mFitRunner->start(); })) {
+        mFitRunner.reset();
+        return false;
+    }
+    connect(mFitRunner.get(), &FitRunner::finished, this, [this, folder] {
+        if (mFitOpener)
+            mFitOpener->openEnsemble(folder);
+    });
+    mFitRunWindow = new TFmFitRun(*mFitRunner, this);
+    mFitRunWindow->setAttribute(Qt::WA_DeleteOnClose);
+    mFitRunWindow->setWindowModality(Qt::WindowModal);
+    mFitRunWindow->show();
+    return true;
 }
 
 } // namespace kestrin

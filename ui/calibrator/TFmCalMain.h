@@ -10,6 +10,8 @@
 #include "ui/calibrator/TFmLoopOptions.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,10 @@ namespace kestrin {
 class CalibrationRun;
 struct CalibrationResult;
 class DialogService;
+class EnsembleOpener;
+class FitRunner;
+class TDlgWithUncertainty;
+class TFmFitRun;
 class TFmAbout;
 class TFmCalHistory;
 class TFmProgress;
@@ -53,6 +59,10 @@ public:
     ~TFmCalMain() override;
 
     void attachPartners(const CalMainPartners& partners);
+    // What opens the folder of a calibration with uncertainty once its run ends.
+    void attachFitOpener(EnsembleOpener& opener) { mFitOpener = &opener; }
+    // The program that runs the fit; ostrel-ensemble beside this program by default.
+    void setEnsembleProgram(const QString& program) { mEnsembleProgram = program; }
 
     // Where a file command takes its name from: the edit beside it or a file dialog.
     enum class NameSource { Box, Dialog };
@@ -81,6 +91,17 @@ public:
     // calibration, at those it starts from.
     void MISimMeasuredClick();
     void About1Click();
+    void MIHelpClick();
+    // Calibration > With Uncertainty...: prepares the dialog and, when OK writes the folder, runs it.
+    void MIWithUncertaintyClick();
+    // Checks the files and the set and prepares the dialog; false, after saying why, when they
+    // will not do.
+    bool prepareWithUncertainty();
+    // Runs the fit's folder in a progress window, then opens it; false when it cannot start.
+    bool runWithUncertainty(const QString& folder);
+    TDlgWithUncertainty* withUncertainty() const { return mWithUncertainty; }
+    FitRunner* fitRunner() const { return mFitRunner.get(); }
+    TFmFitRun* fitRunWindow() const;
 
     // The user's choices in the grid, handed to its bookkeeping, which the boxes then show.
     void UpdateTreatments(QComboBox* box);
@@ -121,8 +142,9 @@ private:
     // Takes every gain edit whose text the grid does not hold yet, as leaving it would; false
     // when one is refused, which then has the focus.
     bool takePendingGains();
-    // Says which of the three file boxes is empty, if one is; true when all name a file.
-    bool filesNamed();
+    // Says which of the file boxes is empty, if one is, the log's only when `logToo`; true when
+    // all name a file.
+    bool filesNamed(bool logToo = true);
     void enableForRun(bool enabled);
     // Shows the text in the summary box, grown to hold a table of statistics.
     void showSummary(const QString& text);
@@ -177,6 +199,11 @@ private:
     QAction* mMISaveParamsAs = nullptr;
     QAction* mMISimMeasured = nullptr;
     TFmSimMeasured* mSimMeasured = nullptr;
+    TDlgWithUncertainty* mWithUncertainty = nullptr;
+    std::unique_ptr<FitRunner> mFitRunner;
+    QPointer<TFmFitRun> mFitRunWindow;
+    EnsembleOpener* mFitOpener = nullptr;
+    QString mEnsembleProgram;
 };
 
 } // namespace kestrin

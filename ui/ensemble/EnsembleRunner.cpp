@@ -4,64 +4,23 @@
 
 #include "ensemble/MembersToRun.h"
 
-#include <QCoreApplication>
-#include <QDir>
-
 namespace kestrin {
 
-namespace {
-
-constexpr int kPollMilliseconds = 250;
-constexpr int kExitInterrupted = 130;
-constexpr int kExitTerminated = 143;
-
-} // namespace
-
 EnsembleRunner::EnsembleRunner(QString folder, QString program, int jobs, QObject* parent)
-    : QObject(parent), mFolder(std::move(folder)), mProgram(std::move(program)), mJobs(jobs)
+    : QObject(parent), mFolder(std::move(folder)), mJobs(jobs), mProcess(std::move(program))
 {
-    mPoll.setInterval(kPollMilliseconds);
-    connect(&mPoll, &QTimer::timeout, this, &EnsembleRunner::poll);
-    connect(&mProcess, &QProcess::finished, this, &EnsembleRunner::ended);
-    connect(&mProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            mPoll.stop();
-            emit finished(false, mProgram + " could not be started: " + mProcess.errorString());
-        }
-    });
+    connect(&mProcess, &EnsembleProcess::polled, this, &EnsembleRunner::poll);
+    connect(&mProcess, &EnsembleProcess::ended, this, &EnsembleRunner::ended);
 }
 
-EnsembleRunner::~EnsembleRunner()
-{
-    // The program keeps what finished when told to stop; a window closing does not wait for more.
-    if (running()) {
-        mProcess.terminate();
-        mProcess.waitForFinished(-1);
-    }
-}
-
-QString EnsembleRunner::programBeside()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath("ostrel-ensemble");
-}
+EnsembleRunner::~EnsembleRunner() = default;
 
 void EnsembleRunner::start()
 {
     const EnsembleFolder folder = loadEnsembleFolder(mFolder.toStdString());
     mCount = std::make_unique<EnsembleRunCount>(folder, missingMembers(folder));
-    mCancelled = false;
     mClock.start();
-    mProcess.setProcessChannelMode(QProcess::SeparateChannels);
-    mProcess.start(mProgram, {"run", mFolder, "--jobs", QString::number(mJobs), "--quiet"});
-    mPoll.start();
-}
-
-void EnsembleRunner::cancel()
-{
-    if (!running())
-        return;
-    mCancelled = true;
-    mProcess.terminate(); // SIGTERM: the workers stop after the members in progress
+    mProcess.start({"run", mFolder, "--jobs", QString::number(mJobs), "--quiet"});
 }
 
 double EnsembleRunner::elapsedSeconds() const
@@ -75,21 +34,23 @@ void EnsembleRunner::poll()
     emit progressed();
 }
 
-void EnsembleRunner::ended(int exitCode, QProcess::ExitStatus status)
+void EnsembleRunner::ended(EnsembleProcess::Ending ending, const QString& said)
 {
-    mPoll.stop();
+    if (ending == EnsembleProcess::Ending::NotStarted) {
+        emit finished(false, said);
+        return;
+    }
     mCount->poll();
     emit progressed();
-    const QString said = QString::fromLocal8Bit(mProcess.readAllStandardError()).trimmed();
     const QString counted = QString("%1 of %2 members finished, %3 failed.")
                                 .arg(mCount->finished())
                                 .arg(mCount->total())
                                 .arg(mCount->failed());
-    if (status == QProcess::NormalExit && exitCode == 0 && mCount->pending() == 0) {
+    if (ending == EnsembleProcess::Ending::Completed && mCount->pending() == 0) {
         emit finished(true, "Finished: " + counted);
         return;
     }
-    if (status == QProcess::NormalExit && (exitCode == kExitInterrupted || exitCode == kExitTerminated || mCancelled)) {
+    if (ending == EnsembleProcess::Ending::Stopped) {
         emit finished(false, "Stopped after the members in progress: " + counted
                                  + " Run again to go on with the missing ones.");
         return;

@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs an ensemble's missing members with ostrel-ensemble in a process of its own, and follows
-// them through its folder. The model keeps its state in globals and the members run on forked
-// workers, which a window's process must not fork, so the window starts the program as a user
-// would and counts the result files as they appear.
+// them through its folder, counting the result files as they appear.
 #pragma once
 
+#include "ui/ensemble/EnsembleProcess.h"
 #include "ui/ensemble/EnsembleRunCount.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QProcess>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -25,16 +22,16 @@ public:
     ~EnsembleRunner() override;
 
     // ostrel-ensemble beside the running program.
-    static QString programBeside();
+    static QString programBeside() { return EnsembleProcess::programBeside(); }
 
     // Loads the folder (throws std::runtime_error or EFileError, as ostrel-ensemble would
     // refuse it) and starts the members that have no result yet.
     void start();
     // Asks the program to stop after the members in progress, which it keeps.
-    void cancel();
+    void cancel() { mProcess.cancel(); }
 
-    bool running() const { return mProcess.state() != QProcess::NotRunning; }
-    bool cancelled() const { return mCancelled; }
+    bool running() const { return mProcess.running(); }
+    bool cancelled() const { return mProcess.cancelled(); }
     const QString& folder() const { return mFolder; }
     const EnsembleRunCount& count() const { return *mCount; }
     double elapsedSeconds() const;
@@ -47,16 +44,13 @@ signals:
 
 private:
     void poll();
-    void ended(int exitCode, QProcess::ExitStatus status);
+    void ended(EnsembleProcess::Ending ending, const QString& said);
 
     QString mFolder;
-    QString mProgram;
     int mJobs;
-    QProcess mProcess;
-    QTimer mPoll;
+    EnsembleProcess mProcess;
     QElapsedTimer mClock;
     std::unique_ptr<EnsembleRunCount> mCount;
-    bool mCancelled = false;
 };
 
 } // namespace kestrin

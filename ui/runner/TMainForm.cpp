@@ -789,7 +789,9 @@ void TMainForm::MIHelpClick()
         "Options sets the time steps, the output interval and the special runs (repeated drivers, periodic resets, "
         "states held constant, steady state). Output shows the last run as a chart or a table. Edit changes the "
         "parameters, the initial states and the drivers; Files > Parameter File > Save... (Ctrl+S) writes "
-        "parameters and states.\n\n"
+        "parameters and states. Files > Import Drivers... turns a climate source into a driver file, as "
+        "ostrel-data drivers does, and names it; Output > Export... writes the output file in force as CSV or "
+        "CF-NetCDF, as the name given ends.\n\n"
         "A run continues from the states the last run ended with; Reload puts the parameter file's states back. "
         "The line below the times says which states the next run starts from.",
         MessageButtons::Ok);
