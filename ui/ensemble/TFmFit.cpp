@@ -3,7 +3,6 @@
 #include "ui/ensemble/TFmFit.h"
 
 #include "ensemble/FitAnalysis.h"
-#include "ensemble/MemberResult.h"
 #include "ui/calibrator/SimulatedMeasuredChart.h"
 #include "ui/display/ChartFileCommands.h"
 #include "ui/ensemble/FitNumbersModel.h"
@@ -65,7 +64,6 @@ QTableView* numbersTable(FitNumbersModel* model, const char* name)
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->horizontalHeader()->setDefaultSectionSize(100);
-    table->horizontalHeader()->setStretchLastSection(true);
     return table;
 }
 
@@ -354,7 +352,7 @@ void TFmFit::showStanding()
                    .arg(search.evaluations())
                    .arg(mFolder.setup().maxEvaluations);
         text += search.best().empty() ? QString(", no evaluation ended yet.")
-                                      : ", best objective " + qText(shortestText(search.bestValue())) + ".";
+                                      : ", best objective " + numberText(search.bestValue()) + ".";
     }
     text += search.ended() ? " Ended: " + qText(search.ending()) + "."
                            : QString(" Not ended: ostrel-ensemble run goes on with generation %1.")
