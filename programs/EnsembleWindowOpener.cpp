@@ -121,6 +121,9 @@ void EnsembleWindowOpener::openFit(const QString& folder)
         auto* window = new TFmFit(folder, mDialogs, &mMain);
         window->setAttribute(Qt::WA_DeleteOnClose);
         new OpenerCentring(*window);
+        window->setModelBusy([this] { return mMain.runInProgress(); });
+        // What waited for the run is made as it ends, if it is being looked at.
+        QObject::connect(&mMain, &TMainForm::runFinished, window, [window] { window->refreshRuns(); });
         QObject::connect(window, &TFmFit::loadIntoOstrelRequested, &mMain,
                          [this, window](const QStringList& symbols, const QVector<double>& values) {
                              std::vector<std::string> names;

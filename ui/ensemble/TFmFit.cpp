@@ -139,8 +139,7 @@ TFmFit::TFmFit(const QString& folder, DialogService& dialogs, QWidget* parent)
         mMIPrintChart->setEnabled(chart);
         mMISaveChart->setEnabled(chart);
         // The runs are made when a view that shows them is looked at, not at every refresh.
-        if (showsRuns())
-            showAtValues();
+        refreshRuns();
     });
 
     mSoonRefresh = new QTimer(this);
@@ -165,8 +164,9 @@ TFmFit::TFmFit(const QString& folder, DialogService& dialogs, QWidget* parent)
     showValues();
     showObjective();
     showDraws();
-    if (mGenerations->search().ended())
-        showAtValues();
+    // An ended fit's runs are made once the window is up, and whoever opened it has said
+    // whether the model is busy.
+    QTimer::singleShot(0, this, [this] { refreshRuns(); });
     mMIPrintChart->setEnabled(false);
     mMISaveChart->setEnabled(false);
     mSlowRefresh->start();
@@ -249,8 +249,7 @@ void TFmFit::buildMenus()
     // Asked for, the views of the runs are brought up to the latest values too.
     addMenuItem(this, window, "&Refresh", "MIRefresh", [this] {
         refresh();
-        if (showsRuns())
-            showAtValues();
+        refreshRuns();
     })->setShortcut(QKeySequence(Qt::Key_F5));
     window->addSeparator();
     addMenuItem(this, window, "&Close", "MIClose", [this] { close(); });
@@ -320,8 +319,11 @@ void TFmFit::refresh()
     // they are made when a view of them is looked at.
     if (mGenerations->search().ended())
         showAtValues();
-    else if (showsRuns() && mShown != mRunsAt)
-        mLblStatistics->setText(valuesCaption() + "  The fit has gone on since: Refresh (F5) shows it at the latest.");
+    else if (showsRuns() && mShown != mRunsAt && !mRunsAt.empty()) {
+        const QString since = valuesCaption() + "  The fit has gone on since: Refresh (F5) shows it at the latest.";
+        mLblStatistics->setText(since);
+        mLblSimulated->setText(since);
+    }
 }
 
 void TFmFit::showStanding()
@@ -432,18 +434,31 @@ QString TFmFit::valuesCaption() const
 {
     if (sampler())
         return QString("At the posterior medians after %1 generations.")
-            .arg(mRunsAtEvaluations);
-    return QString("At the best values after %1 evaluations.").arg(mRunsAtEvaluations);
+            .arg(mRunsAtProgress);
+    return QString("At the best values after %1 evaluations.").arg(mRunsAtProgress);
+}
+
+void TFmFit::refreshRuns()
+{
+    if (showsRuns() || mGenerations->search().ended())
+        showAtValues();
 }
 
 void TFmFit::showAtValues()
 {
     if (mShown == mRunsAt && !mRunsAt.empty())
         return;
+    // The runs take the model's globals for a while; a run of the main window has them now.
+    if (mModelBusy && mModelBusy() && !mShown.empty()) {
+        const QString waiting("A run is in progress in the main window: these are made when it has ended.");
+        mLblStatistics->setText(waiting);
+        mLblSimulated->setText(waiting);
+        return;
+    }
     mRunsAt = mShown;
     const GenerationalSearch& search = mGenerations->search();
     const auto* dream = dynamic_cast<const DreamSearch*>(&search);
-    mRunsAtEvaluations = dream ? dream->sampler().generation() : search.evaluations();
+    mRunsAtProgress = dream ? dream->sampler().generation() : search.evaluations();
     mStatistics.clear();
     std::vector<SimulatedAndMeasuredPlot> plots;
     QString caption;

@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,11 +48,16 @@ public:
     // Reads the generations told since the last look, and shows them; nothing is read when the
     // search's state has not changed.
     void refresh();
+    // Says whether a run elsewhere in the process has the model's globals now; the runs at the
+    // values wait until it has ended. None is asked by default.
+    void setModelBusy(std::function<bool()> busy) { mModelBusy = std::move(busy); }
     // A view built elsewhere, as one more tab.
     void addView(QWidget* view, const QString& title);
     // Runs the treatments at the values shown, for the statistics and the measured states over
     // time, unless they are shown at those values already.
     void showAtValues();
+    // The same, only when a view of the runs is shown or the fit has ended.
+    void refreshRuns();
 
     // Asks for the best values (a sampler's posterior medians) to be put into the model.
     void loadIntoOstrel();
@@ -108,10 +114,11 @@ private:
     std::vector<FactorSummary> mPosterior;
     std::vector<double> mShown;      // the values the fit is shown at (fitShownValues)
     std::vector<double> mRunsAt;     // the values the statistics and plots were run at
-    std::size_t mRunsAtEvaluations = 0;
+    std::size_t mRunsAtProgress = 0; // the evaluations (a sampler's generations) done then
     std::vector<FitStatisticsRow> mStatistics;
     std::array<long long, 4> mSearchStamp{}; // search.txt's file, time and size when last read
     QString mLoadedWhat;
+    std::function<bool()> mModelBusy;
 
     QLabel* mLblStanding = nullptr;
     QTabWidget* mTabs = nullptr;

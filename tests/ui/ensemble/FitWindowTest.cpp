@@ -5,6 +5,9 @@
 // said through the dialogs.
 #include "tests/ui/support/WindowsFixture.h"
 
+#include "ensemble/FitAtValues.h"
+#include "ensemble/FitFolder.h"
+#include "ensemble/FitGenerations.h"
 #include "model/ProgramSettings.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
@@ -14,8 +17,10 @@
 #include "ui/ensemble/FitObjectiveChart.h"
 #include "ui/ensemble/TFmFit.h"
 #include "ui/runner/TMainForm.h"
+#include "ui/shared/TFmProgress.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -23,9 +28,11 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -142,9 +149,10 @@ private:
 
     // The example's two treatments over their first 600 days, with Cf and Cr measured twice in
     // each; the fit made, but not run.
-    void createFit(const std::string& folder, const std::string& method) const
+    void createFit(const std::string& folder, const std::string& method, std::string settings = "") const
     {
-        const std::string settings = method == "sce" ? " --max-evaluations 60 --seed 5" : " --chains 3 --generations 6";
+        if (settings.empty())
+            settings = method == "sce" ? " --max-evaluations 60 --seed 5" : " --chains 3 --generations 6";
         QCOMPARE(ensemble("create " + fitPath(folder) + " --batch " + fitPath("calibration.bch") + " --measured "
                           + fitPath("measured.dat") + " --ranges " + fitPath("ranges.txt") + " --method " + method
                           + settings),
@@ -204,13 +212,13 @@ private slots:
             TFmFit* window = openFromMainWindow(folder);
             QVERIFY(window);
             QVERIFY(mFixture->dialogs.messages.empty());
-            // The runs at the values took the model's globals and gave them back.
-            QCOMPARE(parameterValues(), before);
-
             const auto& values = static_cast<const FitNumbersModel&>(*window->valuesTable().model());
             const auto& statistics = static_cast<const FitNumbersModel&>(*window->statisticsTable().model());
             const std::vector<CsvRow> evaluations = csvRows(folder + "/evaluations.csv");
             // An ended fit's statistics are there before their view is looked at.
+            QTRY_COMPARE(statistics.rowCount(), 6);
+            // The runs at the values took the model's globals and gave them back.
+            QCOMPARE(parameterValues(), before);
             compareWithFile(statistics, csvRows(folder + "/fit-statistics.csv"), 2, {2, 3, 4, 5, 6, 7, 8, 9, 10});
             QVERIFY(window->standingLabel().text().contains("Ended: "));
             // One plot per treatment and state measured.
@@ -256,28 +264,71 @@ private slots:
     {
         for (const std::string method : {"sce", "dream"}) {
             const std::string folder = fitPath("follow-" + method);
-            createFit("follow-" + method, method);
+            createFit("follow-" + method, method, method == "sce" ? " --max-evaluations 300" : " --chains 3 --generations 80");
             const auto made = folderFiles(folder);
             TFmFit window(QString::fromStdString(folder), mFixture->dialogs);
             QVERIFY(window.standingLabel().text().contains("Not ended"));
             QVERIFY(!window.findChild<QPushButton*>("BtnLoadIntoOstrel")->isEnabled());
             window.views().setCurrentIndex(1); // the statistics wait for an evaluation
-            QVERIFY(window.statisticsLabel().text().contains(method == "sce" ? "No evaluation has ended yet." : "No posterior yet"));
+            QVERIFY(window.statisticsLabel().text().contains(method == "sce" ? "No evaluation has ended yet."
+                                                                             : "No posterior yet"));
             window.refresh(); // nothing came in
             QCOMPARE(folderFiles(folder), made);
-
             window.views().setCurrentIndex(0);
+
+            // A run stopped after a few generations, as a cluster's time limit stops it.
+            QProcess stoppedRun;
+            stoppedRun.start(OSTREL_ENSEMBLE, {"run", QString::fromStdString(folder), "--jobs", "2", "--quiet"});
+            QVERIFY(stoppedRun.waitForStarted());
+            const auto toldGenerations = [&] {
+                const std::string first = read(folder + "/search.txt").substr(0, 32);
+                return first.starts_with("generation ") ? number(first.substr(11, first.find('\n') - 11)) - 1 : 0.0;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(toldGenerations() >= 3 || stoppedRun.state() == QProcess::NotRunning, 60000);
+            ::kill(static_cast<pid_t>(stoppedRun.processId()), SIGTERM);
+            QVERIFY(stoppedRun.waitForFinished(60000));
+            const auto stopped = folderFiles(folder);
+            window.refresh();
+            QCOMPARE(folderFiles(folder), stopped);
+            // The window shows what the folder holds now, as the command line reads it.
+            FitFolder loaded(folder);
+            loaded.load();
+            const FitGenerations generations(loaded, fitShapeOf(loaded).factors);
+            const GenerationalSearch& search = generations.search();
+            const auto& values = static_cast<const FitNumbersModel&>(*window.valuesTable().model());
+            QCPGraph* best = window.objectiveChart().graphNamed("best");
+            if (!search.ended()) { // else the run was too quick to stop
+                QVERIFY(window.standingLabel().text().contains(
+                    QString("Not ended: ostrel-ensemble run goes on with generation %1.").arg(generations.generation())));
+                QVERIFY(window.statisticsTable().model()->rowCount() == 0); // made when looked at
+            }
+            if (method == "sce") {
+                QCOMPARE(best->dataCount(), static_cast<int>(generations.generation() - 1));
+                QCOMPARE((best->data()->constEnd() - 1)->value, search.bestValue());
+                for (int p = 0; p < 2; ++p)
+                    QCOMPARE(values.data(values.index(p, 1), Qt::UserRole).toDouble(),
+                             search.best()[static_cast<std::size_t>(p)]);
+            } else {
+                const auto& dream = dynamic_cast<const DreamSearch&>(search).sampler();
+                QCOMPARE(best->dataCount(), static_cast<int>(dream.generation() + 1));
+                QVERIFY(window.standingLabel().text().contains(QString("%1 of 80 generations").arg(dream.generation())));
+                QCOMPARE(values.rowCount(), 4);
+            }
+            // A look at the statistics runs the treatments at the values shown.
+            window.views().setCurrentIndex(1);
+            QCOMPARE(window.statisticsTable().model()->rowCount(), 6);
+
+            // The run goes on to the end.
             QCOMPARE(ensemble("run " + folder + " --jobs 2 --quiet"), 0);
             const auto run = folderFiles(folder);
             window.refresh();
             QCOMPARE(folderFiles(folder), run);
             QVERIFY(window.standingLabel().text().contains("Ended: "));
             QVERIFY(window.findChild<QPushButton*>("BtnLoadIntoOstrel")->isEnabled());
-            // The runs at the values are made once the fit has ended, whatever view is shown.
+            // The runs at the values are made again once the fit has ended.
             QCOMPARE(ensemble("analyse " + folder), 0);
             const auto& statistics = static_cast<const FitNumbersModel&>(*window.statisticsTable().model());
             compareWithFile(statistics, csvRows(folder + "/fit-statistics.csv"), 2, {2, 3, 4, 5, 6, 7, 8, 9, 10});
-            const auto& values = static_cast<const FitNumbersModel&>(*window.valuesTable().model());
             if (method == "sce")
                 compareWithFile(values, csvRows(folder + "/fit.csv"), 1, {1, 2, 3, 4, 5});
             else
@@ -329,6 +380,26 @@ private slots:
             window->close();
             ParamsChanged = false;
         }
+    }
+
+    void theRunsAtTheValuesWaitForARunOfTheMainWindow()
+    {
+        mFixture->nameExampleFiles();
+        WindowsFixture::typeInto(mFixture->windows->main(), "MEStopTime", "30");
+        TFmFit* window = nullptr;
+        QString during;
+        QTimer::singleShot(0, &mFixture->windows->progress(), [&] {
+            window = openFromMainWindow(fitPath("sce"));
+            window->refreshRuns();
+            during = window->statisticsLabel().text();
+        });
+        mFixture->windows->main().findChild<QPushButton*>("BtnRun")->click();
+        QVERIFY(window);
+        QCOMPARE(during, QString("A run is in progress in the main window: these are made when it has ended."));
+        // Made as the run ended.
+        const auto& statistics = static_cast<const FitNumbersModel&>(*window->statisticsTable().model());
+        compareWithFile(statistics, csvRows(fitPath("sce") + "/fit-statistics.csv"), 2, {2, 3, 4, 5, 6, 7, 8, 9, 10});
+        QVERIFY(mFixture->dialogs.messages.empty());
     }
 
     void aBrokenFolderIsSaidThroughTheDialogs()
