@@ -63,7 +63,7 @@ QTableView* numbersTable(FitNumbersModel* model, const char* name)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
-    table->horizontalHeader()->setDefaultSectionSize(100);
+    table->horizontalHeader()->setDefaultSectionSize(90);
     return table;
 }
 
@@ -122,7 +122,7 @@ TFmFit::TFmFit(const QString& folder, DialogService& dialogs, QWidget* parent)
     mTabs->setObjectName("PcFit");
     mTabs->addTab(buildValuesPage(), sampler() ? "&Posterior" : "&Best values");
     mTabs->addTab(buildStatisticsPage(), "&Statistics");
-    mTabs->addTab(mObjectiveChart, sampler() ? "&Log-likelihood" : "&Objective");
+    mTabs->addTab(mObjectiveChart, sampler() ? "Lo&g-likelihood" : "&Objective");
     mTabs->addTab(buildSimulatedPage(), "Simulated and &measured");
     if (sampler())
         mTabs->addTab(buildDrawsPage(), "&Draws");
@@ -216,7 +216,7 @@ QWidget* TFmFit::buildDrawsPage()
 {
     mDraws = new FitNumbersModel(6, this);
     mDrawsTable = numbersTable(mDraws, "GrDraws");
-    auto* load = new QPushButton("Load &Draw into Ostrel");
+    auto* load = new QPushButton("Load Draw &into Ostrel");
     load->setObjectName("BtnLoadDraw");
     const auto loadChosen = [this] {
         const QModelIndexList rows = mDrawsTable->selectionModel()->selectedRows();

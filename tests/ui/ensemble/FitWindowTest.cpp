@@ -3,6 +3,7 @@
 // writes, it follows a folder while the fit runs without writing into it, Load into Ostrel puts
 // the best values (a sampler's medians or a chosen draw) into the model, and a broken folder is
 // said through the dialogs.
+#include "tests/ui/support/MnemonicWalk.h"
 #include "tests/ui/support/WindowsFixture.h"
 
 #include "ensemble/FitAtValues.h"
@@ -400,6 +401,15 @@ private slots:
         const auto& statistics = static_cast<const FitNumbersModel&>(*window->statisticsTable().model());
         compareWithFile(statistics, csvRows(fitPath("sce") + "/fit-statistics.csv"), 2, {2, 3, 4, 5, 6, 7, 8, 9, 10});
         QVERIFY(mFixture->dialogs.messages.empty());
+    }
+
+    void eachLetterOpensOneThing()
+    {
+        for (const char* method : {"sce", "dream"}) {
+            TFmFit window(QString::fromStdString(fitPath(method)), mFixture->dialogs);
+            const QStringList clashes = mnemonicClashes(window);
+            QVERIFY2(clashes.isEmpty(), qPrintable(QString(method) + ": " + clashes.join("; ")));
+        }
     }
 
     void aBrokenFolderIsSaidThroughTheDialogs()
