@@ -157,8 +157,8 @@ TFmFit::TFmFit(const QString& folder, DialogService& dialogs, QWidget* parent)
             mSoonRefresh->start();
     });
 
-    mGenerations = std::make_unique<FitGenerations>(mFolder, mShape.factors);
-    readSearch();
+    if (!readSearch())
+        mGenerations = std::make_unique<FitGenerations>(mFolder, mShape.factors); // as the search starts
     readNewGenerations();
     showStanding();
     showValues();
@@ -308,7 +308,8 @@ void TFmFit::refresh()
             return;
         readNewGenerations();
     } catch (const std::exception& error) {
-        // A generation caught while it is written is read at the next look.
+        // A state or generation caught while it is written is read again at the next look.
+        mSearchStamp = {};
         statusBar()->showMessage(qText(error.what()), kMessageMs);
     }
     showStanding();

@@ -256,6 +256,14 @@ private slots:
                          std::max({number(chains[0][6]), number(chains[1][6]), number(chains[2][6])}));
                 QCOMPARE(window->drawsTable()->model()->rowCount(), static_cast<int>(csvRows(folder + "/posterior.csv").size()));
             }
+            // The tables export as analyse writes them.
+            const std::string exported = mFixture->path(method + "-exported.csv");
+            for (const auto& [item, file] : {std::pair<const char*, std::string>{"MIExportValues", method == "sce" ? "fit.csv" : "posterior-summary.csv"},
+                                             std::pair<const char*, std::string>{"MIExportStatistics", "fit-statistics.csv"}}) {
+                mFixture->dialogs.fileNames = {QString::fromStdString(exported)};
+                window->findChild<QAction*>(item)->trigger();
+                QCOMPARE(read(exported), read(folder + "/" + file));
+            }
             window->close();
             QTRY_VERIFY(!mFixture->windows->ensembles().lastOpenedFit());
         }
