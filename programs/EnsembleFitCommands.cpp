@@ -10,6 +10,7 @@
 #include "ensemble/FitProblem.h"
 #include "ensemble/MemberResult.h"
 #include "fitting/FitStatisticsTable.h"
+#include "fitting/MeasurementError.h"
 #include "programs/EnsembleCommandLine.h"
 #include "programs/UsageError.h"
 
@@ -26,6 +27,14 @@ namespace {
 
 constexpr int kExitFailed = 1;
 
+std::vector<StateError> errorsOf(const FitSetup& setup)
+{
+    std::vector<StateError> errors;
+    for (const std::string& text : setup.errors)
+        errors.push_back(parseStateError(text));
+    return errors;
+}
+
 FitFolder loadedFit(const std::string& path)
 {
     startModel();
@@ -37,6 +46,11 @@ FitFolder loadedFit(const std::string& path)
 bool isSampler(const FitFolder& folder)
 {
     return folder.setup().method == "dream";
+}
+
+FitProblem problemOf(const FitFolder& folder)
+{
+    return FitProblem(folder.batchFile(), folder.measuredFile(), errorsOf(folder.setup()), isSampler(folder));
 }
 
 // A sampler's generations, acceptance and largest R-hat.
@@ -106,7 +120,7 @@ int runFit(const EnsembleRunLine& line)
     if (!line.members.empty())
         throw UsageError("--members: a fit's members are its generations' points, which run chooses.");
     const FitFolder folder = loadedFit(line.folder);
-    FitProblem problem = fitProblemOf(folder);
+    FitProblem problem = problemOf(folder);
     FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
     const int jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const bool show = !line.quiet && isatty(STDERR_FILENO);
@@ -142,7 +156,7 @@ int runFit(const EnsembleRunLine& line)
 int printFitStatus(const std::string& path)
 {
     const FitFolder folder = loadedFit(path);
-    const FitProblem problem = fitProblemOf(folder);
+    const FitProblem problem = problemOf(folder);
     const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
     const GenerationalSearch& search = generations.search();
     if (isSampler(folder)) {
@@ -177,7 +191,7 @@ int printFitStatus(const std::string& path)
 int analyseFitFolder(const std::string& path)
 {
     const FitFolder folder = loadedFit(path);
-    FitProblem problem = fitProblemOf(folder);
+    FitProblem problem = problemOf(folder);
     const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
     const GenerationalSearch& search = generations.search();
     try {
