@@ -377,10 +377,9 @@ void TFmFit::showValues()
         const std::vector<double>& best = mGenerations->search().best();
         for (std::size_t i = 0; i < mFolder.ranges().size() && i < best.size(); ++i) {
             const ParameterRange& range = mFolder.ranges()[i];
-            const double width = range.second - range.first;
+            const BoundDistances distances = boundDistances(range, best[i]);
             rows.push_back({{qText(range.symbol)},
-                            {best[i], range.first, range.second, 100 * (best[i] - range.first) / width,
-                             100 * (range.second - best[i]) / width}});
+                            {best[i], range.first, range.second, distances.fromLower, distances.fromUpper}});
         }
         mValues->setTable({"Parameter", "Best value", "Lower", "Upper", "From lower (%)", "From upper (%)"},
                           std::move(rows));
