@@ -18,15 +18,20 @@
 
 namespace kestrin {
 
+BoundDistances boundDistances(const ParameterRange& range, double value)
+{
+    const double width = range.second - range.first;
+    return {100 * (value - range.first) / width, 100 * (range.second - value) / width};
+}
+
 std::string fitCsv(const std::vector<ParameterRange>& ranges, std::span<const double> best)
 {
     std::string text = "parameter,value,lower,upper,from_lower_percent,from_upper_percent\n";
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const ParameterRange& range = ranges[i];
-        const double width = range.second - range.first;
+        const BoundDistances distances = boundDistances(range, best[i]);
         text.append(range.symbol);
-        for (const double number : {best[i], range.first, range.second, 100 * (best[i] - range.first) / width,
-                                    100 * (range.second - best[i]) / width})
+        for (const double number : {best[i], range.first, range.second, distances.fromLower, distances.fromUpper})
             text.append(",").append(shortestText(number));
         text.append("\n");
     }

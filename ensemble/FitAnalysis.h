@@ -21,6 +21,13 @@ namespace kestrin {
 
 class FitProblem;
 
+// A value's distance from its range's lower and upper bound, in percent of the range.
+struct BoundDistances {
+    double fromLower = 0.0;
+    double fromUpper = 0.0;
+};
+BoundDistances boundDistances(const ParameterRange& range, double value);
+
 // fit.csv: parameter,value,lower,upper,from_lower_percent,from_upper_percent; the distances in
 // percent of the range, so a value at a bound (0) stands out.
 std::string fitCsv(const std::vector<ParameterRange>& ranges, std::span<const double> best);

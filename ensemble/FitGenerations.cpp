@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <iterator>
 
 namespace kestrin {
 
@@ -185,20 +186,28 @@ std::vector<FitEvaluationRecord> FitGenerations::history(std::size_t measures) c
 {
     std::vector<FitEvaluationRecord> evaluations;
     for (std::size_t generation = 1; generation < mGeneration; ++generation) {
-        const std::string points = pointsFile(generation);
-        const auto design = std::make_shared<const UnitDesign>(
-            EnsembleFolder::parseDesign(readFileText(points), points, mFactors.size()));
-        std::unique_ptr<ResultStore> results = storeOf(generation, measures, design);
-        results->refresh();
-        for (std::size_t member = 1; member <= design->rows(); ++member) {
-            const auto& head = results->head(member);
-            if (!head)
-                throw EFileError("A generation told has lost the result of member " + std::to_string(member),
-                                 mFolder.generationFolder(generation));
-            const auto row = design->row(member - 1);
-            evaluations.push_back({generation, member, {row.begin(), row.end()}, head->measures.front(), head->ok,
-                                   head->message});
-        }
+        std::vector<FitEvaluationRecord> told = generationHistory(generation, measures);
+        evaluations.insert(evaluations.end(), std::make_move_iterator(told.begin()), std::make_move_iterator(told.end()));
+    }
+    return evaluations;
+}
+
+std::vector<FitEvaluationRecord> FitGenerations::generationHistory(std::size_t generation, std::size_t measures) const
+{
+    std::vector<FitEvaluationRecord> evaluations;
+    const std::string points = pointsFile(generation);
+    const auto design = std::make_shared<const UnitDesign>(
+        EnsembleFolder::parseDesign(readFileText(points), points, mFactors.size()));
+    std::unique_ptr<ResultStore> results = storeOf(generation, measures, design);
+    results->refresh();
+    for (std::size_t member = 1; member <= design->rows(); ++member) {
+        const auto& head = results->head(member);
+        if (!head)
+            throw EFileError("A generation told has lost the result of member " + std::to_string(member),
+                             mFolder.generationFolder(generation));
+        const auto row = design->row(member - 1);
+        evaluations.push_back(
+            {generation, member, {row.begin(), row.end()}, head->measures.front(), head->ok, head->message});
     }
     return evaluations;
 }

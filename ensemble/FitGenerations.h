@@ -73,6 +73,8 @@ public:
     // is how many measures a record holds (FitProblem::measureCount). Throws EFileError when a
     // told generation's records are gone.
     std::vector<FitEvaluationRecord> history(std::size_t measures) const;
+    // The evaluations of one told generation, as history() reads them.
+    std::vector<FitEvaluationRecord> generationHistory(std::size_t generation, std::size_t measures) const;
 
     // search.txt's text: the generation pending, then the search's state.
     static std::string formatStored(std::size_t generation, const GenerationalSearch& search);

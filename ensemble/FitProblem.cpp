@@ -3,6 +3,7 @@
 #include "ensemble/FitProblem.h"
 
 #include "calibrator/BatchFile.h"
+#include "ensemble/FitFolder.h"
 #include "files/FileError.h"
 #include "files/ParamFile.h"
 #include "model/ProgramSettings.h"
@@ -93,6 +94,14 @@ SimulatedSeries FitProblem::simulatedOf(const std::vector<double>& measures) con
         next += measured.values.size();
     }
     return simulated;
+}
+
+FitProblem fitProblemOf(const FitFolder& folder)
+{
+    std::vector<StateError> errors;
+    for (const std::string& text : folder.setup().errors)
+        errors.push_back(parseStateError(text));
+    return FitProblem(folder.batchFile(), folder.measuredFile(), errors, folder.setup().method == "dream");
 }
 
 } // namespace kestrin

@@ -21,6 +21,8 @@
 
 namespace kestrin {
 
+class FitFolder;
+
 class FitProblem {
 public:
     // Sets ParamArray and StateArray from the parameter file of the batch's last line, which
@@ -59,5 +61,10 @@ private:
     std::unique_ptr<GaussianLikelihood> mLikelihood;
     std::size_t mMeasurementCount = 0;
 };
+
+// The problem of a loaded fit's folder: its copies of the batch and measured data, the errors
+// its set-up gives, and the likelihood for a sampler. Sets ParamArray and StateArray as the
+// constructor does. Throws as it does.
+FitProblem fitProblemOf(const FitFolder& folder);
 
 } // namespace kestrin

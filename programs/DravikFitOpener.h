@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What Dravik does with the folder of a calibration with uncertainty once its run ends: says
-// where it is and what it holds, and how to go on with it from the command line.
+// Opens the fit window on the folder of a calibration with uncertainty once its run ends, without
+// Ostrel's Load into Ostrel, which the calibrator has no runner window for.
 #pragma once
 
 #include "ui/runner/EnsembleOpener.h"
+
+class QWidget;
 
 namespace kestrin {
 
@@ -11,12 +13,15 @@ class DialogService;
 
 class DravikFitOpener final : public EnsembleOpener {
 public:
-    explicit DravikFitOpener(DialogService& dialogs) : mDialogs(dialogs) {}
+    // The windows are `owner`'s, which must outlive this.
+    DravikFitOpener(DialogService& dialogs, QWidget& owner) : mDialogs(dialogs), mOwner(owner) {}
 
+    // Shows the window, or says through the dialogs why it cannot open.
     void openEnsemble(const QString& folder) override;
 
 private:
     DialogService& mDialogs;
+    QWidget& mOwner;
 };
 
 } // namespace kestrin

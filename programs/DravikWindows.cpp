@@ -37,7 +37,7 @@ DravikWindows::DravikWindows(DialogService& dialogs)
     mMain->hide();
     mMain->setEnabled(false);
     mCalMain->attachPartners({mMain.get(), mAbout, mProgress, mLoopOptions, mHistory});
-    mFitOpener = std::make_unique<DravikFitOpener>(dialogs);
+    mFitOpener = std::make_unique<DravikFitOpener>(dialogs, *mCalMain);
     mCalMain->attachFitOpener(*mFitOpener);
 }
 

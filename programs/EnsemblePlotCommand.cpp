@@ -3,9 +3,11 @@
 #include "programs/EnsemblePlotCommand.h"
 
 #include "engine/ModelStartUp.h"
+#include "ensemble/FitFolder.h"
 #include "ensemble/MembersToRun.h"
 #include "programs/EnsembleCommandLine.h"
 #include "ui/ensemble/EnsemblePlotFiles.h"
+#include "ui/ensemble/FitPlotFiles.h"
 
 #include <QApplication>
 
@@ -16,7 +18,7 @@ namespace kestrin {
 int plotEnsembleCommand(const std::vector<std::string>& arguments)
 {
     const EnsemblePlotLine line = parsePlotLine(arguments);
-    const EnsembleFolder folder = loadEnsembleFolder(line.folder);
+    const bool fit = FitFolder::holdsFit(line.folder);
     // No display is needed, nor looked for: a cluster node has none.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -24,7 +26,15 @@ int plotEnsembleCommand(const std::vector<std::string>& arguments)
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     startModel(); // the names and units of the axes
-    const PlotFiles files = writeEnsemblePlots(folder, line.outFolder, *chartPictureTypeOf(QString::fromStdString("." + line.format)));
+    const ChartPictureType type = *chartPictureTypeOf(QString::fromStdString("." + line.format));
+    PlotFiles files;
+    if (fit) {
+        FitFolder folder(line.folder);
+        folder.load();
+        files = writeFitPlots(folder, line.outFolder, type);
+    } else {
+        files = writeEnsemblePlots(loadEnsembleFolder(line.folder), line.outFolder, type);
+    }
     for (const std::string& note : files.notes)
         std::cerr << note << '\n';
     for (const std::string& file : files.written)

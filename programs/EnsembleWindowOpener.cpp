@@ -2,6 +2,7 @@
 // Opening ensemble windows from Ostrel's main window.
 #include "programs/EnsembleWindowOpener.h"
 
+#include "ensemble/FitFolder.h"
 #include "files/FileText.h"
 #include "files/OutputCells.h"
 #include "files/ParamFile.h"
@@ -9,6 +10,7 @@
 #include "model/stypes.h"
 #include "ui/display/RunDifference.h"
 #include "ui/ensemble/TFmEnsemble.h"
+#include "ui/ensemble/TFmFit.h"
 #include "ui/runner/TMainForm.h"
 #include "ui/shared/DialogService.h"
 #include "ui/shared/HandlerErrors.h"
@@ -77,6 +79,10 @@ std::optional<BaseRunSeries> EnsembleWindowOpener::lastRun() const
 
 void EnsembleWindowOpener::openEnsemble(const QString& folder)
 {
+    if (FitFolder::holdsFit(folder.toStdString())) {
+        openFit(folder);
+        return;
+    }
     runReportingErrors([&] {
         auto* window = new TFmEnsemble(folder, mDialogs, &mMain);
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -105,6 +111,34 @@ void EnsembleWindowOpener::openEnsemble(const QString& folder)
         });
         mLastOpened = window;
         mWindows.emplace_back(window);
+        window->show();
+    });
+}
+
+void EnsembleWindowOpener::openFit(const QString& folder)
+{
+    runReportingErrors([&] {
+        auto* window = new TFmFit(folder, mDialogs, &mMain);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        new OpenerCentring(*window);
+        window->setModelBusy([this] { return mMain.runInProgress(); });
+        // What waited for the run is made as it ends, if it is being looked at.
+        QObject::connect(&mMain, &TMainForm::runFinished, window, [window] { window->refreshRuns(); });
+        QObject::connect(window, &TFmFit::loadIntoOstrelRequested, &mMain,
+                         [this, window](const QStringList& symbols, const QVector<double>& values) {
+                             std::vector<std::string> names;
+                             for (const QString& symbol : symbols)
+                                 names.push_back(symbol.toStdString());
+                             runReportingErrors([&] {
+                                 mMain.applyParameterValues(names, {values.begin(), values.end()},
+                                                            window->loadedWhat());
+                             });
+                         });
+        QObject::connect(window, &QObject::destroyed, &mMain, [this, window] {
+            if (mLastOpenedFit == window)
+                mLastOpenedFit = nullptr;
+        });
+        mLastOpenedFit = window;
         window->show();
     });
 }

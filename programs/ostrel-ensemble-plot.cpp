@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ostrel-ensemble-plot: the ensemble window's charts drawn into files, without a display. It is a
+// ostrel-ensemble-plot: the ensemble and fit windows' charts drawn into files, without a display. It is a
 // program of its own, which `ostrel-ensemble plot` hands over to, so that ostrel-ensemble itself
 // needs no Qt on the nodes of a cluster.
 #include "programs/EnsemblePlotCommand.h"
@@ -17,7 +17,8 @@ int main(int argc, char** argv)
         "Usage: ostrel-ensemble-plot DIR [--out FOLDER] [--format png|svg|pdf]\n"
         "\n"
         "Draws the charts of the ensemble in DIR into files without a display: the indices of\n"
-        "each measure and the bands of each series, into FOLDER (DIR/plots by default), and\n"
+        "each measure and the bands of each series (of a fit: its objective and its measured\n"
+        "states over time at the best values), into FOLDER (DIR/plots by default), and\n"
         "prints their names. \"ostrel-ensemble plot\" runs this program, which is installed\n"
         "with the windows because it draws with their charts.\n"
         "\n"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-ensemble plot: a picture of the indices per measure and of the bands per series, of
-// the type asked for, and the indices left out with the reason while members are missing.
+// the type asked for, and the indices left out with the reason while members are missing; of a
+// fit, its objective and its measured states over time.
 #include "tests/support/ForestSite.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace kestrin {
 namespace {
@@ -53,6 +55,33 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // A fit's folder of the example's two treatments over their first 400 days.
+    void createFit(const std::string& folder, const std::string& method)
+    {
+        const std::string example = testing::sourcePath("examples/calibration") + "/";
+        std::string batch = read(example + "calibration.bch");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{", 1, 1095,", ", 1, 400,"},
+                                       std::pair<std::string, std::string>{"../forest.drr", "forest.drr"}})
+            for (std::size_t at = batch.find(from); at != std::string::npos; at = batch.find(from, at + to.size()))
+                batch.replace(at, from.size(), to);
+        fs::copy_file(example + "../forest.drr", path("forest.drr"), fs::copy_options::overwrite_existing);
+        fs::copy_file(example + "doubled-n.drr", path("doubled-n.drr"), fs::copy_options::overwrite_existing);
+        fs::copy_file(example + "start.par", path("start.par"), fs::copy_options::overwrite_existing);
+        std::ofstream(path("calibration.bch")) << batch;
+        std::ofstream(path("measured.dat")) << "Treatment, Day, State, Value, State, Value\n"
+                                               "1, 200, Cf, 190.37, Cr, 943.69\n"
+                                               "1, 380, Cf, 7.2, Cr, 817.5\n"
+                                               "2, 200, Cf, 193.93\n"
+                                               "2, 380, Cf, 7.4\n";
+        std::ofstream(path("fit-ranges.txt")) << "gf 20000 80000\ngr 5000 20000\n";
+        const std::string settings = method == "sce" ? " --max-evaluations 30" : " --chains 3 --generations 4";
+        ASSERT_EQ(ensemble("create " + path(folder) + " --batch " + path("calibration.bch") + " --measured "
+                           + path("measured.dat") + " --ranges " + path("fit-ranges.txt") + " --method " + method
+                           + settings),
+                  0)
+            << mErrors;
+    }
+
     fs::path mRoot = fs::temp_directory_path() / ("kestrin-plot-" + std::to_string(::getpid()));
     std::string mOutput;
     std::string mErrors;
@@ -87,6 +116,37 @@ TEST_F(EnsemblePlotTest, WhileMembersAreMissingOnlyTheBandsAreDrawn)
     ASSERT_EQ(ensemble("plot " + path("morris") + " --out " + path("plots")), 0) << mErrors;
     EXPECT_EQ(mOutput, path("plots/bands-Cf.png") + "\n" + path("plots/bands-NepT.png") + "\n");
     EXPECT_NE(mErrors.find("NepT@60: no indices drawn. 5 of 9 members have no result yet"), std::string::npos) << mErrors;
+}
+
+TEST_F(EnsemblePlotTest, AFitsObjectiveAndMeasuredStatesAreDrawnOnceItHasEvaluations)
+{
+    struct Case {
+        const char* method;
+        const char* objective; // the sampler's is its chains' log-likelihood
+    };
+    for (const Case& c : {Case{"sce", "objective"}, Case{"dream", "log-likelihood"}}) {
+        const std::string folder = std::string("fit-") + c.method;
+        createFit(folder, c.method);
+        // Before any generation only the empty objective is drawn, and the measured states are
+        // said to wait.
+        ASSERT_EQ(ensemble("plot " + path(folder) + " --out " + path(folder + "-before")), 0) << mErrors;
+        EXPECT_EQ(mOutput, path(folder + "-before/" + c.objective + ".png") + "\n");
+        EXPECT_NE(mErrors.find("No measured states over time drawn"), std::string::npos) << mErrors;
+
+        ASSERT_EQ(ensemble("run " + path(folder) + " --jobs 2 --quiet"), 0) << mErrors;
+        ASSERT_EQ(ensemble("plot " + path(folder) + " --format svg"), 0) << mErrors;
+        const fs::path plots = fs::path(path(folder)) / "plots";
+        EXPECT_EQ(mOutput, (plots / (std::string(c.objective) + ".svg")).string() + "\n"
+                               + (plots / "simulated-measured.svg").string() + "\n");
+        const std::string objective = read((plots / (std::string(c.objective) + ".svg")).string());
+        EXPECT_EQ(objective.substr(0, 5), "<?xml");
+        // The plots of both treatments' measured states, named with their units.
+        const std::string simulated = read((plots / "simulated-measured.svg").string());
+        for (const char* title : {"Treatment 1: Cf", "Treatment 1: Cr", "Treatment 2: Cf"})
+            EXPECT_NE(simulated.find(title), std::string::npos) << c.method << ": " << title;
+        EXPECT_EQ(simulated.find("Treatment 2: Cr"), std::string::npos) << "treatment 2 measures no Cr";
+        EXPECT_NE(simulated.find("g C m-2"), std::string::npos);
+    }
 }
 
 } // namespace

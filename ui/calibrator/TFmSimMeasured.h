@@ -5,12 +5,12 @@
 #pragma once
 
 #include "calibrator/SimulatedAndMeasured.h"
+#include "ui/calibrator/SimulatedMeasuredChart.h"
 
 #include <QDialog>
 
 #include <vector>
 
-class QCustomPlot;
 class QLabel;
 class QScrollArea;
 
@@ -27,7 +27,7 @@ public:
     // `plots` is empty.
     void showPlots(const std::vector<SimulatedAndMeasuredPlot>& plots, const QString& status);
 
-    QCustomPlot& chart() { return *mChart; }
+    SimulatedMeasuredChart& chart() { return *mChart; }
     QString status() const;
 
     void MIPrintChartClick();
@@ -37,7 +37,7 @@ private:
     void buildMenu();
 
     DialogService& mDialogs;
-    QCustomPlot* mChart = nullptr;
+    SimulatedMeasuredChart* mChart = nullptr;
     QScrollArea* mScroll = nullptr;
     QLabel* mLblStatus = nullptr;
 };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class QCustomPlot;
+
 namespace kestrin {
 
 struct PlotFiles {
@@ -20,6 +22,11 @@ struct PlotFiles {
 // missing), each file whole; a measure's text is kept in its name but for characters a file name
 // should not hold. Needs a QApplication and the model's catalogue. Throws EFileError.
 PlotFiles writeEnsemblePlots(const EnsembleFolder& folder, const std::string& outFolder, ChartPictureType type);
+
+// Writes the chart as the picture `name` with the suffix of `type` into `outFolder`, whole;
+// returns its path. Throws EFileError.
+std::string writePlotPicture(QCustomPlot& chart, const std::string& outFolder, const std::string& name,
+                             ChartPictureType type);
 
 // The part of a file name that stands for a measure or series: "Cf:mean@366-730" gives
 // "Cf_mean_366-730".

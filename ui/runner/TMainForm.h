@@ -97,6 +97,8 @@ public:
                               const QString& whose);
     // Performs one run; false when an error ended it (and was shown, when interactive).
     bool BtnRunClick();
+    // A run is going on: the model's globals are its own until it ends.
+    bool runInProgress() const { return mRunInProgress; }
     void UpdateMainForm();
 
     // Without interaction (the calibrator's runs), a run shows no window and passes its
