@@ -389,7 +389,7 @@ int main(int argc, char** argv)
             return parameters(rest);
         if (command == "analyse" || command == "analyze")
             return analyse(rest);
-        if ((command == "slurm" || command == "parallel" || command == "plot") && rest.size() > 0
+        if ((command == "slurm" || command == "parallel") && rest.size() > 0
             && FitFolder::holdsFit(rest.front()))
             throw UsageError(rest.front() + " is a fit's folder: each generation's members depend on the last, so they "
                                             "run with ostrel-ensemble run DIR --jobs N (on a cluster, as one job with "

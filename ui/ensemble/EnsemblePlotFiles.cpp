@@ -33,15 +33,16 @@ const char* suffixOf(ChartPictureType type)
     return ".pdf";
 }
 
-std::string writePicture(QCustomPlot& chart, const std::string& outFolder, const std::string& name, ChartPictureType type)
+} // namespace
+
+std::string writeChartPicture(QCustomPlot& chart, const std::string& outFolder, const std::string& name,
+                              ChartPictureType type)
 {
     const std::string path = (std::filesystem::path(outFolder) / (name + suffixOf(type))).string();
     const QByteArray bytes = chartPicture(chart, type);
     writeFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     return path;
 }
-
-} // namespace
 
 std::string fileNamePart(const std::string& text)
 {
@@ -73,7 +74,7 @@ PlotFiles writeEnsemblePlots(const EnsembleFolder& folder, const std::string& ou
         IndicesChart chart;
         chart.resize(kWidth, kHeight);
         chart.showIndices(setup.method, indices, false);
-        files.written.push_back(writePicture(chart, outFolder, "indices-" + fileNamePart(setup.measures[k]), type));
+        files.written.push_back(writeChartPicture(chart, outFolder, "indices-" + fileNamePart(setup.measures[k]), type));
     }
     for (std::size_t s = 0; s < setup.series.size(); ++s) {
         SeriesValues values(folder, s);
@@ -87,7 +88,7 @@ PlotFiles writeEnsemblePlots(const EnsembleFolder& folder, const std::string& ou
         BandsChart chart;
         chart.resize(kWidth, kHeight);
         chart.showBands(values.bands(), setup.series[s]);
-        files.written.push_back(writePicture(chart, outFolder, "bands-" + fileNamePart(setup.series[s]), type));
+        files.written.push_back(writeChartPicture(chart, outFolder, "bands-" + fileNamePart(setup.series[s]), type));
     }
     return files;
 }

@@ -21,6 +21,10 @@ struct PlotFiles {
 // should not hold. Needs a QApplication and the model's catalogue. Throws EFileError.
 PlotFiles writeEnsemblePlots(const EnsembleFolder& folder, const std::string& outFolder, ChartPictureType type);
 
+// Writes the chart, whole, as `outFolder`/`name` with the type's suffix; returns the file's name.
+std::string writeChartPicture(QCustomPlot& chart, const std::string& outFolder, const std::string& name,
+                              ChartPictureType type);
+
 // The part of a file name that stands for a measure or series: "Cf:mean@366-730" gives
 // "Cf_mean_366-730".
 std::string fileNamePart(const std::string& text);
