@@ -20,7 +20,8 @@ constexpr int kCurvePoints = 240;
 const QColor kBarColour(0, 128, 192);
 const QColor kPriorColour(200, 60, 0);
 
-// Bins by the square root of the draws, between 10 and 40 of them.
+// Bins by half the square root of the draws, between 10 and 30 of them: the draws of chains
+// that stay put for generations come in runs, which finer bins show as combs.
 DreamHistogramChart::Histogram histogramOf(std::vector<double> draws, const FactorPrior& prior)
 {
     DreamHistogramChart::Histogram histogram;
@@ -31,7 +32,7 @@ DreamHistogramChart::Histogram histogramOf(std::vector<double> draws, const Fact
     const double low = draws.front();
     const double high = draws.back();
     const std::size_t bins =
-        std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(std::sqrt(static_cast<double>(draws.size())))), 10, 40);
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(0.5 * std::sqrt(static_cast<double>(draws.size())))), 10, 30);
     const double span = high > low ? high - low : std::max(1e-9, std::abs(low) * 1e-3);
     histogram.from = high > low ? low : low - span / 2;
     histogram.binWidth = span / static_cast<double>(bins);

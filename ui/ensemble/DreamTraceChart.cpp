@@ -11,7 +11,7 @@ namespace kestrin {
 
 namespace {
 
-constexpr int kPanelHeight = 150;
+constexpr int kPanelHeight = 170;
 constexpr int kHeaderHeight = 90;
 
 } // namespace
@@ -71,7 +71,8 @@ void DreamTraceChart::showChains(const DreamZs& dream)
         shade->bottomRight->setCoords(static_cast<double>(burnIn) - 0.5, 1);
         shade->setPen(Qt::NoPen);
         shade->setBrush(QColor(235, 235, 235));
-        leftOf(plot)->setLabel(factorTitle(dream.priors()[j].name));
+        // The units on a line of their own, so that the title fits beside a low plot.
+        leftOf(plot)->setLabel(factorTitle(dream.priors()[j].name).replace(" (", "\n("));
         leftOf(plot)->rescale();
         const QCPRange range = leftOf(plot)->range();
         const double room = range.size() > 0 ? range.size() * 0.05 : std::max(1e-9, std::abs(range.lower) * 0.05);

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -166,8 +167,8 @@ void DreamViews::showChains()
     const RhatHistory history = rhatOverGenerations(dream);
     mRhatChart->showHistory(history, names);
     mRhatTable->setHistory(history, names);
-    if (mRhatTable->rowCount() > 0)
-        mRhatView->scrollToBottom();
+    // The values now in sight, once the table has its size.
+    QTimer::singleShot(0, mRhatView, &QTableView::scrollToBottom);
 }
 
 void DreamViews::showPredictive()
