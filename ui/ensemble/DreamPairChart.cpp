@@ -12,6 +12,7 @@ namespace kestrin {
 namespace {
 
 constexpr int kColumns = 3;
+constexpr std::size_t kMostPoints = 2000;
 
 } // namespace
 
@@ -35,10 +36,17 @@ void DreamPairChart::showChains(const DreamZs& dream)
     }
     mPairs = mostCorrelatedPairs(draws, dream.dimensions() <= kAllPairsUpTo ? draws.size() * draws.size() : kPairsOfMany);
     const int count = static_cast<int>(mPairs.size());
-    makePanels(QString("The most correlated pairs of factors in %1 draws after the burn-in").arg(draws.front().size()),
-               count, std::min(count, kColumns), false);
+    // Every draw counts in r; a plot shows evenly spaced draws of them, enough to see the shape
+    // without a picture file of megabytes.
+    const std::size_t total = draws.front().size();
+    const std::size_t stride = (total + kMostPoints - 1) / kMostPoints;
+    const std::size_t shown = (total + stride - 1) / stride;
+    QString title = QString("The most correlated pairs of factors in %1 draws after the burn-in").arg(total);
+    if (stride > 1)
+        title += QString(", %1 of them shown").arg(shown);
+    makePanels(title, count, std::min(count, kColumns), false);
     QColor dot(0, 90, 160);
-    dot.setAlpha(draws.front().size() > 2000 ? 50 : 110);
+    dot.setAlpha(shown > 1000 ? 60 : 110);
     for (int i = 0; i < count; ++i) {
         const FactorPair& pair = mPairs[static_cast<std::size_t>(i)];
         QCPAxisRect* plot = panel(i);
@@ -47,7 +55,13 @@ void DreamPairChart::showChains(const DreamZs& dream)
         graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, dot, dot, 3));
         const std::vector<double>& x = draws[pair.first];
         const std::vector<double>& y = draws[pair.second];
-        graph->setData(QVector<double>(x.begin(), x.end()), QVector<double>(y.begin(), y.end()));
+        QVector<double> keys;
+        QVector<double> values;
+        for (std::size_t k = 0; k < x.size(); k += stride) {
+            keys.push_back(x[k]);
+            values.push_back(y[k]);
+        }
+        graph->setData(keys, values);
         graph->setAdaptiveSampling(false);
         graph->removeFromLegend();
         graph->rescaleAxes();

@@ -24,6 +24,7 @@
 #include "ui/ensemble/RhatTableModel.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -168,6 +169,8 @@ private slots:
             }
         }
 
+        QCOMPARE(boldCells(table).second, 0);
+
         // Unchanged files are not read again; a new generation is.
         QCPAxisRect* first = views.traceChart()->panel(0);
         views.refresh();
@@ -209,6 +212,10 @@ private slots:
         std::ofstream(mFolder->file("posterior-predictive.nc")) << "not NetCDF\n";
         DreamViews views(*mFolder, mDialogs);
         QVERIFY(views.predictiveChart()->waitingText().contains("posterior-predictive.nc"));
+        // Early on, some R-hat are far above 1.2.
+        const auto [bold, wrong] = boldCells(*views.rhatTable());
+        QVERIFY(bold > 0);
+        QCOMPARE(wrong, 0);
         QVERIFY(mDialogs.messages.empty());
         fs::remove(mFolder->file("posterior-predictive.nc"));
     }
@@ -228,6 +235,23 @@ private slots:
     }
 
 private:
+    // Only the values now (the last row) are bold, and those exactly where they are above 1.2:
+    // how many are bold, and how many cells are bold where they should not be or the reverse.
+    static std::pair<int, int> boldCells(const RhatTableModel& table)
+    {
+        int bold = 0;
+        int wrong = 0;
+        for (int row = 0; row < table.rowCount(); ++row)
+            for (int j = 0; j < table.columnCount(); ++j) {
+                const QModelIndex cell = table.index(row, j);
+                const bool isBold = table.data(cell, Qt::FontRole).value<QFont>().bold();
+                bold += isBold ? 1 : 0;
+                if (isBold != (row + 1 == table.rowCount() && table.data(cell, Qt::UserRole).toDouble() > 1.2))
+                    ++wrong;
+            }
+        return {bold, wrong};
+    }
+
     std::string path(const std::string& name) const { return (fs::path(mScratch.path().toStdString()) / name).string(); }
 
     QTemporaryDir mScratch;
