@@ -46,7 +46,8 @@ DreamHistogramChart::Histogram histogramOf(std::vector<double> draws, const Fact
     const double curveTo = std::min(prior.upper(), histogram.from + 1.15 * span);
     const double scale = static_cast<double>(draws.size()) * histogram.binWidth;
     for (int i = 0; i <= kCurvePoints; ++i) {
-        const double x = curveFrom + (curveTo - curveFrom) * i / kCurvePoints;
+        // The last point exactly at the end, which may be the prior's bound: a sum can step past it.
+        const double x = i == kCurvePoints ? curveTo : curveFrom + (curveTo - curveFrom) * i / kCurvePoints;
         histogram.priorX.push_back(x);
         histogram.priorY.push_back(prior.density(x) * scale);
     }
