@@ -4,6 +4,7 @@
 
 #include "files/FileError.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <netcdf.h>
@@ -13,6 +14,7 @@ namespace kestrin {
 namespace {
 
 constexpr std::string_view kWithError = "_with_error";
+constexpr std::array<double, 5> kFileQuantiles = {0.025, 0.25, 0.5, 0.75, 0.975};
 
 class PredictiveInput {
 public:
@@ -83,6 +85,17 @@ public:
         return value;
     }
 
+    // A number attribute, NaN when there is none.
+    double number(int variable, const char* attribute) const
+    {
+        double value = std::numeric_limits<double>::quiet_NaN();
+        nc_type type = NC_NAT;
+        std::size_t length = 0;
+        if (nc_inq_att(mId, variable, attribute, &type, &length) == NC_NOERR && length == 1)
+            check(nc_get_att_double(mId, variable, attribute, &value), std::string("Cannot read ") + attribute);
+        return value;
+    }
+
     // The values of a variable, its fill value (if any) made not a number.
     std::vector<double> values(int variable, std::size_t count) const
     {
@@ -125,9 +138,9 @@ PredictiveBands readPredictiveBands(const std::string& fileName)
     if (nc_inq_dimid(file.id(), "time", &timeDim) != NC_NOERR)
         file.refuse("it has no dimension time");
     const std::vector<double> quantiles = file.vector("quantile");
-    bool expected = quantiles.size() == kPredictiveQuantiles.size();
+    bool expected = quantiles.size() == kFileQuantiles.size();
     for (std::size_t q = 0; expected && q < quantiles.size(); ++q)
-        expected = std::abs(quantiles[q] - kPredictiveQuantiles[q]) < 1e-9;
+        expected = std::abs(quantiles[q] - kFileQuantiles[q]) < 1e-9;
     if (!expected)
         file.refuse("its quantile coordinate is not 0.025, 0.25, 0.5, 0.75, 0.975");
     bands.times = file.vector("time");
@@ -160,6 +173,7 @@ PredictiveBands readPredictiveBands(const std::string& fileName)
         if (file.dimensionsOf(withError) != std::vector<int>{quantileDim, timeDim})
             file.refuse(name + std::string(kWithError) + " is not on (quantile, time)");
         band(withError, series.withError);
+        series.coverage95 = file.number(withError, "coverage_95");
         series.measuredDays = file.vector("obs_day_" + name);
         series.measuredValues = file.vector("obs_" + name);
         if (series.measuredDays.size() != series.measuredValues.size())

@@ -10,18 +10,19 @@
 
 namespace kestrin {
 
-// The quantiles the file holds, in order: the 95 % band's ends, the 50 % band's and the median.
-inline constexpr std::array<double, 5> kPredictiveQuantiles = {0.025, 0.25, 0.5, 0.75, 0.975};
-
 struct PredictiveSeries {
     std::string name;      // STATE_TREATMENT, as the file names its variables
     std::string state;     // the name up to its last '_'
     std::string treatment; // after it
     std::string units;     // the variable's units (CF), empty when it has none
     std::string modelUnits;
-    // [quantile][time], not a number where the treatment does not run.
+    // [quantile][time] for the quantiles 0.025, 0.25, 0.5, 0.75 and 0.975, not a number where
+    // the treatment does not run.
     std::array<std::vector<double>, 5> bands;
     std::array<std::vector<double>, 5> withError;
+    // The share of the measured points inside the 95 % band with the error; NaN when the file
+    // does not say.
+    double coverage95 = 0.0;
     std::vector<double> measuredDays;
     std::vector<double> measuredValues;
 };

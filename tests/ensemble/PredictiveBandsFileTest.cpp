@@ -44,6 +44,7 @@ TEST_F(PredictiveBandsFileTest, ReadsEverySeriesWithItsBandsAndPoints)
     EXPECT_EQ(cf.withError[4], (std::vector<double>{140.5, 141.5, 142.5, 143.5}));
     EXPECT_EQ(cf.measuredDays, (std::vector<double>{1, 4}));
     EXPECT_EQ(cf.measuredValues, (std::vector<double>{111, 222}));
+    EXPECT_EQ(cf.coverage95, 0.5);
     const PredictiveSeries& cr = bands.series[1];
     EXPECT_EQ(cr.state, "Cr");
     EXPECT_EQ(cr.treatment, "12");

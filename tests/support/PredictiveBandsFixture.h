@@ -2,7 +2,8 @@
 // A small posterior-predictive.nc laid out as a sampled fit's analyse writes it, for the tests
 // of what reads it: two series on the union of days 1 to 4, Cf of treatment 1 on every day and
 // Cr of treatment 12 on days 3 and 4 only; band q of series s on day t is 100 (s + 1) + 10 q + t,
-// half a unit more with the measurement error; the measured points 111 and 222.
+// half a unit more with the measurement error; the measured points 111 and 222, half of Cf's and
+// all of Cr's said to lie in the 95 % band with the error.
 #pragma once
 
 #include "files/NetcdfWriter.h"
@@ -40,6 +41,8 @@ inline void writePredictiveBandsFixture(const std::string& fileName,
         if (withErrors) {
             s.withError = file.define(s.name + "_with_error", NC_DOUBLE, {quantile, time});
             file.check(nc_put_att_double(nc, s.withError, "_FillValue", NC_DOUBLE, 1, &kMissing));
+            const double coverage = s.name == "Cf_1" ? 0.5 : 1.0;
+            file.check(nc_put_att_double(nc, s.withError, "coverage_95", NC_DOUBLE, 1, &coverage));
         }
         const int obs = file.dimension("obs_" + s.name, 2);
         s.days = file.define("obs_day_" + s.name, NC_DOUBLE, {obs});

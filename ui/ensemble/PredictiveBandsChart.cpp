@@ -70,7 +70,10 @@ void PredictiveBandsChart::showSeries(const PredictiveBands& bands, std::size_t 
     };
     // Drawn from the widest band in, so each narrower one shows darker over the last.
     QCPGraph* errorLow = band("error q2.5", series.withError[0]);
-    fill(band("error q97.5", series.withError[4]), errorLow, 40, "95 % with measurement error");
+    QString errorBand = "95 % with measurement error";
+    if (std::isfinite(series.coverage95))
+        errorBand += QString(", holding %1 % of the points").arg(std::lround(100 * series.coverage95));
+    fill(band("error q97.5", series.withError[4]), errorLow, 40, errorBand);
     QCPGraph* low = band("q2.5", series.bands[0]);
     fill(band("q97.5", series.bands[4]), low, 70, "95 %");
     QCPGraph* quartile = band("q25", series.bands[1]);

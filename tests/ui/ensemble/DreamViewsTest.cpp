@@ -190,6 +190,7 @@ private slots:
         QCOMPARE(chart.graphNamed("median")->data()->size(), 4);
         QCOMPARE(chart.graphNamed("median")->data()->at(2)->value, 122.0);
         QCOMPARE(chart.graphNamed("error q97.5")->data()->at(0)->value, 140.5);
+        QCOMPARE(chart.graphNamed("error q97.5")->name(), QString("95 % with measurement error, holding 50 % of the points"));
         choice.setCurrentIndex(1);
         QCOMPARE(chart.graphNamed("median")->data()->size(), 2); // treatment 12 runs from day 3
         QCOMPARE(chart.graphNamed("measured")->data()->size(), 2);
