@@ -86,4 +86,34 @@ double FactorPrior::logDensity(double value) const
     return 0.0;
 }
 
+double FactorPrior::density(double value) const
+{
+    if (!(value >= lower() && value <= upper()))
+        return 0.0;
+    constexpr double kRootTwoPi = 2.5066282746310002;
+    switch (shape) {
+    case PriorShape::Uniform:
+        return 1.0 / (second - first);
+    case PriorShape::LogUniform:
+        return 1.0 / (value * (std::log(second) - std::log(first)));
+    case PriorShape::Normal: {
+        const double z = (value - first) / second;
+        return std::exp(-0.5 * z * z) / (second * kRootTwoPi);
+    }
+    case PriorShape::LogNormal: {
+        if (value <= 0.0)
+            return 0.0;
+        const double z = (std::log(value) - first) / second;
+        return std::exp(-0.5 * z * z) / (value * second * kRootTwoPi);
+    }
+    case PriorShape::Triangular: {
+        // The peak halfway: a height of 2 / width there, falling to 0 at either bound.
+        const double halfWidth = 0.5 * (second - first);
+        const double peak = first + halfWidth;
+        return std::max(0.0, 1.0 - std::abs(value - peak) / halfWidth) / halfWidth;
+    }
+    }
+    return 0.0;
+}
+
 } // namespace kestrin

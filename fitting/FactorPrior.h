@@ -31,6 +31,8 @@ struct FactorPrior {
     // The natural logarithm of the density, up to a constant that is the same for every value;
     // -inf outside the support.
     double logDensity(double value) const;
+    // The density itself, integrating to 1 over the support; 0 outside it.
+    double density(double value) const;
 };
 
 } // namespace kestrin

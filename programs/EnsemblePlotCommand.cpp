@@ -6,14 +6,41 @@
 #include "ensemble/FitFolder.h"
 #include "ensemble/MembersToRun.h"
 #include "programs/EnsembleCommandLine.h"
+#include "ui/ensemble/DreamPlotFiles.h"
 #include "ui/ensemble/EnsemblePlotFiles.h"
 #include "ui/ensemble/FitPlotFiles.h"
 
 #include <QApplication>
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace kestrin {
+
+namespace {
+
+// A fit's objective and measured states over time and, for a sampled fit with a generation
+// done, its chains' views; the model must be started.
+PlotFiles writeFitAndChainPlots(const std::string& path, const std::string& outFolder, ChartPictureType type)
+{
+    FitFolder folder(path);
+    folder.load();
+    PlotFiles files = writeFitPlots(folder, outFolder, type);
+    if (folder.setup().method != "dream")
+        return files;
+    std::error_code error;
+    if (!std::filesystem::exists(folder.searchFile(), error)) {
+        files.notes.push_back("No views of the chains drawn: no generation of the chains is done yet.");
+        return files;
+    }
+    const PlotFiles chains = writeDreamPlots(folder, outFolder, type);
+    files.written.insert(files.written.end(), chains.written.begin(), chains.written.end());
+    files.notes.insert(files.notes.end(), chains.notes.begin(), chains.notes.end());
+    return files;
+}
+
+} // namespace
 
 int plotEnsembleCommand(const std::vector<std::string>& arguments)
 {
@@ -27,14 +54,8 @@ int plotEnsembleCommand(const std::vector<std::string>& arguments)
     QApplication application(argc, argv);
     startModel(); // the names and units of the axes
     const ChartPictureType type = *chartPictureTypeOf(QString::fromStdString("." + line.format));
-    PlotFiles files;
-    if (fit) {
-        FitFolder folder(line.folder);
-        folder.load();
-        files = writeFitPlots(folder, line.outFolder, type);
-    } else {
-        files = writeEnsemblePlots(loadEnsembleFolder(line.folder), line.outFolder, type);
-    }
+    const PlotFiles files = fit ? writeFitAndChainPlots(line.folder, line.outFolder, type)
+                                : writeEnsemblePlots(loadEnsembleFolder(line.folder), line.outFolder, type);
     for (const std::string& note : files.notes)
         std::cerr << note << '\n';
     for (const std::string& file : files.written)

@@ -5,6 +5,7 @@
 #include "ensemble/FitAnalysis.h"
 #include "ui/calibrator/SimulatedMeasuredChart.h"
 #include "ui/display/ChartFileCommands.h"
+#include "ui/ensemble/DreamViews.h"
 #include "ui/ensemble/FitNumbersModel.h"
 #include "ui/ensemble/FitObjectiveChart.h"
 #include "ui/shared/DialogService.h"
@@ -124,8 +125,11 @@ TFmFit::TFmFit(const QString& folder, DialogService& dialogs, QWidget* parent)
     mTabs->addTab(buildStatisticsPage(), "&Statistics");
     mTabs->addTab(mObjectiveChart, sampler() ? "Lo&g-likelihood" : "&Objective");
     mTabs->addTab(buildSimulatedPage(), "Simulated and &measured");
-    if (sampler())
+    if (sampler()) {
         mTabs->addTab(buildDrawsPage(), "&Draws");
+        mDreamViews = new DreamViews(mFolder, dialogs);
+        addView(mDreamViews, "C&hains");
+    }
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -303,6 +307,10 @@ void TFmFit::readNewGenerations()
 void TFmFit::refresh()
 {
     mSlowRefresh->start();
+    // The chains' views follow posterior-predictive.nc too, which analyse writes after the last
+    // generation.
+    if (mDreamViews)
+        mDreamViews->refresh();
     try {
         if (!readSearch())
             return;

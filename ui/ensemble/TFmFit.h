@@ -31,6 +31,7 @@ class QTimer;
 namespace kestrin {
 
 class DialogService;
+class DreamViews;
 class FitNumbersModel;
 class FitObjectiveChart;
 class SimulatedMeasuredChart;
@@ -141,6 +142,7 @@ private:
     QFileSystemWatcher* mWatcher = nullptr;
     QTimer* mSoonRefresh = nullptr;
     QTimer* mSlowRefresh = nullptr;
+    DreamViews* mDreamViews = nullptr; // a sampler's views of its chains
     QAction* mMIPrintChart = nullptr;
     QAction* mMISaveChart = nullptr;
 };
