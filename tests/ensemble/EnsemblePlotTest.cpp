@@ -136,8 +136,10 @@ TEST_F(EnsemblePlotTest, AFitsObjectiveAndMeasuredStatesAreDrawnOnceItHasEvaluat
         ASSERT_EQ(ensemble("run " + path(folder) + " --jobs 2 --quiet"), 0) << mErrors;
         ASSERT_EQ(ensemble("plot " + path(folder) + " --format svg"), 0) << mErrors;
         const fs::path plots = fs::path(path(folder)) / "plots";
-        EXPECT_EQ(mOutput, (plots / (std::string(c.objective) + ".svg")).string() + "\n"
-                               + (plots / "simulated-measured.svg").string() + "\n");
+        // First the fit's own pictures; a sampler's chains follow (their own test's).
+        const std::string own = (plots / (std::string(c.objective) + ".svg")).string() + "\n"
+                                + (plots / "simulated-measured.svg").string() + "\n";
+        EXPECT_EQ(mOutput.substr(0, own.size()), own);
         const std::string objective = read((plots / (std::string(c.objective) + ".svg")).string());
         EXPECT_EQ(objective.substr(0, 5), "<?xml");
         // The plots of both treatments' measured states, named with their units.
