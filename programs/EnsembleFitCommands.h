@@ -8,11 +8,14 @@
 namespace kestrin {
 
 struct EnsembleRunLine;
+struct EnsembleSlurmLine;
 
 // Each returns the program's exit status; errors of the files are thrown.
 int createFit(const std::vector<std::string>& arguments);
 int runFit(const EnsembleRunLine& line);
 int printFitStatus(const std::string& folder);
 int analyseFitFolder(const std::string& folder);
+// `slurm DIR` of a fit's folder.
+int runFitOnSlurmCommand(const EnsembleSlurmLine& line);
 
 } // namespace kestrin
