@@ -86,9 +86,20 @@ FitJobs readFitJobs(std::string_view text)
     return jobs;
 }
 
-std::string fitJobLine(const std::string& event, const std::string& job, const std::string& time)
+std::string withSubmission(std::string_view text, const std::string& job, const std::string& time)
 {
-    return event + " " + job + " " + time + "\n";
+    std::string noted(text);
+    if (!noted.empty() && noted.back() != '\n')
+        noted += '\n';
+    std::size_t at = 0;
+    for (std::size_t next; at < noted.size(); at = next) {
+        next = noted.find('\n', at) + 1;
+        std::istringstream words(noted.substr(at, next - at));
+        std::string event, id;
+        if (words >> event >> id && id == job && !event.starts_with("#"))
+            break;
+    }
+    return noted.insert(at, "submitted " + job + " " + time + "\n");
 }
 
 std::vector<std::string> fitJobsStanding(const FitJobs& jobs, const std::optional<std::string>& queueState,

@@ -29,8 +29,9 @@ struct FitJobs {
 // The file's text; lines that are not steps are passed over.
 FitJobs readFitJobs(std::string_view text);
 
-// A line of the file, as `ostrel-ensemble slurm --submit` notes its job.
-std::string fitJobLine(const std::string& event, const std::string& job, const std::string& time);
+// The file's text with the submission of `job` at `time` noted: before the job's own first
+// step, which it may have noted already when it started at once.
+std::string withSubmission(std::string_view text, const std::string& job, const std::string& time);
 
 // The lines `status` prints: the jobs, the last one's state (`queueState` from the queue or the
 // accounting, such as "RUNNING"; nothing when neither is at hand, empty when the job is in

@@ -91,7 +91,8 @@ std::optional<std::string> jobState(const std::string& job)
     return std::string();
 }
 
-std::size_t defaultCpus(const FitFolder& folder)
+// The evaluations of one generation: a chain's proposal each, or an SCE-UA complex's next point.
+std::size_t evaluationsAtOnce(const FitFolder& folder)
 {
     const FitSetup& setup = folder.setup();
     return setup.method == "dream" ? setup.chains : sceUaComplexes(setup.complexes, folder.ranges().size());
@@ -104,12 +105,11 @@ void writeScript(const std::string& path, const std::string& text)
                                  std::filesystem::perm_options::add);
 }
 
-void noteJob(const std::string& folder, const std::string& event, const std::string& job)
+void noteSubmission(const std::string& folder, const std::string& job)
 {
     std::error_code error;
-    std::string text = std::filesystem::exists(jobsFile(folder), error) ? readFileText(jobsFile(folder)) : "";
-    text += fitJobLine(event, job, utcNow());
-    writeFileAtomically(jobsFile(folder), text);
+    const std::string text = std::filesystem::exists(jobsFile(folder), error) ? readFileText(jobsFile(folder)) : "";
+    writeFileAtomically(jobsFile(folder), withSubmission(text, job, utcNow()));
 }
 
 } // namespace
@@ -145,13 +145,22 @@ int runFitOnSlurm(const EnsembleSlurmLine& line, const FitFolder& folder, bool e
                          + " s, no longer than the warning of " + std::to_string(warning)
                          + " s that the job gets before it to stop and resubmit itself: give a longer --time or a "
                            "shorter --warning.");
+    const std::size_t evaluations = evaluationsAtOnce(folder);
     if (!line.cpusGiven)
-        job.cpusPerTask = defaultCpus(folder);
+        job.cpusPerTask = evaluations;
+    else if (job.cpusPerTask > evaluations || evaluations % job.cpusPerTask != 0)
+        std::cerr << "A generation has " << evaluations << " evaluations: on " << job.cpusPerTask
+                  << " CPUs some of them idle while the last evaluations run; " << evaluations
+                  << " CPUs, or a number that divides " << evaluations << ", keeps every one busy.\n";
 
     const FitJobs jobs = readJobs(path);
     if (!jobs.jobs.empty() && line.submit) {
         const std::optional<std::string> state = jobState(jobs.jobs.back());
-        if (state && (*state == "PENDING" || *state == "RUNNING" || *state == "CONFIGURING" || *state == "REQUEUED")) {
+        const auto waitingOrRunning = [](const std::string& s) {
+            return s == "PENDING" || s == "RUNNING" || s == "CONFIGURING" || s == "COMPLETING" || s == "SUSPENDED"
+                   || s.starts_with("REQUEUE");
+        };
+        if (state && waitingOrRunning(*state)) {
             std::cerr << "The fit's job " << jobs.jobs.back() << " is " << *state
                       << " still: two jobs would run one fit at once. Nothing was submitted; cancel it with "
                          "scancel "
@@ -180,7 +189,7 @@ int runFitOnSlurm(const EnsembleSlurmLine& line, const FitFolder& folder, bool e
         std::cerr << "sbatch refused the job: " << (sbatch.errors.empty() ? sbatch.output : sbatch.errors);
         return kExitFailed;
     }
-    noteJob(path, "submitted", id);
+    noteSubmission(path, id);
     std::cout << "Submitted job " << id << ".\n"
               << "Follow it with:  squeue -j " << id << "\n"
               << "                 ostrel-ensemble status " << shellQuoted(path) << '\n';

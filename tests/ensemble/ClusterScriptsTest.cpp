@@ -214,5 +214,18 @@ TEST(FitSlurmJobsTest, StatusSaysWhereTheJobsStand)
         EXPECT_EQ(fitJobsStanding(readFitJobs(c.text), c.state, "Jo's fit"), c.lines) << c.text;
 }
 
+TEST(FitSlurmJobsTest, ASubmissionIsNotedBeforeTheStepsOfItsJob)
+{
+    const std::string ended = "submitted 11 T1\nstarted 11 T2 generation 1\nended 11 T3 generation 9\n";
+    EXPECT_EQ(withSubmission("", "12", "T4"), "submitted 12 T4\n");
+    EXPECT_EQ(withSubmission(ended, "12", "T4"), ended + "submitted 12 T4\n");
+    // The job started before sbatch's answer was noted.
+    EXPECT_EQ(withSubmission(ended + "started 12 T5 generation 1", "12", "T4"),
+              ended + "submitted 12 T4\nstarted 12 T5 generation 1\n");
+    const FitJobs jobs = readFitJobs(withSubmission(ended + "started 12 T5 generation 1\n", "12", "T4"));
+    EXPECT_EQ(jobs.jobs, (std::vector<std::string>{"11", "12"}));
+    EXPECT_EQ(jobs.steps.back().event, "started");
+}
+
 } // namespace
 } // namespace kestrin
