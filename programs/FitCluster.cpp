@@ -174,8 +174,8 @@ int runFitOnSlurm(const EnsembleSlurmLine& line, const FitFolder& folder, bool e
     const std::string script = slurmFolder + "/fit.sh";
     writeScript(script, fitScript(std::filesystem::read_symlink("/proc/self/exe").string(), path, job, warning));
     std::cout << "Wrote " << script << " (one job of " << job.cpusPerTask << " CPU" << (job.cpusPerTask == 1 ? "" : "s")
-              << " for " << job.timeLimit << ", warned " << warning
-              << " s before its time limit to resubmit itself until the fit ends).\n";
+              << ", time limit " << job.timeLimit << ", warned " << warning
+              << " s before it to resubmit itself until the fit ends).\n";
     if (!line.submit) {
         std::cout << (haveSbatch ? "Submit it with:\n"
                                  : "No sbatch here: take the folder to the cluster's shared file system and submit "
