@@ -150,7 +150,10 @@ std::optional<long long> wholeOf(std::string_view digits)
 
 // The job's steps after its #SBATCH lines; the variables before it name the program, the folder,
 // this script and the jobs file.
-constexpr std::string_view kFitScriptBody = R"(job=${SLURM_JOB_ID:-0}
+constexpr std::string_view kFitScriptBody = R"(# A warning that comes before the steps below are ready is acted on once they are.
+warned_early=
+trap 'warned_early=yes' USR1
+job=${SLURM_JOB_ID:-0}
 # Jobs in a row that reached their time limit without a new generation: after idle_limit of them
 # the time is too short for one generation, and submitting again would go on for ever.
 idle=${1:-0}
@@ -215,6 +218,7 @@ start=$(generation)
 note started "$job" generation "$start"
 trap on_warning USR1
 trap on_stop TERM INT
+[ -z "$warned_early" ] || on_warning
 "$program" run "$folder" --jobs "${SLURM_CPUS_PER_TASK:-1}" &
 run=$!
 [ -z "$stop" ] || kill -TERM "$run" 2>/dev/null

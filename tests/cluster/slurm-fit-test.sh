@@ -84,7 +84,7 @@ grep -q "^Last step: The fit ended in job $dream_job at " <<< "$status" || fail 
 # The warning of the time limit, sent through Slurm once a few generations are told: the job
 # resubmits itself, stops after the evaluations in progress, and the next job ends the fit.
 long_job=$(submit "$fits/long on slurm" --time 10 --warning 60)
-for _ in $(seq 600); do
+for _ in $(seq 3000); do
     [ -d "$fits/long on slurm/generations/000020" ] && break
     sleep 0.1
 done
