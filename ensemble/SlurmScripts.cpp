@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace kestrin {
 
@@ -131,6 +132,177 @@ std::string gatherScript(const std::string& program, const std::string& folder, 
             + " || echo \"On the cluster, run the missing members with:  " + shellQuoted(program) + " slurm "
             + shellQuoted(folder) + " --missing --submit\" >&2\n";
     text += "exit \"$outcome\"\n";
+    return text;
+}
+
+namespace {
+
+// A number of digits alone; nothing for any other text.
+std::optional<long long> wholeOf(std::string_view digits)
+{
+    long long value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || digits.front() == '-'
+        || digits.front() == '+' || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return value;
+}
+
+// The job's steps after its #SBATCH lines; the variables before it name the program, the folder,
+// this script and the jobs file.
+constexpr std::string_view kFitScriptBody = R"(# A warning that comes before the steps below are ready is acted on once they are.
+warned_early=
+trap 'warned_early=yes' USR1
+job=${SLURM_JOB_ID:-0}
+# Jobs in a row that reached their time limit without a new generation: after idle_limit of them
+# the time is too short for one generation, and submitting again would go on for ever.
+idle=${1:-0}
+idle_limit=3
+
+# The generation the fit is in, as its search.txt says (1 before the first is told).
+generation() {
+    local first
+    first=$(head -n 1 "$folder/search.txt" 2>/dev/null) || first=
+    case $first in
+        "generation "[0-9]*) echo "${first#generation }" ;;
+        *) echo 1 ;;
+    esac
+}
+
+# note EVENT JOB [WORD...]: one line more in the jobs file, written beside and renamed.
+note() {
+    local new="$jobs_file.writing-$job-$$"
+    { cat "$jobs_file" 2>/dev/null; echo "$1 $2 $(date -u +%Y-%m-%dT%H:%M:%SZ)${3:+ ${*:3}}"; } > "$new" \
+        && mv -f "$new" "$jobs_file" || rm -f "$new"
+}
+
+# At the warning the run stops after the evaluations in progress, and this script is submitted
+# again to start once this job has ended in any way, so that the fit goes on even if the time
+# runs out before the run has stopped. (Not scontrol requeue: that ends this job at once, not
+# after the evaluations in progress, works only where the cluster lets jobs be requeued, and
+# starts the job's log again.)
+next=
+stop=
+run=
+on_warning() {
+    [ -z "$stop" ] || return 0
+    stop=time-limit
+    [ -z "$run" ] || kill -TERM "$run" 2>/dev/null
+    local now
+    now=$(generation)
+    note time-limit "$job" generation "$now"
+    if [ "$now" = "$start" ]; then idle=$((idle + 1)); else idle=0; fi
+    if [ "$idle" -ge "$idle_limit" ]; then
+        note not-resubmitted "$job" generation "$now" no new generation in "$idle" jobs in a row
+    elif next=$(sbatch --parsable --dependency="afterany:$job" "$script" "$idle"); then
+        next=${next%%;*}
+        note submitted "$next" after "$job"
+    else
+        next=
+        note not-resubmitted "$job" generation "$now" sbatch refused the next job
+    fi
+}
+# scancel, or the time limit without a warning: the run stops, and nothing is submitted.
+on_stop() {
+    [ -n "$stop" ] || stop=cancelled
+    [ -z "$run" ] || kill -TERM "$run" 2>/dev/null
+}
+# The next job is not needed: the fit ended, or the run failed, while it stopped.
+withdraw() {
+    if [ -n "$next" ] && scancel "$next"; then
+        note withdrawn "$next" after "$job"
+    fi
+}
+
+start=$(generation)
+note started "$job" generation "$start"
+trap on_warning USR1
+trap on_stop TERM INT
+[ -z "$warned_early" ] || on_warning
+"$program" run "$folder" --jobs "${SLURM_CPUS_PER_TASK:-1}" &
+run=$!
+[ -z "$stop" ] || kill -TERM "$run" 2>/dev/null
+# A trap ends wait early; bash keeps the run's status for the wait after it has ended.
+while kill -0 "$run" 2>/dev/null; do
+    wait "$run"
+done
+wait "$run"
+outcome=$?
+now=$(generation)
+if [ "$outcome" -eq 0 ]; then
+    note ended "$job" generation "$now"
+    withdraw
+elif [ "$outcome" -gt 128 ] && [ -n "$stop" ]; then
+    note stopped "$job" generation "$now" by "$stop"
+    if [ -n "$next" ]; then
+        exit 0
+    fi
+else
+    note failed "$job" generation "$now" exit "$outcome"
+    withdraw
+fi
+exit "$outcome"
+)";
+
+} // namespace
+
+std::optional<long long> slurmTimeSeconds(std::string_view text)
+{
+    if (text == "0" || text == "UNLIMITED" || text == "unlimited" || text == "INFINITE" || text == "infinite")
+        return kNoTimeLimit;
+    long long days = 0;
+    const std::size_t dash = text.find('-');
+    if (dash != std::string_view::npos) {
+        const auto given = wholeOf(text.substr(0, dash));
+        if (!given)
+            return std::nullopt;
+        days = *given;
+        text.remove_prefix(dash + 1);
+    }
+    std::vector<long long> fields;
+    for (;;) {
+        const std::size_t colon = text.find(':');
+        const auto field = wholeOf(text.substr(0, colon));
+        if (!field)
+            return std::nullopt;
+        fields.push_back(*field);
+        if (colon == std::string_view::npos)
+            break;
+        text.remove_prefix(colon + 1);
+    }
+    if (fields.size() > 3)
+        return std::nullopt;
+    // With days the fields are hours[:minutes[:seconds]], without them minutes[:seconds] or
+    // hours:minutes:seconds.
+    long long seconds = 0;
+    if (dash != std::string_view::npos || fields.size() == 3) {
+        const long long scale[] = {3600, 60, 1};
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            seconds += fields[i] * scale[i];
+    } else {
+        seconds = fields[0] * 60 + (fields.size() == 2 ? fields[1] : 0);
+    }
+    const long long total = days * 86400 + seconds;
+    return total == 0 ? std::optional<long long>(kNoTimeLimit) : std::optional<long long>(total);
+}
+
+std::string fitScript(const std::string& program, const std::string& folder, const SlurmJobOptions& options,
+                      std::size_t warningSeconds)
+{
+    std::string text = "#!/bin/bash\n"
+                       "# A fit's generations as one job. Slurm sends this shell USR1 shortly before the time\n"
+                       "# limit: the job then submits itself again to go on, and stops after the evaluations in\n"
+                       "# progress. A fit that ended, a run that failed and scancel submit nothing more. Each step\n"
+                       "# is a line of slurm/jobs.txt.\n";
+    text += directives("ostrel-fit", folder, "fit-%j.out", options);
+    text += "#SBATCH --cpus-per-task=" + std::to_string(options.cpusPerTask) + "\n";
+    text += "#SBATCH --signal=B:USR1@" + std::to_string(warningSeconds) + "\n";
+    text += "set -u\n";
+    text += "program=" + shellQuoted(program) + "\n";
+    text += "folder=" + shellQuoted(folder) + "\n";
+    text += "script=" + shellQuoted(folder + "/slurm/fit.sh") + "\n";
+    text += "jobs_file=" + shellQuoted(folder + "/slurm/" + std::string(kFitJobsFile)) + "\n";
+    text += kFitScriptBody;
     return text;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,21 @@ std::string arrayRange(const ArrayPart& part);
 std::string arrayScript(const std::string& program, const std::string& folder, const std::vector<std::string>& slices,
                         const SlurmJobOptions& options);
 std::string gatherScript(const std::string& program, const std::string& folder, const SlurmJobOptions& options);
+
+// A Slurm time limit ("minutes", "minutes:seconds", "hours:minutes:seconds", "days-hours",
+// "days-hours:minutes" or "days-hours:minutes:seconds") in seconds; kNoTimeLimit for "0",
+// "UNLIMITED" or "INFINITE"; nothing for any other text.
+constexpr long long kNoTimeLimit = -1;
+std::optional<long long> slurmTimeSeconds(std::string_view text);
+
+// The file, in the fit's slurm/ folder, that the fit's jobs note each of their steps in.
+constexpr std::string_view kFitJobsFile = "jobs.txt";
+
+// The batch script of a fit's one job of `options.cpusPerTask` CPUs: it runs the fit's
+// generations, and `warningSeconds` before the time limit submits itself again to go on after
+// this job, unless the fit ends first. `program` and `folder` are absolute.
+std::string fitScript(const std::string& program, const std::string& folder, const SlurmJobOptions& options,
+                      std::size_t warningSeconds);
 
 // sbatch --parsable prints "id" or "id;cluster": the id.
 std::string jobIdOf(std::string_view parsableOutput);

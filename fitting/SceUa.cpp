@@ -39,6 +39,11 @@ std::vector<std::size_t> toSizes(const std::vector<std::int64_t>& values)
 
 } // namespace
 
+std::size_t sceUaComplexes(std::size_t requested, std::size_t factors)
+{
+    return requested > 0 ? requested : std::max<std::size_t>(2, 2 * factors);
+}
+
 SceUa::SceUa(std::vector<double> lower, std::vector<double> upper, const SceUaSettings& settings)
     : mLower(std::move(lower)), mUpper(std::move(upper)), mSettings(settings), mRandom(settings.seed)
 {
@@ -47,8 +52,7 @@ SceUa::SceUa(std::vector<double> lower, std::vector<double> upper, const SceUaSe
     for (std::size_t i = 0; i < mLower.size(); ++i)
         if (!(mLower[i] < mUpper[i]) || !std::isfinite(mLower[i]) || !std::isfinite(mUpper[i]))
             throw std::invalid_argument("SCE-UA needs every lower bound below its upper bound");
-    if (mSettings.complexes == 0)
-        mSettings.complexes = std::max<std::size_t>(2, 2 * mLower.size());
+    mSettings.complexes = sceUaComplexes(mSettings.complexes, mLower.size());
     if (mSettings.maxEvaluations == 0 || mSettings.improvementLoops == 0)
         throw std::invalid_argument("SCE-UA needs at least one evaluation and one loop");
     mBestValue = kWorst;

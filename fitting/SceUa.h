@@ -25,6 +25,9 @@ struct SceUaSettings {
     std::uint64_t seed = 1;
 };
 
+// The complexes evolved for `requested` (SceUaSettings::complexes) and that many factors.
+std::size_t sceUaComplexes(std::size_t requested, std::size_t factors);
+
 enum class SceUaStop {
     Running,
     MaxEvaluations, // the evaluations allowed are spent

@@ -258,7 +258,11 @@ EnsembleSlurmLine parseSlurmLine(const std::vector<std::string>& arguments)
     readArguments({arguments.begin() + 1, arguments.end()}, {{"--missing", &line.missing}, {"--submit", &line.submit}},
                   {{"--tasks", [&](auto& o, auto& v) { job.tasks = parseCount(o, v); }},
                    {"--throttle", [&](auto& o, auto& v) { job.throttle = parseCount(o, v); }},
-                   {"--cpus", [&](auto& o, auto& v) { job.cpusPerTask = std::min<std::size_t>(parseCount(o, v), 4096); }},
+                   {"--cpus", [&](auto& o, auto& v) {
+                        job.cpusPerTask = std::min<std::size_t>(parseCount(o, v), 4096);
+                        line.cpusGiven = true;
+                    }},
+                   {"--warning", [&](auto& o, auto& v) { line.warningSeconds = parseCount(o, v); }},
                    {"--partition", [&](auto&, auto& v) { job.partition = v; }},
                    {"--time", [&](auto&, auto& v) { job.timeLimit = v; }},
                    {"--sbatch-option", [&](auto& o, auto& v) {
@@ -327,12 +331,17 @@ std::string ensembleUsageText()
            "                   it ends): [--jobs N]\n"
            "                   [--members A-B,C,...] [--quiet]\n"
            "  status DIR       count the members done, failed and missing (a fit: its evaluations,\n"
-           "                   generations, best objective and whether and why it ended)\n"
+           "                   generations, best objective, whether and why it ended, and where\n"
+           "                   its Slurm jobs stand)\n"
            "  slurm DIR        write (with --submit, submit) the Slurm job array and gather job:\n"
            "                   [--tasks K] [--throttle M] [--cpus C] [--partition P] [--time T]\n"
            "                   [--sbatch-option OPTION]... [--missing] [--submit]\n"
+           "  slurm DIR        or, for a fit, its one job of as many CPUs as chains or complexes,\n"
+           "                   which resubmits itself at its time limit until the fit ends:\n"
+           "                   [--cpus C] [--partition P] [--time T (24:00:00)] [--warning SECONDS\n"
+           "                   (300)] [--sbatch-option OPTION]... [--submit]\n"
            "  parallel DIR     write the members' slices and print the GNU parallel command that\n"
-           "                   runs them: [--chunk N]\n"
+           "                   runs them: [--chunk N] (not for a fit: use run --jobs N or slurm)\n"
            "  analyse DIR      write the indices, the members and the series once every member\n"
            "                   has a result (a fit: fit.csv, evaluations.csv, fit-statistics.csv\n"
            "                   and best.par at the best values so far; a DREAM fit also the\n"

@@ -73,12 +73,14 @@ struct EnsembleParametersLine {
 EnsembleParametersLine parseParametersLine(const std::vector<std::string>& arguments);
 
 // `slurm DIR [--tasks K] [--throttle M] [--cpus C] [--partition P] [--time T]
-// [--sbatch-option "..."]... [--missing] [--submit]`. Throws UsageError.
+// [--sbatch-option "..."]... [--missing] [--warning SECONDS] [--submit]`. Throws UsageError.
 struct EnsembleSlurmLine {
     std::string folder;
     SlurmJobOptions job;
+    bool cpusGiven = false;
     bool missing = false;
     bool submit = false;
+    std::size_t warningSeconds = 0; // a fit's: 0 when not given
 };
 EnsembleSlurmLine parseSlurmLine(const std::vector<std::string>& arguments);
 

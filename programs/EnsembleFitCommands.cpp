@@ -13,6 +13,7 @@
 #include "fitting/FitStatisticsTable.h"
 #include "fitting/MeasurementError.h"
 #include "programs/EnsembleCommandLine.h"
+#include "programs/FitCluster.h"
 #include "programs/UsageError.h"
 
 #include <algorithm>
@@ -205,7 +206,16 @@ int printFitStatus(const std::string& path)
     else
         std::cout << "Not ended: run goes on with generation " << generations.generation() << ".\n";
     std::cout << (isSampler(folder) ? "Likelihood:\n" : "Objective:\n") << indented(folder.setup().objective) << '\n';
+    printFitJobs(path);
     return 0;
+}
+
+int runFitOnSlurmCommand(const EnsembleSlurmLine& line)
+{
+    const FitFolder folder = loadedFit(line.folder);
+    const FitProblem problem = problemOf(folder);
+    const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
+    return runFitOnSlurm(line, folder, generations.search().ended());
 }
 
 int analyseFitFolder(const EnsembleAnalyseLine& line)

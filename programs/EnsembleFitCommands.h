@@ -9,11 +9,14 @@ namespace kestrin {
 
 struct EnsembleAnalyseLine;
 struct EnsembleRunLine;
+struct EnsembleSlurmLine;
 
 // Each returns the program's exit status; errors of the files are thrown.
 int createFit(const std::vector<std::string>& arguments);
 int runFit(const EnsembleRunLine& line);
 int printFitStatus(const std::string& folder);
 int analyseFitFolder(const EnsembleAnalyseLine& line);
+// `slurm DIR` of a fit's folder.
+int runFitOnSlurmCommand(const EnsembleSlurmLine& line);
 
 } // namespace kestrin

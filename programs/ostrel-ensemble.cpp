@@ -31,6 +31,7 @@
 #include "programs/EnsembleCommandLine.h"
 #include "programs/EnsembleFitCommands.h"
 #include "programs/EnsembleProgressBar.h"
+#include "programs/FitCluster.h"
 #include "programs/ProgramInformation.h"
 
 #include <algorithm>
@@ -390,15 +391,14 @@ int main(int argc, char** argv)
             return parameters(rest);
         if (command == "analyse" || command == "analyze")
             return analyse(rest);
-        if ((command == "slurm" || command == "parallel") && rest.size() > 0
-            && FitFolder::holdsFit(rest.front()))
-            throw UsageError(rest.front() + " is a fit's folder: each generation's members depend on the last, so they "
-                                            "run with ostrel-ensemble run DIR --jobs N (on a cluster, as one job with "
-                                            "as many CPUs).");
         if (command == "slurm") {
             const EnsembleSlurmLine line = parseSlurmLine(rest);
+            if (FitFolder::holdsFit(line.folder))
+                return runFitOnSlurmCommand(line);
             return runOnSlurm(line, loadEnsembleFolder(line.folder));
         }
+        if (command == "parallel" && rest.size() > 0 && FitFolder::holdsFit(rest.front()))
+            refuseFitOnParallel(rest.front());
         if (command == "parallel") {
             const EnsembleParallelLine line = parseParallelLine(rest);
             return printParallelCommand(line, loadEnsembleFolder(line.folder));

@@ -38,3 +38,32 @@ fail() {
     echo "FAILED: $*" >&2
     exit 1
 }
+
+# make_small_fit FOLDER METHOD_OPTIONS...: a fit of gf and gr to a few measurements of the
+# example's two treatments, cut to 600 days so that each evaluation is quick.
+make_small_fit() {
+    local folder=$1 inputs
+    shift
+    inputs="$(dirname "$folder")/fit-inputs"
+    if [ ! -d "$inputs" ]; then
+        mkdir -p "$inputs"
+        sed -e 's/, 1, 1095,/, 1, 600,/' -e 's|\.\./forest\.drr|forest.drr|' "$EXAMPLES/calibration/calibration.bch" \
+            > "$inputs/calibration.bch"
+        cp "$EXAMPLES/forest.drr" "$EXAMPLES/calibration/doubled-n.drr" "$EXAMPLES/calibration/start.par" "$inputs/"
+        printf '%s\n' "Treatment, Day, State, Value, State, Value" "1, 100, Cf, 1.8E+002" \
+            "1, 200, Cf, 1.903709133625E+002, Cr, 9.436897957571E+002" \
+            "1, 565, Cf, 2.048962537513E+002, Cr, 9.929933602243E+002" \
+            "2, 200, Cf, 1.939339413440E+002, Cr, 9.446372043032E+002" > "$inputs/measured.dat"
+        printf '%s\n' "gf 20000 80000" "gr 5000 20000" > "$inputs/ranges.txt"
+    fi
+    "$ENSEMBLE" create "$folder" --batch "$inputs/calibration.bch" --measured "$inputs/measured.dat" \
+        --ranges "$inputs/ranges.txt" --seed 5 --error Cr=2% "$@" > /dev/null
+}
+
+# same_fit EXPECTED ACTUAL: the search's state and the analysis, byte for byte.
+same_fit() {
+    local name
+    for name in search.txt evaluations.csv fit-statistics.csv "$3"; do
+        cmp -s "$1/$name" "$2/$name" || { echo "$name differs: $1 $2" >&2; return 1; }
+    done
+}

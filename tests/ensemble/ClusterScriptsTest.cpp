@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the cluster engines are made of: member spans, slices, Slurm's array limits and the
-// quoting that keeps a folder's name one word in the scripts.
+// What the cluster engines are made of: member spans, slices, Slurm's array limits and time
+// limits, the quoting that keeps a folder's name one word in the scripts, and a fit's job steps.
+#include "ensemble/FitSlurmJobs.h"
 #include "ensemble/MemberSpans.h"
 #include "ensemble/ShellWords.h"
 #include "ensemble/SlurmScripts.h"
@@ -9,6 +10,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -130,6 +133,98 @@ TEST(SlurmScriptsTest, ScriptsKeepTheFolderOneWordAndItsPercentSignsAsTheyAre)
     EXPECT_NE(gather.find("/opt/bin/ostrel-ensemble slurm /shared/run --missing --submit"), std::string::npos) << gather;
     EXPECT_EQ(jobIdOf("4711;cluster\n"), "4711");
     EXPECT_EQ(jobIdOf("4711\n"), "4711");
+}
+
+TEST(SlurmScriptsTest, TimeLimitsReadAsSlurmReadsThem)
+{
+    const std::pair<std::string, std::optional<long long>> cases[] = {
+        {"90", 5400},         {"90:30", 5430},     {"4:00:00", 14400}, {"2-00:00:00", 172800},
+        {"1-12", 129600},     {"1-0:30", 88200},   {"0", kNoTimeLimit}, {"UNLIMITED", kNoTimeLimit},
+        {"", std::nullopt},   {"1h", std::nullopt}, {"-5", std::nullopt}, {"1:2:3:4", std::nullopt},
+        {"1-", std::nullopt}, {":30", std::nullopt}, {"1 ", std::nullopt},
+    };
+    for (const auto& [text, seconds] : cases)
+        EXPECT_EQ(slurmTimeSeconds(text), seconds) << '"' << text << '"';
+}
+
+TEST(SlurmScriptsTest, TheFitsScriptKeepsEveryUserTextOneWord)
+{
+    SlurmJobOptions options;
+    options.cpusPerTask = 3;
+    options.partition = "long; rm -rf ~";
+    options.timeLimit = "12:00:00";
+    const std::string script = fitScript("/opt/my bin/ostrel-ensemble", "/shared/Jo's 50% $fit", options, 120);
+    for (const char* line : {"#SBATCH --output='/shared/Jo'\\''s 50%% $fit/slurm/logs/fit-%j.out'\n",
+                             "#SBATCH --partition='long; rm -rf ~'\n", "#SBATCH --time=12:00:00\n",
+                             "#SBATCH --cpus-per-task=3\n#SBATCH --signal=B:USR1@120\n",
+                             "program='/opt/my bin/ostrel-ensemble'\n", "folder='/shared/Jo'\\''s 50% $fit'\n",
+                             "script='/shared/Jo'\\''s 50% $fit/slurm/fit.sh'\n",
+                             "jobs_file='/shared/Jo'\\''s 50% $fit/slurm/jobs.txt'\n",
+                             "\"$program\" run \"$folder\" --jobs \"${SLURM_CPUS_PER_TASK:-1}\" &\n",
+                             "sbatch --parsable --dependency=\"afterany:$job\" \"$script\" \"$idle\""})
+        EXPECT_NE(script.find(line), std::string::npos) << line << "\nin\n" << script;
+    // Every user text appears quoted, nowhere bare.
+    EXPECT_EQ(script.find("/opt/my bin/ostrel-ensemble run"), std::string::npos) << script;
+    const std::string check = "bash -n <<'SCRIPT_END'\n" + script + "SCRIPT_END\n";
+    EXPECT_EQ(std::system(check.c_str()), 0) << script;
+}
+
+TEST(FitSlurmJobsTest, StatusSaysWhereTheJobsStand)
+{
+    const std::string started = "submitted 11 2027-01-02T08:00:00Z\nstarted 11 2027-01-02T08:00:05Z generation 1\n";
+    const std::string resubmitted = started + "time-limit 11 2027-01-02T09:55:00Z generation 40\n"
+                                              "submitted 12 2027-01-02T09:55:01Z after 11\n"
+                                              "stopped 11 2027-01-02T09:55:20Z generation 41 by time-limit\n";
+    struct Case {
+        std::string text;
+        std::optional<std::string> state;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", "RUNNING", {}},
+        {started, "RUNNING",
+         {"On Slurm: job 11 (0 resubmitted at the time limit); job 11: running.",
+          "Last step: job 11 started at 2027-01-02T08:00:05Z in generation 1."}},
+        {resubmitted, "PENDING",
+         {"On Slurm: jobs 11, 12 (1 resubmitted at the time limit); job 12: pending.",
+          "Last step: job 11 stopped for its time limit at 2027-01-02T09:55:20Z in generation 41."}},
+        {resubmitted + "started 12 2027-01-02T09:56:00Z generation 41\nended 12 2027-01-02T10:30:00Z generation 90\n",
+         std::string(),
+         {"On Slurm: jobs 11, 12 (1 resubmitted at the time limit); job 12: no longer in the queue.",
+          "Last step: The fit ended in job 12 at 2027-01-02T10:30:00Z."}},
+        // The fit ended while the job stopped: the job submitted to go on was withdrawn.
+        {resubmitted + "ended 11 2027-01-02T09:55:30Z generation 300\nwithdrawn 12 2027-01-02T09:55:31Z after 11\n",
+         std::nullopt,
+         {"On Slurm: job 11 (0 resubmitted at the time limit).",
+          "Last step: The fit ended in job 11 at 2027-01-02T09:55:30Z."}},
+        {started + "failed 11 2027-01-02T08:01:00Z generation 3 exit 1\n", std::string("FAILED"),
+         {"On Slurm: job 11 (0 resubmitted at the time limit); job 11: failed.",
+          "Last step: job 11 failed at 2027-01-02T08:01:00Z in generation 3 (exit 1); it was not resubmitted, so that a "
+          "fault does not run again and again. Its log is slurm/logs/fit-11.out; once mended, ostrel-ensemble slurm "
+          "'Jo'\\''s fit' --submit goes on from there."}},
+        {started + "time-limit 11 2027-01-02T08:01:00Z generation 1\n"
+                   "not-resubmitted 11 2027-01-02T08:01:00Z generation 1 no new generation in 3 jobs in a row\n",
+         std::nullopt,
+         {"On Slurm: job 11 (0 resubmitted at the time limit).",
+          "Last step: job 11 reached its time limit at 2027-01-02T08:01:00Z in generation 1 but was not resubmitted: "
+          "no new generation in 3 jobs in a row (give it a longer --time). ostrel-ensemble slurm 'Jo'\\''s fit' "
+          "--submit goes on from there."}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fitJobsStanding(readFitJobs(c.text), c.state, "Jo's fit"), c.lines) << c.text;
+}
+
+TEST(FitSlurmJobsTest, ASubmissionIsNotedBeforeTheStepsOfItsJob)
+{
+    const std::string ended = "submitted 11 T1\nstarted 11 T2 generation 1\nended 11 T3 generation 9\n";
+    EXPECT_EQ(withSubmission("", "12", "T4"), "submitted 12 T4\n");
+    EXPECT_EQ(withSubmission(ended, "12", "T4"), ended + "submitted 12 T4\n");
+    // The job started before sbatch's answer was noted.
+    EXPECT_EQ(withSubmission(ended + "started 12 T5 generation 1", "12", "T4"),
+              ended + "submitted 12 T4\nstarted 12 T5 generation 1\n");
+    const FitJobs jobs = readFitJobs(withSubmission(ended + "started 12 T5 generation 1\n", "12", "T4"));
+    EXPECT_EQ(jobs.jobs, (std::vector<std::string>{"11", "12"}));
+    EXPECT_EQ(jobs.steps.back().event, "started");
 }
 
 } // namespace

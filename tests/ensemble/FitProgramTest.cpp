@@ -211,6 +211,42 @@ TEST_F(FitProgramTest, TheSameFilesWhateverTheWorkersOrAKillAndBestParOpensInOst
     EXPECT_NE(mErrors.find("changed after it was made"), std::string::npos) << mErrors;
 }
 
+// On any machine, with or without Slurm: slurm writes the fit's one job and refuses what cannot
+// work before writing it; parallel says what runs a fit instead.
+TEST_F(FitProgramTest, SlurmWritesOneJobAndRefusesWhatCannotWork)
+{
+    ASSERT_EQ(ensemble(createArguments("fit")), 0) << mErrors;
+    const std::string fit = path("fit");
+    struct Refusal {
+        std::string options;
+        std::string message;
+    };
+    for (const Refusal& r : {Refusal{"--time 5", "no longer than the warning of 300 s"},
+                             Refusal{"--time 2 --warning 120", "--time 2 is 120 s, no longer than the warning of 120 s"},
+                             Refusal{"--time 2h", "--time: \"2h\" is not a Slurm time limit"},
+                             Refusal{"--tasks 4", "a fit runs as one job"}, Refusal{"--missing", "a fit runs as one job"}}) {
+        EXPECT_EQ(ensemble("slurm " + fit + " " + r.options), 2) << r.options;
+        EXPECT_NE(mErrors.find(r.message), std::string::npos) << r.options << ": " << mErrors;
+        EXPECT_FALSE(fs::exists(fit + "/slurm")) << r.options;
+    }
+    // Two parameters: four complexes, and as many CPUs.
+    ASSERT_EQ(ensemble("slurm " + fit + " --time 30 --warning 60"), 0) << mErrors;
+    const std::string script = read(fit + "/slurm/fit.sh");
+    EXPECT_NE(script.find("#SBATCH --time=30\n#SBATCH --cpus-per-task=4\n#SBATCH --signal=B:USR1@60\n"),
+              std::string::npos)
+        << script;
+    EXPECT_NE(mOutput.find("sbatch " + fit + "/slurm/fit.sh"), std::string::npos) << mOutput;
+    ASSERT_EQ(ensemble("slurm " + fit + " --cpus 3"), 0) << mErrors;
+    EXPECT_NE(mErrors.find("A generation has 4 evaluations: on 3 CPUs some of them idle"), std::string::npos) << mErrors;
+    EXPECT_NE(read(fit + "/slurm/fit.sh").find("#SBATCH --time=24:00:00\n"), std::string::npos);
+    // No job yet: status says nothing of Slurm.
+    ASSERT_EQ(ensemble("status " + fit), 0) << mErrors;
+    EXPECT_EQ(mOutput.find("On Slurm"), std::string::npos) << mOutput;
+
+    EXPECT_EQ(ensemble("parallel " + fit), 2);
+    EXPECT_NE(mErrors.find("ostrel-ensemble run " + fit + " --jobs N"), std::string::npos) << mErrors;
+}
+
 // Where the model fails (a large negative foliage growth rate), the evaluation is the worst,
 // said in status and evaluations.csv, and never the best.
 TEST_F(FitProgramTest, AFailedEvaluationCountsAsTheWorstAndIsSaid)

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A fit on a Slurm cluster: one job of as many CPUs as the generation's evaluations, which
+// resubmits itself at its time limit until the fit ends, and where its jobs stand.
+#pragma once
+
+#include <string>
+
+namespace kestrin {
+
+class FitFolder;
+struct EnsembleSlurmLine;
+
+// Writes the fit's slurm/fit.sh and, with --submit, submits it. `ended` is whether the fit has
+// ended already. Returns the program's exit status; throws UsageError for a refused option.
+int runFitOnSlurm(const EnsembleSlurmLine& line, const FitFolder& folder, bool ended);
+
+// Where the fit's Slurm jobs stand, from slurm/jobs.txt and the queue; nothing when the fit has
+// had no job. `folder` as the user gave it.
+void printFitJobs(const std::string& folder);
+
+// GNU parallel has nothing to add to a fit on one machine: refuses, saying what runs it instead.
+[[noreturn]] void refuseFitOnParallel(const std::string& folder);
+
+} // namespace kestrin
