@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrin {
@@ -73,6 +74,9 @@ private:
     std::unique_ptr<ResultStore> storeOf(std::size_t generation, std::size_t measures,
                                          std::shared_ptr<const UnitDesign> design) const;
     void store();
+    struct WorkerGeneration;
+    // In a worker: makes `current` the generation that `context` tells of.
+    void followWorkerContext(WorkerGeneration& current, std::string_view context) const;
     std::string pointsFile(std::size_t generation) const;
     std::vector<ParameterRange> columnNames() const;
 
