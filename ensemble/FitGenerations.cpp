@@ -139,10 +139,6 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
 {
     FitRunOutcome outcome;
     const std::vector<int> indices = mFolder.paramIndices();
-    // One run here first, its result unused, so that the memory a run takes is this process's
-    // before the workers are forked from it: otherwise each worker's first run pays for it again.
-    if (!mSearch->ended())
-        problem.evaluate(indices, mSearch->pending().front());
     // The workers are forked at the first generation with members to run and serve every
     // generation after it, each told the generation's points before its members.
     WorkerGeneration inWorker;
