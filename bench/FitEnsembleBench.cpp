@@ -12,7 +12,7 @@
 #include "ensemble/FitFolder.h"
 #include "ensemble/FitGenerations.h"
 #include "ensemble/FitProblem.h"
-#include "files/AtomicFile.h"
+#include "ensemble/SearchStore.h"
 #include "tests/support/ForestSite.h"
 
 #include <benchmark/benchmark.h>
@@ -187,10 +187,12 @@ void BM_DreamSamplerGeneration(benchmark::State& state)
     LongDream dream;
     const fs::path root = fs::temp_directory_path() / ("bench-dream-" + std::to_string(::getpid()));
     fs::create_directories(root);
+    SearchStore store((root / "search.txt").string(), (root / "search-rows.txt").string());
     std::size_t generation = 2001;
+    store.write(generation, dream.search);
     for (auto _ : state) {
         dream.tellGeneration();
-        writeFileAtomically((root / "search.txt").string(), FitGenerations::formatStored(++generation, dream.search));
+        store.write(++generation, dream.search);
     }
     state.counters["search_bytes"] = static_cast<double>(fs::file_size(root / "search.txt"));
     fs::remove_all(root);

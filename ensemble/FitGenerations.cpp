@@ -11,18 +11,14 @@
 #include "files/AtomicFile.h"
 #include "files/FileError.h"
 #include "files/FileText.h"
-#include "fitting/StateText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 
 namespace kestrin {
 
 namespace {
-
-constexpr std::string_view kGenerationKey = "generation ";
 
 class QuietObserver final : public WorkerObserver {
 public:
@@ -53,41 +49,21 @@ namespace {
 } // namespace
 
 FitGenerations::FitGenerations(const FitFolder& folder, std::vector<FactorPrior> factors)
-    : mFolder(folder), mFactors(std::move(factors))
+    : mFolder(folder), mFactors(std::move(factors)), mStore(folder.searchFile(), folder.searchRowsFile())
 {
-    std::error_code error;
-    if (!std::filesystem::exists(folder.searchFile(), error)) {
+    if (!mStore.exists()) {
         mSearch = startSearch(folder.setup(), mFactors);
         return;
     }
-    const std::string text = readFileText(folder.searchFile());
-    const std::size_t end = text.find('\n');
-    const std::string_view first = std::string_view(text).substr(0, end);
-    const auto [stop, parsed] =
-        std::from_chars(first.data() + std::min(first.size(), kGenerationKey.size()), first.data() + first.size(),
-                        mGeneration);
-    if (!first.starts_with(kGenerationKey) || parsed != std::errc() || stop != first.data() + first.size()
-        || mGeneration == 0)
-        throw EFileError("Not a fit's search state: its first line names no generation", folder.searchFile(), 1, 0,
-                         first);
+    mGeneration = mStore.read(folder.setup(), mSearch);
     mStoredGeneration = mGeneration;
-    try {
-        mSearch = searchFromState(folder.setup(), std::string_view(text).substr(end + 1));
-    } catch (const StateTextError& failure) {
-        throw EFileError(std::string("The search's state does not read: ") + failure.what(), folder.searchFile());
-    }
 }
 
 FitGenerations::~FitGenerations() = default;
 
-std::string FitGenerations::formatStored(std::size_t generation, const GenerationalSearch& search)
-{
-    return std::string(kGenerationKey) + std::to_string(generation) + "\n" + search.state();
-}
-
 void FitGenerations::store()
 {
-    writeFileAtomically(mFolder.searchFile(), formatStored(mGeneration, *mSearch));
+    mStore.write(mGeneration, *mSearch);
     mStoredGeneration = mGeneration;
 }
 
