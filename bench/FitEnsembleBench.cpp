@@ -199,6 +199,25 @@ void BM_DreamSamplerGeneration(benchmark::State& state)
 }
 BENCHMARK(BM_DreamSamplerGeneration)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The points a fit evaluated (SCE-UA of 4 complexes, or DREAM(ZS) of 4 chains when
+// state.range(0) is 1), evaluated bare one after another in this process: the model's pace at
+// those very points, which differs from point to point, and what the fit's pace per core is to
+// be weighed against.
+void BM_BareEvaluationsOfTheFitsPoints(benchmark::State& state)
+{
+    const bool dream = state.range(0) == 1;
+    ExampleFit fit(4, dream ? 4 : 0);
+    FitGenerations generations(fit.folder, fit.folder.factors(fit.problem->errorFactorPriors()));
+    generations.run(*fit.problem, 4, {});
+    const std::vector<FitEvaluationRecord> points = generations.history(fit.problem->measureCount());
+    const std::vector<int> indices = fit.folder.paramIndices();
+    for (auto _ : state)
+        for (const FitEvaluationRecord& point : points)
+            benchmark::DoNotOptimize(fit.problem->evaluate(indices, point.values));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * points.size()));
+}
+BENCHMARK(BM_BareEvaluationsOfTheFitsPoints)->Arg(0)->Arg(1)->ArgName("dream")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 class UncountedEvaluations final : public WorkerObserver {
 public:
     void memberFinished(bool) override {}
