@@ -13,6 +13,7 @@
 #include "files/FileText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -43,10 +44,6 @@ struct FitGenerations::WorkerGeneration {
     std::shared_ptr<const UnitDesign> design;
     std::unique_ptr<ResultAppender> appender;
 };
-
-namespace {
-
-} // namespace
 
 FitGenerations::FitGenerations(const FitFolder& folder, std::vector<FactorPrior> factors)
     : mFolder(folder), mFactors(std::move(factors)), mStore(folder.searchFile(), folder.searchRowsFile())
@@ -150,10 +147,11 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
             if (!results->head(member))
                 missing.push_back(member);
         if (!missing.empty()) {
+            // As many workers as the generation could keep busy, the pool growing for a larger one.
+            const std::size_t busy = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), design->rows());
             if (!pool)
-                pool = std::make_unique<WorkerPool>(
-                    static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), missing.size())),
-                    runMember);
+                pool = std::make_unique<WorkerPool>(busy, runMember);
+            pool->grow(busy);
             QuietObserver quiet;
             const WorkerOutcome workers = pool->run(workerContext(mGeneration, *design), missing, quiet, keep);
             outcome.evaluated += workers.finished;

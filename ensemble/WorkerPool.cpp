@@ -94,24 +94,30 @@ bool sendFully(int fd, const void* from, std::size_t size)
 
 } // namespace
 
-WorkerPool::WorkerPool(int workers, RunMember runMember)
+WorkerPool::WorkerPool(std::size_t workers, RunMember runMember) : mRunMember(std::move(runMember))
 {
-    for (int w = 0; w < std::max(workers, 1); ++w) {
+    grow(workers);
+}
+
+void WorkerPool::grow(std::size_t workers)
+{
+    while (mWorkers.size() < workers) {
         int sockets[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0)
-            continue;
+            return;
         const pid_t child = ::fork();
         if (child == 0) {
             // The other workers' sockets are not this one's: each must see its own end alone.
             for (const Worker& other : mWorkers)
-                ::close(other.socket);
+                if (other.socket >= 0)
+                    ::close(other.socket);
             ::close(sockets[0]);
-            runWorker(sockets[1], runMember);
+            runWorker(sockets[1], mRunMember);
         }
         ::close(sockets[1]);
         if (child < 0) {
             ::close(sockets[0]);
-            continue;
+            return;
         }
         mWorkers.push_back({child, sockets[0], false});
     }

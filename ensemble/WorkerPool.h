@@ -22,9 +22,8 @@ public:
     // its end. What it throws is printed and ends the worker, its member left without a result.
     using RunMember = std::function<bool(std::string_view context, std::size_t member)>;
 
-    // Forks `workers` workers (at least one) that run members through `runMember`; a worker that
-    // cannot be forked is counted lost.
-    WorkerPool(int workers, RunMember runMember);
+    // Forks `workers` workers that run members through `runMember`.
+    WorkerPool(std::size_t workers, RunMember runMember);
     // Ends the workers and waits for them.
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -32,6 +31,9 @@ public:
 
     // The workers still alive.
     std::size_t workers() const;
+    // Forks workers until `workers` have been forked, for batches larger than those before; a
+    // worker that cannot be forked is left out.
+    void grow(std::size_t workers);
 
     // Gives every worker `context`, then each of `members` to the next worker free, calling
     // `whileRunning` in this process once the first are given (what it throws is thrown once the
@@ -50,6 +52,7 @@ private:
     bool send(Worker& worker, char kind, std::string_view bytes);
     void lose(Worker& worker, WorkerOutcome& outcome);
 
+    RunMember mRunMember;
     std::vector<Worker> mWorkers;
     std::string mMessage; // the message being sent, kept to allocate once
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -57,20 +58,22 @@ protected:
 
 TEST_F(WorkerPoolTest, EachMemberOfEachBatchRunsOnceInTheSameWorkersWithItsBatchsContext)
 {
-    WorkerPool pool(3, logging());
-    ASSERT_EQ(pool.workers(), 3u);
+    WorkerPool pool(1, logging());
+    ASSERT_EQ(pool.workers(), 1u);
     CountingObserver observer;
-    // Batches smaller and larger than the pool, one of no members.
+    // Batches smaller and larger than the pool, one of no members; the pool grows to three.
     const std::map<std::string, std::vector<std::size_t>> batches = {
-        {"a", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {"b", {2}}, {"c", {}}, {"d", {4, 5, 6, 7}}};
+        {"a", {1, 2}}, {"b", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {"c", {}}, {"d", {4, 5, 6, 7}}};
     int whileRunning = 0;
     for (const auto& [context, members] : batches) {
+        pool.grow(std::min<std::size_t>(3, members.size()));
         const WorkerOutcome outcome = pool.run(context, members, observer, [&] { ++whileRunning; });
         EXPECT_EQ(outcome.finished, members.size()) << context;
         EXPECT_FALSE(outcome.workerLost || outcome.stopped) << context;
     }
     EXPECT_EQ(whileRunning, 4);
-    EXPECT_EQ(observer.finished, 12);
+    EXPECT_EQ(pool.workers(), 3u);
+    EXPECT_EQ(observer.finished, 13);
     EXPECT_EQ(observer.failed, 3); // members 5, 10 and 5 again
     std::multiset<std::string> ran;
     std::set<std::string> processes;
@@ -87,7 +90,7 @@ TEST_F(WorkerPoolTest, EachMemberOfEachBatchRunsOnceInTheSameWorkersWithItsBatch
         for (const std::size_t member : members)
             expected.insert(context + " " + std::to_string(member));
     EXPECT_EQ(ran, expected);
-    EXPECT_LE(processes.size(), 3u);
+    EXPECT_EQ(processes.size(), 3u);
     EXPECT_EQ(processes.count(std::to_string(::getpid())), 0u);
 }
 
