@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,7 @@ void runFit(benchmark::State& state, ExampleFit& fit, int jobs)
         state.PauseTiming();
         fs::remove_all(fs::path(folder.path()) / "generations");
         fs::remove(folder.searchFile());
+        fs::remove(folder.searchRowsFile());
         FitGenerations generations(folder, factors);
         state.ResumeTiming();
         generations.run(problem, jobs, {});
@@ -222,6 +224,60 @@ class UncountedEvaluations final : public WorkerObserver {
 public:
     void memberFinished(bool) override {}
 };
+
+// Side by side, so that the machine's changing load falls on both alike: each iteration runs a
+// fit from an empty folder on state.range(1) workers (SCE-UA of state.range(2) complexes, or
+// DREAM(ZS) of as many chains when state.range(0) is 1), then the very points it evaluated bare
+// on as many workers forked once (no records, no generations, no search). `pace` is the fit's
+// evaluations a second over the bare runs', the figure that is to reach 90 %; `slots_filled` is
+// the ceiling its generations' sizes allow.
+void BM_FitPaceBesideBareRuns(benchmark::State& state)
+{
+    const bool dream = state.range(0) == 1;
+    const int jobs = static_cast<int>(state.range(1));
+    const auto size = static_cast<std::size_t>(state.range(2));
+    ExampleFit fit(dream ? 4 : size, dream ? size : 0);
+    const FitFolder& folder = fit.folder;
+    FitProblem& problem = *fit.problem;
+    const std::vector<FactorPrior> factors = folder.factors(problem.errorFactorPriors());
+    const std::vector<int> indices = folder.paramIndices();
+    UncountedEvaluations observer;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration fitTime{}, bareTime{};
+    double filled = 0.0;
+    for (auto _ : state) {
+        fs::remove_all(fs::path(folder.path()) / "generations");
+        fs::remove(folder.searchFile());
+        fs::remove(folder.searchRowsFile());
+        FitGenerations generations(folder, factors);
+        const auto fitStart = Clock::now();
+        generations.run(problem, jobs, {});
+        fitTime += Clock::now() - fitStart;
+        const std::vector<FitEvaluationRecord> points = generations.history(problem.measureCount());
+        std::vector<std::size_t> members(points.size());
+        std::iota(members.begin(), members.end(), 1);
+        const auto bareStart = Clock::now();
+        runOnWorkers(members, jobs, [&](std::size_t member) {
+            benchmark::DoNotOptimize(problem.evaluate(indices, points[member - 1].values));
+            return true;
+        }, observer);
+        bareTime += Clock::now() - bareStart;
+        filled = slotsFilled(generations, problem.measureCount(), static_cast<std::size_t>(jobs));
+    }
+    state.counters["pace"] = std::chrono::duration<double>(bareTime).count() / std::chrono::duration<double>(fitTime).count();
+    state.counters["slots_filled"] = filled;
+}
+BENCHMARK(BM_FitPaceBesideBareRuns)
+    ->Args({0, 1, 4})
+    ->Args({0, 4, 4})
+    ->Args({0, 4, 16})
+    ->Args({1, 1, 4})
+    ->Args({1, 4, 4})
+    ->Args({1, 4, 16})
+    ->ArgNames({"dream", "jobs", "size"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // 100 bare runs on state.range(0) workers forked once, each running its share in turn: the pace
 // per core that as many cores busy at once allow, beside the fit's on as many workers.

@@ -80,8 +80,9 @@ public:
     static DreamZs fromState(std::string_view text);
 
     // The state with its samples kept apart, so that a long run need not write them all again
-    // every generation: the state without them, and the samples from `first` on as rows of text,
-    // one a line, each naming its generation and chain, to be appended to those before.
+    // every generation: the state without them (nor the archive's rows that are samples, rebuilt
+    // from them), and the samples from `first` on as rows of text, one a line, each naming its
+    // generation and chain, to be appended to those before.
     std::string stateWithoutSamples() const;
     std::string sampleRows(std::size_t first) const;
     // A state of stateWithoutSamples() with the rows of every sample it counts. Throws
