@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A fit run as an ensemble's generations (workers forked once for the run, each evaluation stored
-// as a record, the search's state written after every generation), in evaluations a second,
-// beside the same runs bare, in this process and on as many workers: a fit's evaluations must
-// keep at least 90 % of the bare runs' pace per core. A generation smaller than the workers leaves
-// some idle whatever is done: `slots_filled` is the share of the workers' turns its generations
-// can fill at all (each generation taking as many turns as its largest worker share), the
-// ceiling of that pace. The sampler's own work per generation, at 2,000 generations, is timed
-// beside one evaluation.
+// as a record, the search's state stored after every generation), in evaluations a second,
+// beside the same runs bare: BM_FitPaceBesideBareRuns runs both side by side, and a fit's
+// evaluations must keep at least 90 % of the bare runs' pace per core. A generation smaller than
+// the workers leaves some idle whatever is done: `slots_filled` is the share of the workers'
+// turns its generations can fill at all (each generation taking as many turns as its largest
+// worker share), the ceiling of that pace. The sampler's own work per generation, at 2,000
+// generations, is timed beside one evaluation (BM_BareEvaluations).
 #include "engine/ModelStartUp.h"
 #include "ensemble/EnsembleWorkers.h"
 #include "ensemble/FitFolder.h"
