@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <exception>
 #include <cstdio>
 #include <exception>
 #include <sys/prctl.h>
@@ -66,6 +65,16 @@ void setStopHandlers(bool restartCalls)
 void installStopHandlers()
 {
     setStopHandlers(false);
+}
+
+void installWorkerStopHandlers()
+{
+    setStopHandlers(true);
+}
+
+int stopRequested()
+{
+    return gStopRequested;
 }
 
 WorkerOutcome runOnWorkers(const std::vector<std::size_t>& members, int jobs,

@@ -26,6 +26,10 @@ struct WorkerOutcome {
 
 // Makes SIGINT and SIGTERM ask the workers to stop after the members they are running.
 void installStopHandlers();
+// In a worker: SIGINT and SIGTERM ask it to stop after its member in progress, its file calls going on.
+void installWorkerStopHandlers();
+// The signal that asked to stop (SIGINT or SIGTERM), or 0.
+int stopRequested();
 
 // Forks `jobs` workers; worker w runs members[w], members[w + jobs], ... through `runMember`,
 // which stores the member's result and says whether the member ran to its end. Returns when

@@ -52,7 +52,8 @@ BatchCopy copyOfBatch(const std::string& batchFile)
             return found->second;
         std::string name = fs::path(source).filename().string();
         for (int n = 2; copy.copies.count(name) > 0 || name == "calibration.bch" || name == "measured.dat"
-                        || name == "ranges.txt" || name == "fit.txt" || name == "search.txt";
+                        || name == "ranges.txt" || name == "fit.txt" || name == "search.txt"
+                        || name == "search-rows.txt";
              ++n)
             name = std::to_string(n) + "-" + fs::path(source).filename().string();
         named.emplace(source, name);

@@ -29,6 +29,8 @@ public:
     std::string rangesFile() const { return file("ranges.txt"); }
     // The optimiser's state after the last generation told.
     std::string searchFile() const { return file("search.txt"); }
+    // The rows a sampler's state keeps apart (its chains' samples), appended generation after generation.
+    std::string searchRowsFile() const { return file("search-rows.txt"); }
     // Generation g's members and their results/ (generations count from 1).
     std::string generationFolder(std::size_t generation) const;
 

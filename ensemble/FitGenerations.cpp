@@ -7,13 +7,14 @@
 #include "ensemble/FitProblem.h"
 #include "ensemble/ResultAppender.h"
 #include "ensemble/ResultStore.h"
+#include "ensemble/WorkerPool.h"
 #include "files/AtomicFile.h"
 #include "files/FileError.h"
 #include "files/FileText.h"
-#include "fitting/StateText.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 
@@ -21,61 +22,56 @@ namespace kestrin {
 
 namespace {
 
-constexpr std::string_view kGenerationKey = "generation ";
-
 class QuietObserver final : public WorkerObserver {
 public:
     void memberFinished(bool) override {}
 };
 
+// What a worker is told of a generation: its number, then its points' values.
+std::string workerContext(std::size_t generation, const UnitDesign& design)
+{
+    const std::uint64_t number = generation;
+    std::string context(sizeof number + design.values.size() * sizeof(double), '\0');
+    std::memcpy(context.data(), &number, sizeof number);
+    std::memcpy(context.data() + sizeof number, design.values.data(), design.values.size() * sizeof(double));
+    return context;
+}
+
 } // namespace
 
+// In a worker, the generation it evaluates members of and the appender of their records there.
+struct FitGenerations::WorkerGeneration {
+    std::size_t generation = 0;
+    std::shared_ptr<const UnitDesign> design;
+    std::unique_ptr<ResultAppender> appender;
+};
+
 FitGenerations::FitGenerations(const FitFolder& folder, std::vector<FactorPrior> factors)
-    : mFolder(folder), mFactors(std::move(factors))
+    : mFolder(folder), mFactors(std::move(factors)), mStore(folder.searchFile(), folder.searchRowsFile())
 {
-    if (std::optional<StoredSearch> stored = readStoredSearch(folder)) {
-        mGeneration = stored->generation;
-        mStoredGeneration = mGeneration;
-        mSearch = std::move(stored->search);
+    if (!mStore.exists()) {
+        mSearch = startSearch(folder.setup(), mFactors);
         return;
     }
-    mSearch = startSearch(folder.setup(), mFactors);
+    mGeneration = mStore.read(folder.setup(), mSearch);
+    mStoredGeneration = mGeneration;
 }
 
 std::optional<StoredSearch> readStoredSearch(const FitFolder& folder)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(folder.searchFile(), error))
+    SearchStore store(folder.searchFile(), folder.searchRowsFile());
+    if (!store.exists())
         return std::nullopt;
-    const std::string text = readFileText(folder.searchFile());
-    const std::size_t end = text.find('\n');
-    const std::string_view first = std::string_view(text).substr(0, end);
     StoredSearch stored;
-    const auto [stop, parsed] =
-        std::from_chars(first.data() + std::min(first.size(), kGenerationKey.size()), first.data() + first.size(),
-                        stored.generation);
-    if (!first.starts_with(kGenerationKey) || parsed != std::errc() || stop != first.data() + first.size()
-        || stored.generation == 0)
-        throw EFileError("Not a fit's search state: its first line names no generation", folder.searchFile(), 1, 0,
-                         first);
-    try {
-        stored.search = searchFromState(folder.setup(), std::string_view(text).substr(end + 1));
-    } catch (const StateTextError& failure) {
-        throw EFileError(std::string("The search's state does not read: ") + failure.what(), folder.searchFile());
-    }
+    stored.generation = store.read(folder.setup(), stored.search);
     return stored;
 }
 
 FitGenerations::~FitGenerations() = default;
 
-std::string FitGenerations::formatStored(std::size_t generation, const GenerationalSearch& search)
-{
-    return std::string(kGenerationKey) + std::to_string(generation) + "\n" + search.state();
-}
-
 void FitGenerations::store()
 {
-    writeFileAtomically(mFolder.searchFile(), formatStored(mGeneration, *mSearch));
+    mStore.write(mGeneration, *mSearch);
     mStoredGeneration = mGeneration;
 }
 
@@ -106,15 +102,37 @@ std::unique_ptr<ResultStore> FitGenerations::storeOf(std::size_t generation, std
     return std::make_unique<ResultStore>(mFolder.generationFolder(generation), identity, std::move(design));
 }
 
+void FitGenerations::followWorkerContext(WorkerGeneration& current, std::string_view context) const
+{
+    std::uint64_t number = 0;
+    std::memcpy(&number, context.data(), sizeof number);
+    if (current.appender && current.generation == number)
+        return;
+    auto design = std::make_shared<UnitDesign>();
+    design->columns = mFactors.size();
+    design->values.resize((context.size() - sizeof number) / sizeof(double));
+    std::memcpy(design->values.data(), context.data() + sizeof number, design->values.size() * sizeof(double));
+    current.appender.reset();
+    current.generation = static_cast<std::size_t>(number);
+    current.design = std::move(design);
+    current.appender = std::make_unique<ResultAppender>(mFolder.generationFolder(current.generation) + "/results",
+                                                        fingerprintOf(current.generation), *current.design);
+}
+
 FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::function<void()>& told)
 {
     FitRunOutcome outcome;
     const std::vector<int> indices = mFolder.paramIndices();
-    // One run here first, its result unused, so that the memory a run takes is this process's
-    // before the workers are forked from it: otherwise each worker's first run pays for it again,
-    // a fifth of a run, in every generation.
-    if (!mSearch->ended())
-        problem.evaluate(indices, mSearch->pending().front());
+    // The workers are forked at the first generation with members to run and serve every
+    // generation after it, each told the generation's points before its members.
+    WorkerGeneration inWorker;
+    std::unique_ptr<WorkerPool> pool;
+    const auto runMember = [&](std::string_view context, std::size_t member) {
+        followWorkerContext(inWorker, context);
+        const MemberResult result = problem.evaluate(indices, inWorker.design->row(member - 1));
+        inWorker.appender->append(member, result);
+        return result.ok;
+    };
     while (!mSearch->ended()) {
         const auto design = std::make_shared<const UnitDesign>(designOf(mSearch->pending()));
         const std::string folder = mFolder.generationFolder(mGeneration);
@@ -140,16 +158,13 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
             if (!results->head(member))
                 missing.push_back(member);
         if (!missing.empty()) {
-            ResultAppender appender(folder + "/results", fingerprintOf(mGeneration), *design);
+            // As many workers as the generation could keep busy, the pool growing for a larger one.
+            const std::size_t busy = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), design->rows());
+            if (!pool)
+                pool = std::make_unique<WorkerPool>(busy, runMember);
+            pool->grow(busy);
             QuietObserver quiet;
-            const WorkerOutcome workers = runOnWorkers(
-                missing, jobs,
-                [&](std::size_t member) {
-                    const MemberResult result = problem.evaluate(indices, design->row(member - 1));
-                    appender.append(member, result);
-                    return result.ok;
-                },
-                quiet, keep);
+            const WorkerOutcome workers = pool->run(workerContext(mGeneration, *design), missing, quiet, keep);
             outcome.evaluated += workers.finished;
             if (workers.stopped || workers.workerLost || workers.finished < missing.size()) {
                 outcome.stopped = workers.stopped;

@@ -2,7 +2,7 @@
 // A fit as an ensemble whose next members depend on the last: generation after generation, the
 // search's pending points become members, their results are stored as records in the
 // generation's folder, their objectives are told to the search, and the search's state is
-// written beside search.txt and renamed over it while the next generation runs. A run that is killed or stopped goes on from the
+// stored (SearchStore) while the next generation runs. A run that is killed or stopped goes on from the
 // generation it was in, doing only its members without a result, so the same set-up and seed
 // give the same files however many workers ran them and however often they were interrupted.
 #pragma once
@@ -10,6 +10,7 @@
 #include "ensemble/FitFolder.h"
 #include "ensemble/GenerationalSearch.h"
 #include "ensemble/ParameterRange.h"
+#include "ensemble/SearchStore.h"
 #include "ensemble/UnitDesign.h"
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrin {
@@ -76,9 +78,6 @@ public:
     // The evaluations of one told generation, as history() reads them.
     std::vector<FitEvaluationRecord> generationHistory(std::size_t generation, std::size_t measures) const;
 
-    // search.txt's text: the generation pending, then the search's state.
-    static std::string formatStored(std::size_t generation, const GenerationalSearch& search);
-
 private:
     // The pending points as a design, and the identity their records must carry.
     UnitDesign designOf(const std::vector<std::vector<double>>& points) const;
@@ -86,6 +85,9 @@ private:
     std::unique_ptr<ResultStore> storeOf(std::size_t generation, std::size_t measures,
                                          std::shared_ptr<const UnitDesign> design) const;
     void store();
+    struct WorkerGeneration;
+    // In a worker: makes `current` the generation that `context` tells of.
+    void followWorkerContext(WorkerGeneration& current, std::string_view context) const;
     std::string pointsFile(std::size_t generation) const;
     std::vector<ParameterRange> columnNames() const;
 
@@ -93,6 +95,7 @@ private:
     std::vector<FactorPrior> mFactors;
     std::size_t mGeneration = 1;
     std::size_t mStoredGeneration = 0; // the generation search.txt holds, 0 before it is written
+    SearchStore mStore;
     std::unique_ptr<GenerationalSearch> mSearch;
 };
 

@@ -54,11 +54,14 @@ void DreamSearch::tell(std::span<const double> values)
     findBest();
 }
 
+// Only the samples added since are looked at: the first of the best stays the best.
 void DreamSearch::findBest()
 {
-    mBest.clear();
-    mBestValue = std::numeric_limits<double>::infinity();
-    for (const ChainSample& sample : mDream.samples()) {
+    if (mSearched == 0)
+        mBestValue = std::numeric_limits<double>::infinity();
+    const std::vector<ChainSample>& samples = mDream.samples();
+    for (; mSearched < samples.size(); ++mSearched) {
+        const ChainSample& sample = samples[mSearched];
         const double value = -(sample.logLikelihood + sample.logPrior);
         if (std::isfinite(value) && value < mBestValue) {
             mBestValue = value;
@@ -111,6 +114,14 @@ std::unique_ptr<GenerationalSearch> searchFromState(const FitSetup& setup, std::
     if (setup.method != "sce")
         throw StateTextError("a state of an unknown fit method " + setup.method);
     return std::make_unique<SceUaSearch>(SceUa::fromState(state));
+}
+
+std::unique_ptr<GenerationalSearch> searchFromState(const FitSetup& setup, std::string_view state,
+                                                    std::string_view rows)
+{
+    if (setup.method != "dream")
+        throw StateTextError("rows kept apart from a state of a search that keeps none");
+    return std::make_unique<DreamSearch>(DreamZs::fromState(state, rows));
 }
 
 } // namespace kestrin

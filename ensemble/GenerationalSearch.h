@@ -35,6 +35,14 @@ public:
     virtual double bestValue() const = 0;
 
     virtual std::string state() const = 0;
+
+    // A search whose state grows with every generation keeps what grows apart, as rows of text
+    // appended generation after generation: how many rows it has, those from `first` on, and the
+    // state without them. A search that keeps none has the whole of its state in the last.
+    virtual bool keepsRowsApart() const { return false; }
+    virtual std::size_t rowsApart() const { return 0; }
+    virtual std::string rowsText(std::size_t /*first*/) const { return {}; }
+    virtual std::string stateWithoutRows() const { return state(); }
 };
 
 // DREAM(ZS) as a search: told log-likelihoods; its best is the draw of the highest posterior
@@ -51,6 +59,10 @@ public:
     const std::vector<double>& best() const override { return mBest; }
     double bestValue() const override { return mBestValue; }
     std::string state() const override { return mDream.state(); }
+    bool keepsRowsApart() const override { return true; }
+    std::size_t rowsApart() const override { return mDream.samples().size(); }
+    std::string rowsText(std::size_t first) const override { return mDream.sampleRows(first); }
+    std::string stateWithoutRows() const override { return mDream.stateWithoutSamples(); }
 
     const DreamZs& sampler() const { return mDream; }
 
@@ -60,12 +72,15 @@ private:
     DreamZs mDream;
     std::vector<double> mBest;
     double mBestValue = 0.0;
+    std::size_t mSearched = 0; // the samples looked through for the best
 };
 
 // A new search of the set-up's method over the factors: SCE-UA within their bounds, DREAM(ZS)
 // from their priors. Throws std::invalid_argument.
 std::unique_ptr<GenerationalSearch> startSearch(const FitSetup& setup, const std::vector<FactorPrior>& factors);
-// A search read back from its state. Throws StateTextError.
+// A search read back from its state, and the rows it keeps apart (when it does). Throws StateTextError.
 std::unique_ptr<GenerationalSearch> searchFromState(const FitSetup& setup, std::string_view state);
+std::unique_ptr<GenerationalSearch> searchFromState(const FitSetup& setup, std::string_view state,
+                                                    std::string_view rows);
 
 } // namespace kestrin

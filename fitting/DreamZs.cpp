@@ -46,7 +46,7 @@ DreamZs::DreamZs(std::vector<FactorPrior> priors, const DreamZsSettings& setting
         throw std::invalid_argument("DREAM(ZS) needs at least one factor");
     if (mSettings.chains < 2)
         throw std::invalid_argument("DREAM(ZS) needs at least two chains");
-    const std::size_t rows = std::max(mSettings.archiveStartPerFactor * d, mSettings.chains);
+    const std::size_t rows = startingArchiveRows();
     if (mSettings.pairs == 0 || 2 * mSettings.pairs > rows || rows < 3 || mSettings.crossoverValues == 0 ||
         mSettings.archiveEvery == 0 || mSettings.jumpOneEvery == 0)
         throw std::invalid_argument("DREAM(ZS) settings that cannot work");
@@ -294,6 +294,30 @@ std::vector<double> DreamZs::rhat() const
 
 std::string DreamZs::state() const
 {
+    return stateText(true);
+}
+
+std::string DreamZs::stateWithoutSamples() const
+{
+    return stateText(false);
+}
+
+std::string DreamZs::sampleRows(std::size_t first) const
+{
+    StateWriter out;
+    std::vector<double> values;
+    for (std::size_t i = first; i < mSamples.size(); ++i) {
+        const ChainSample& sample = mSamples[i];
+        values.assign({static_cast<double>(i / mSettings.chains), static_cast<double>(i % mSettings.chains)});
+        values.insert(values.end(), sample.x.begin(), sample.x.end());
+        values.insert(values.end(), {sample.logLikelihood, sample.logPrior, sample.accepted ? 1.0 : 0.0});
+        out.put("s", values);
+    }
+    return out.text();
+}
+
+std::string DreamZs::stateText(bool withSamples) const
+{
     StateWriter out;
     out.put("dream-zs", std::int64_t{1});
     out.put("factors", static_cast<std::int64_t>(mPriors.size()));
@@ -310,7 +334,11 @@ std::string DreamZs::state() const
     out.put("until-rhat", s.untilRhat);
     out.put("snooker-probability", s.snookerProbability);
     out.put("noise-scale", mNoiseScale);
-    out.put("archive", mArchive);
+    // Kept apart from its samples, the archive is its first draws: the rest are samples.
+    if (withSamples)
+        out.put("archive", mArchive);
+    else
+        out.put("archive", std::span<const double>(mArchive).first(startingArchiveRows() * dimensions()));
     out.put("progress", std::vector<std::int64_t>{static_cast<std::int64_t>(mGeneration), std::int64_t{mStarting},
                                                   static_cast<std::int64_t>(mStop), static_cast<std::int64_t>(mAccepted),
                                                   static_cast<std::int64_t>(mProposals)});
@@ -324,9 +352,13 @@ std::string DreamZs::state() const
     out.put("current", static_cast<std::int64_t>(mCurrent.size()));
     for (const ChainSample& sample : mCurrent)
         putSample(sample);
-    out.put("samples", static_cast<std::int64_t>(mSamples.size()));
-    for (const ChainSample& sample : mSamples)
-        putSample(sample);
+    if (withSamples) {
+        out.put("samples", static_cast<std::int64_t>(mSamples.size()));
+        for (const ChainSample& sample : mSamples)
+            putSample(sample);
+    } else {
+        out.put("samples-apart", static_cast<std::int64_t>(mSamples.size()));
+    }
     out.put("pending", static_cast<std::int64_t>(mPending.size()));
     for (const std::vector<double>& x : mPending)
         out.put("x", x);
@@ -339,6 +371,38 @@ std::string DreamZs::state() const
 }
 
 DreamZs DreamZs::fromState(std::string_view text)
+{
+    return read(text, nullptr);
+}
+
+DreamZs DreamZs::fromState(std::string_view text, std::string_view sampleRows)
+{
+    return read(text, &sampleRows);
+}
+
+// The first `count` rows of sampleRows(0), each in its place.
+void DreamZs::readSampleRows(std::size_t count, std::string_view rows)
+{
+    const std::size_t d = dimensions();
+    mSamples.reserve(count);
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t end = rows.find('\n', position);
+        if (end == std::string_view::npos)
+            throw StateTextError("the samples kept apart end at sample " + std::to_string(i + 1) + " of "
+                                 + std::to_string(count));
+        StateReader in(rows.substr(position, end + 1 - position));
+        const std::vector<double> values = in.numbers("s");
+        if (values.size() != d + 5 || values[0] != static_cast<double>(i / mSettings.chains)
+            || values[1] != static_cast<double>(i % mSettings.chains))
+            throw StateTextError("sample " + std::to_string(i + 1) + " kept apart is not that of its generation and chain");
+        mSamples.push_back({{values.begin() + 2, values.begin() + 2 + static_cast<std::ptrdiff_t>(d)}, values[d + 2],
+                            values[d + 3], values[d + 4] != 0.0});
+        position = end + 1;
+    }
+}
+
+DreamZs DreamZs::read(std::string_view text, const std::string_view* sampleRows)
 {
     StateReader in(text);
     if (in.integer("dream-zs") != 1)
@@ -400,7 +464,24 @@ DreamZs DreamZs::fromState(std::string_view text)
         }
     };
     readSamples("current", dream.mCurrent);
-    readSamples("samples", dream.mSamples);
+    if (in.nextIs("samples-apart")) {
+        const std::int64_t count = in.integer("samples-apart");
+        if (!sampleRows)
+            throw StateTextError("a DREAM(ZS) state whose samples are kept apart, without them");
+        if (count != static_cast<std::int64_t>(dream.mStarting ? 0 : (dream.mGeneration + 1) * s.chains))
+            throw StateTextError("a DREAM(ZS) state whose samples kept apart are not those of its generations");
+        if (dream.archiveSize() != dream.startingArchiveRows())
+            throw StateTextError("a DREAM(ZS) state whose archive is not its first draws");
+        dream.readSampleRows(static_cast<std::size_t>(count), *sampleRows);
+        // The archive's later rows: the chains at every archiveEvery-th generation.
+        for (std::size_t g = s.archiveEvery; g <= dream.mGeneration; g += s.archiveEvery)
+            for (std::size_t c = 0; c < s.chains; ++c) {
+                const std::vector<double>& x = dream.mSamples[g * s.chains + c].x;
+                dream.mArchive.insert(dream.mArchive.end(), x.begin(), x.end());
+            }
+    } else {
+        readSamples("samples", dream.mSamples);
+    }
     const std::int64_t pending = in.integer("pending");
     for (std::int64_t i = 0; i < pending; ++i)
         dream.mPending.push_back(in.numbers("x"));

@@ -10,6 +10,7 @@
 #include "fitting/FactorPrior.h"
 #include "fitting/FitRandom.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -78,9 +79,27 @@ public:
     // Throws StateTextError when the text is not a DREAM(ZS) state.
     static DreamZs fromState(std::string_view text);
 
+    // The state with its samples kept apart, so that a long run need not write them all again
+    // every generation: the state without them (nor the archive's rows that are samples, rebuilt
+    // from them), and the samples from `first` on as rows of text, one a line, each naming its
+    // generation and chain, to be appended to those before.
+    std::string stateWithoutSamples() const;
+    std::string sampleRows(std::size_t first) const;
+    // A state of stateWithoutSamples() with the rows of every sample it counts. Throws
+    // StateTextError when either is not what the other expects.
+    static DreamZs fromState(std::string_view text, std::string_view sampleRows);
+
 private:
     DreamZs() = default;
+    std::string stateText(bool withSamples) const;
+    static DreamZs read(std::string_view text, const std::string_view* sampleRows);
+    void readSampleRows(std::size_t count, std::string_view rows);
     double logPrior(std::span<const double> x) const;
+    // The Latin hypercube's draws the archive starts with; every later row is a sample.
+    std::size_t startingArchiveRows() const
+    {
+        return std::max(mSettings.archiveStartPerFactor * dimensions(), mSettings.chains);
+    }
     const double* archiveRow(std::size_t row) const { return &mArchive[row * dimensions()]; }
     void distinctArchiveRows(std::size_t count, std::vector<std::size_t>& rows);
     void propose(std::size_t chain, std::vector<double>& x, double& logCorrection);

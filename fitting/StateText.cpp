@@ -108,6 +108,12 @@ std::vector<std::string_view> StateReader::line(std::string_view key)
     return words;
 }
 
+bool StateReader::nextIs(std::string_view key) const
+{
+    const std::string_view next = mText.substr(mPosition);
+    return next.starts_with(key) && (next.size() == key.size() || next[key.size()] == ' ' || next[key.size()] == '\n');
+}
+
 std::string StateReader::rest(std::string_view key)
 {
     line(key);

@@ -49,6 +49,8 @@ public:
     std::vector<std::int64_t> integers(std::string_view key);
     // The rest of the line after the key, as it was written.
     std::string rest(std::string_view key);
+    // Whether the next line's key is `key`.
+    bool nextIs(std::string_view key) const;
     // Expects the writer's last line and nothing after it.
     void finish();
 

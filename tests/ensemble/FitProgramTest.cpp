@@ -247,6 +247,30 @@ TEST_F(FitProgramTest, SlurmWritesOneJobAndRefusesWhatCannotWork)
     EXPECT_NE(mErrors.find("ostrel-ensemble run " + fit + " --jobs N"), std::string::npos) << mErrors;
 }
 
+// A worker killed while the fit runs: the run says so and fails, and run again it ends with the
+// files of a run never interrupted.
+TEST_F(FitProgramTest, AWorkerLostIsSaidAndARunAgainEndsWithTheSameFiles)
+{
+    for (const char* folder : {"whole", "lost"})
+        ASSERT_EQ(ensemble(createArguments(folder, "--max-evaluations 400")), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("whole") + " --jobs 2 --quiet"), 0) << mErrors;
+    const std::string lost = path("lost");
+    const std::string script = "(" + std::string(OSTREL_ENSEMBLE) + " run " + lost + " --jobs 2 --quiet 2>"
+                               + path("lost-errors") + " & pid=$!;"
+                               + " while [ ! -d " + lost + "/generations/000003 ]; do sleep 0.01; done;"
+                               + " kill -KILL $(pgrep -P $pid | head -n 1); wait $pid; echo $? > "
+                               + path("lost-status") + ")";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(read(path("lost-status")), "1\n");
+    EXPECT_NE(read(path("lost-errors")).find("A worker ended before its evaluations were done, in generation "),
+              std::string::npos)
+        << read(path("lost-errors"));
+    ASSERT_EQ(ensemble("run " + lost + " --jobs 2 --quiet"), 0) << mErrors;
+    for (const char* folder : {"whole", "lost"})
+        ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
+    EXPECT_EQ(fitFiles("lost"), fitFiles("whole"));
+}
+
 // Where the model fails (a large negative foliage growth rate), the evaluation is the worst,
 // said in status and evaluations.csv, and never the best.
 TEST_F(FitProgramTest, AFailedEvaluationCountsAsTheWorstAndIsSaid)

@@ -285,8 +285,14 @@ TEST(DreamZs, SamplesTargetsWithKnownMoments)
     }
 }
 
+// The state with its samples kept apart as rows, the archive's later rows rebuilt from them.
+DreamZs throughSamplesApart(const DreamZs& dream)
+{
+    return DreamZs::fromState(dream.stateWithoutSamples(), dream.sampleRows(0));
+}
+
 // The same priors, settings and seed give the same chains, however often the sampler is written
-// out and read back, between generations or with one pending.
+// out and read back, whole or with its samples apart, between generations or with one pending.
 TEST(DreamZs, ResumesFromItsStateWithTheSameChains)
 {
     const Target target = correlatedGaussian();
@@ -296,10 +302,13 @@ TEST(DreamZs, ResumesFromItsStateWithTheSameChains)
     sample(straight, target.priors, target.logLikelihood);
 
     DreamZs interrupted(target.priors, settings);
+    interrupted = throughSamplesApart(interrupted); // before the starting points are told
     std::vector<double> values;
     for (int generation = 0; !interrupted.pending().empty(); ++generation) {
         if (generation % 7 == 3)
             interrupted = DreamZs::fromState(interrupted.state());
+        if (generation % 4 == 1)
+            interrupted = throughSamplesApart(interrupted);
         values.clear();
         for (const std::vector<double>& x : interrupted.pending())
             values.push_back(target.logLikelihood(x));
@@ -360,6 +369,17 @@ TEST(DreamZs, RefusesSettingsAndStatesItCannotUse)
     const std::string state = DreamZs({uniform(0, 1)}, DreamZsSettings{}).state();
     EXPECT_THROW(DreamZs::fromState(state.substr(0, state.size() - 10)), StateTextError);
     EXPECT_THROW(DreamZs::fromState("sce-ua 1\n"), StateTextError);
+
+    // Samples kept apart: missing, one short, or a row out of its place.
+    DreamZs dream({uniform(0, 1)}, DreamZsSettings{});
+    for (int generation = 0; generation < 12; ++generation)
+        dream.tell(std::vector<double>(dream.pending().size(), 0.0));
+    const std::string apart = dream.stateWithoutSamples();
+    const std::string rows = dream.sampleRows(0);
+    EXPECT_EQ(DreamZs::fromState(apart, rows).state(), dream.state());
+    EXPECT_THROW(DreamZs::fromState(apart), StateTextError);
+    EXPECT_THROW(DreamZs::fromState(apart, rows.substr(0, rows.size() - 1)), StateTextError);
+    EXPECT_THROW(DreamZs::fromState(apart, dream.sampleRows(1)), StateTextError);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "ensemble/FitFolder.h"
 #include "ensemble/FitGenerations.h"
 #include "ensemble/GenerationalSearch.h"
-#include "files/AtomicFile.h"
+#include "ensemble/SearchStore.h"
 #include "fitting/ChainDiagnostics.h"
 #include "fitting/PosteriorSummary.h"
 #include "ui/ensemble/DreamHistogramChart.h"
@@ -69,7 +69,7 @@ DreamSearch sampled(std::size_t generations)
 void writeSearch(const FitFolder& folder, std::size_t generations)
 {
     const DreamSearch search = sampled(generations);
-    writeFileAtomically(folder.searchFile(), FitGenerations::formatStored(generations + 1, search));
+    SearchStore(folder.searchFile(), folder.searchRowsFile()).write(generations + 1, search);
 }
 
 double trapezoid(const std::vector<double>& x, const std::vector<double>& y)
