@@ -4,6 +4,7 @@
 # the folder. Source this file, then:
 #   start_one_node_slurm FOLDER [SETTING...]  # exports SLURM_CONF; returns when the node is idle
 #   stop_one_node_slurm FOLDER     # stops every daemon it started, by its pid
+#   start_test_cluster WORK [SETTING...]  # the same for a test: skips, starts, and cleans up
 # Needs root (slurmd runs jobs as their users) and Debian's slurm-wlm and munge; every folder
 # above FOLDER must be open to all (munged checks the way to its socket). start_one_node_slurm
 # returns 2, having said why, where this machine cannot host the cluster (no cgroup file system,
@@ -134,4 +135,27 @@ wait_for_jobs() {
         sleep 0.5
     done
     return 1
+}
+
+# For a test: exits 77 (skipped) where this machine cannot host the cluster, and otherwise starts
+# it in WORK/cluster with the settings given, to be stopped and WORK removed when the test exits.
+# WORK is a new folder of mktemp's; a cluster that fails to start fails the test.
+start_test_cluster() {
+    local work=$1
+    shift
+    trap "stop_one_node_slurm $(printf %q "$work/cluster"); rm -rf $(printf %q "$work")" EXIT
+    if [ "$(id -u)" != 0 ]; then
+        echo "Skipped: starting slurmd, which runs jobs as their users, needs root."
+        exit 77
+    fi
+    for program in munged slurmctld slurmd sbatch; do
+        command -v "$program" > /dev/null || { echo "Skipped: $program is not installed (Debian: slurm-wlm, munge)."; exit 77; }
+    done
+    chmod 755 "$work"
+    start_one_node_slurm "$work/cluster" "$@"
+    case $? in
+        0) ;;
+        2) echo "Skipped: the environment cannot host the one-node cluster (see above)."; exit 77 ;;
+        *) echo "FAILED: no cluster"; exit 1 ;;
+    esac
 }

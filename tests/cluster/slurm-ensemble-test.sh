@@ -11,24 +11,9 @@ here=$(dirname "$0")
 . "$here/one-node-slurm.sh"
 . "$here/ensemble-fixture.sh"
 
-if [ "$(id -u)" != 0 ]; then
-    echo "Skipped: starting slurmd, which runs jobs as their users, needs root."
-    exit 77
-fi
-for program in munged slurmctld slurmd sbatch; do
-    command -v "$program" > /dev/null || { echo "Skipped: $program is not installed (Debian: slurm-wlm, munge)."; exit 77; }
-done
-
 work=$(mktemp -d)
-chmod 755 "$work"
-trap 'stop_one_node_slurm "$work/cluster"; rm -rf "$work"' EXIT
 # Arrays of at most 3 tasks, so that 4 tasks are submitted as two arrays.
-start_one_node_slurm "$work/cluster" MaxArraySize=3
-case $? in
-    0) ;;
-    2) echo "Skipped: the environment cannot host the one-node cluster (see above)."; exit 77 ;;
-    *) fail "no cluster" ;;
-esac
+start_test_cluster "$work" MaxArraySize=3
 
 # Blanks and a quote in the folder's name: the scripts must keep it one word.
 ensembles="$work/ensembles of Jo's site"

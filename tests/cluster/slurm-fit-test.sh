@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fits on a real one-node Slurm cluster: a DREAM and an SCE-UA fit submitted with `slurm --submit`
 # run to their end; a job warned of its time limit (the warning sent through Slurm) resubmits
 # itself and the fit goes on to its end; a run that fails is not resubmitted. The files must
@@ -11,23 +12,8 @@ here=$(dirname "$0")
 . "$here/one-node-slurm.sh"
 . "$here/ensemble-fixture.sh"
 
-if [ "$(id -u)" != 0 ]; then
-    echo "Skipped: starting slurmd, which runs jobs as their users, needs root."
-    exit 77
-fi
-for program in munged slurmctld slurmd sbatch; do
-    command -v "$program" > /dev/null || { echo "Skipped: $program is not installed (Debian: slurm-wlm, munge)."; exit 77; }
-done
-
 work=$(mktemp -d)
-chmod 755 "$work"
-trap 'stop_one_node_slurm "$work/cluster"; rm -rf "$work"' EXIT
-start_one_node_slurm "$work/cluster"
-case $? in
-    0) ;;
-    2) echo "Skipped: the environment cannot host the one-node cluster (see above)."; exit 77 ;;
-    *) fail "no cluster" ;;
-esac
+start_test_cluster "$work"
 
 # submit FOLDER [OPTION...]: the job id `slurm --submit` gives.
 submit() {
