@@ -75,18 +75,12 @@ BandsChart::BandsChart(QWidget* parent) : QCustomPlot(parent)
     mBase->setName("Base run");
     mBase->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
     mBase->removeFromLegend();
-    mWaiting = new QCPItemText(this);
-    mWaiting->position->setType(QCPItemPosition::ptAxisRectRatio);
-    mWaiting->position->setCoords(0.5, 0.5);
-    mWaiting->setVisible(false);
+    mWaiting = addWaitingNote(*this);
 }
 
 QCPGraph* BandsChart::graphNamed(const QString& name)
 {
-    for (int i = 0; i < graphCount(); ++i)
-        if (graph(i)->objectName() == name)
-            return graph(i);
-    return nullptr;
+    return kestrin::graphNamed(*this, name);
 }
 
 void BandsChart::showWaiting(const QString& why)

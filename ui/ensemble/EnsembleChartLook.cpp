@@ -39,4 +39,21 @@ QCPTextElement* applyEnsembleChartLook(QCustomPlot& chart, const QString& title)
     return titleElement;
 }
 
+QCPItemText* addWaitingNote(QCustomPlot& chart)
+{
+    auto* note = new QCPItemText(&chart);
+    note->position->setType(QCPItemPosition::ptAxisRectRatio);
+    note->position->setCoords(0.5, 0.5);
+    note->setVisible(false);
+    return note;
+}
+
+QCPGraph* graphNamed(const QCustomPlot& chart, const QString& name)
+{
+    for (int i = 0; i < chart.graphCount(); ++i)
+        if (chart.graph(i)->objectName() == name)
+            return chart.graph(i);
+    return nullptr;
+}
+
 } // namespace kestrin

@@ -6,11 +6,19 @@
 #include <QString>
 
 class QCustomPlot;
+class QCPGraph;
+class QCPItemText;
 class QCPTextElement;
 
 namespace kestrin {
 
 // Gives a new chart that look; returns the title, which the chart owns.
 QCPTextElement* applyEnsembleChartLook(QCustomPlot& chart, const QString& title);
+
+// A hidden text in the middle of the plot, for saying why nothing is drawn yet; the chart owns it.
+QCPItemText* addWaitingNote(QCustomPlot& chart);
+
+// The chart's graph of that object name, or null; tests and views find a chart's graphs by it.
+QCPGraph* graphNamed(const QCustomPlot& chart, const QString& name);
 
 } // namespace kestrin

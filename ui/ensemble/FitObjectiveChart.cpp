@@ -43,18 +43,12 @@ FitObjectiveChart::FitObjectiveChart(QWidget* parent) : QCustomPlot(parent)
     mBest = addGraph();
     mBest->setObjectName("best");
     mBest->setPen(QPen(kBestColour.darker(130), 2));
-    mWaiting = new QCPItemText(this);
-    mWaiting->position->setType(QCPItemPosition::ptAxisRectRatio);
-    mWaiting->position->setCoords(0.5, 0.5);
-    mWaiting->setVisible(false);
+    mWaiting = addWaitingNote(*this);
 }
 
 QCPGraph* FitObjectiveChart::graphNamed(const QString& name)
 {
-    for (int i = 0; i < graphCount(); ++i)
-        if (graph(i)->objectName() == name)
-            return graph(i);
-    return nullptr;
+    return kestrin::graphNamed(*this, name);
 }
 
 void FitObjectiveChart::showWaiting(const QString& why)

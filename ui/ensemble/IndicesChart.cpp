@@ -115,10 +115,7 @@ IndicesChart::IndicesChart(QWidget* parent) : QCustomPlot(parent)
     mSpread = new QCPTextElement(this, QString(), font());
     mSpread->setObjectName("Spread");
     plotLayout()->addElement(1, 0, mSpread);
-    mWaiting = new QCPItemText(this);
-    mWaiting->position->setType(QCPItemPosition::ptAxisRectRatio);
-    mWaiting->position->setCoords(0.5, 0.5);
-    mWaiting->setVisible(false);
+    mWaiting = addWaitingNote(*this);
 }
 
 QCPAbstractPlottable* IndicesChart::plottableNamed(const QString& name)

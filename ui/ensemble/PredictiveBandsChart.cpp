@@ -4,6 +4,7 @@
 
 #include "ensemble/Measure.h"
 #include "model/stypes.h"
+#include "ui/ensemble/EnsembleChartLook.h"
 
 #include <cmath>
 
@@ -41,10 +42,7 @@ PredictiveBandsChart::PredictiveBandsChart(QWidget* parent) : PanelChart(parent)
 
 QCPGraph* PredictiveBandsChart::graphNamed(const QString& name) const
 {
-    for (int i = 0; i < graphCount(); ++i)
-        if (graph(i)->objectName() == name)
-            return graph(i);
-    return nullptr;
+    return kestrin::graphNamed(*this, name);
 }
 
 void PredictiveBandsChart::showSeries(const PredictiveBands& bands, std::size_t index)
