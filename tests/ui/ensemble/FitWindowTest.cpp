@@ -12,6 +12,7 @@
 #include "model/ProgramSettings.h"
 #include "model/calculate.h"
 #include "model/stypes.h"
+#include "programs/DravikFitOpener.h"
 #include "programs/EnsembleWindowOpener.h"
 #include "ui/calibrator/SimulatedMeasuredChart.h"
 #include "ui/ensemble/FitNumbersModel.h"
@@ -391,17 +392,26 @@ private slots:
         }
     }
 
-    void withoutOstrelsMainWindowNoLoadIsOffered()
+    // Dravik opens the window of its calibration with uncertainty without Load into Ostrel.
+    void dravikOpensItWithoutLoadIntoOstrel()
     {
-        TFmFit window(QString::fromStdString(fitPath("dream")), mFixture->dialogs);
-        window.withdrawLoadIntoOstrel();
-        QSignalSpy requested(&window, &TFmFit::loadIntoOstrelRequested);
+        QWidget owner;
+        DravikFitOpener opener(mFixture->dialogs, owner);
+        opener.openEnsemble(QString::fromStdString(fitPath("dream")));
+        auto* window = owner.findChild<TFmFit*>();
+        QVERIFY(window);
+        QSignalSpy requested(window, &TFmFit::loadIntoOstrelRequested);
         for (const char* name : {"BtnLoadIntoOstrel", "BtnLoadDraw"})
-            QVERIFY(window.findChild<QPushButton*>(name)->isHidden());
-        QVERIFY(!window.findChild<QAction*>("MILoadIntoOstrel")->isVisible());
-        window.loadIntoOstrel();
-        window.loadDrawIntoOstrel(0);
+            QVERIFY(window->findChild<QPushButton*>(name)->isHidden());
+        QVERIFY(!window->findChild<QAction*>("MILoadIntoOstrel")->isVisible());
+        window->loadIntoOstrel();
+        window->loadDrawIntoOstrel(0);
         QCOMPARE(requested.size(), 0);
+        QVERIFY(mFixture->dialogs.messages.empty());
+
+        opener.openEnsemble(QString::fromStdString(mFixture->path("not-a-fit")));
+        QCOMPARE(owner.findChildren<TFmFit*>().size(), 1);
+        QCOMPARE(mFixture->dialogs.messages.size(), std::size_t{1});
     }
 
     void theRunsAtTheValuesWaitForARunOfTheMainWindow()
