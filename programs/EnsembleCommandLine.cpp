@@ -217,17 +217,21 @@ EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments)
     line.folder = takeFolder(arguments, "run");
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        if (option == "--quiet") {
-            line.quiet = true;
+        if (option == "--quiet" || option == "--tell") {
+            (option == "--quiet" ? line.quiet : line.tell) = true;
             continue;
         }
-        if ((option != "--jobs" && option != "--members"))
+        if (option != "--jobs" && option != "--members" && option != "--generation")
             throw UsageError("Unknown option " + option + ".");
         if (i + 1 >= arguments.size())
             throw UsageError(option + " needs a value.");
         const std::string& value = arguments[++i];
         if (option == "--jobs") {
             line.jobs = static_cast<int>(std::min<std::size_t>(parseCount(option, value), 4096));
+            continue;
+        }
+        if (option == "--generation") {
+            line.generation = parseCount(option, value);
             continue;
         }
         try {
@@ -278,7 +282,12 @@ EnsembleParallelLine parseParallelLine(const std::vector<std::string>& arguments
     EnsembleParallelLine line;
     line.folder = takeFolder(arguments, "parallel");
     readArguments({arguments.begin() + 1, arguments.end()}, {},
-                  {{"--chunk", [&](auto& o, auto& v) { line.chunk = parseCount(o, v); }}});
+                  {{"--chunk", [&](auto& o, auto& v) { line.chunk = parseCount(o, v); }},
+                   {"--jobs", [&](auto& o, auto& v) { line.jobs = parseCount(o, v, 4096); }},
+                   {"--sshlogin", [&](auto&, auto& v) { line.sshLogins.push_back(v); }},
+                   {"--sshloginfile", [&](auto&, auto& v) {
+                        line.sshLoginFile = std::filesystem::absolute(v).lexically_normal().string();
+                    }}});
     return line;
 }
 

@@ -8,6 +8,7 @@
 namespace kestrin {
 
 class FitFolder;
+struct EnsembleParallelLine;
 struct EnsembleSlurmLine;
 
 // Writes the fit's slurm/fit.sh and, with --submit, submits it. `ended` is whether the fit has
@@ -18,7 +19,9 @@ int runFitOnSlurm(const EnsembleSlurmLine& line, const FitFolder& folder, bool e
 // had no job. `folder` as the user gave it.
 void printFitJobs(const std::string& folder);
 
-// GNU parallel has nothing to add to a fit on one machine: refuses, saying what runs it instead.
-[[noreturn]] void refuseFitOnParallel(const std::string& folder);
+// Prints the shell loop that runs the fit's generations one after another, each one's members
+// on GNU parallel's jobs (here or on --sshlogin machines), until the fit ends. `ended` is whether
+// the fit has ended already. Returns the program's exit status; throws UsageError for a refused option.
+int printFitParallelCommand(const EnsembleParallelLine& line, const FitFolder& folder, bool ended);
 
 } // namespace kestrin
