@@ -223,8 +223,10 @@ int printFitParallelCommand(const EnsembleParallelLine& line, const FitFolder& f
                   << (line.sshLogins.empty() && line.sshLoginFile.empty()
                           ? ""
                           : " (the other machines must see this folder and this program at these paths)")
-                  << ". Run the command below here or inside one allocation; stop it with Ctrl-C and run it again "
-                     "to go on.\n";
+                  << ". A generation has " << evaluationsAtOnce(folder)
+                  << " evaluations" << (folder.setup().method == "dream" ? "" : " (the first, the initial sample, more)")
+                  << ": more jobs than that, on every machine together, idle. Run the command below here or inside one allocation; stop it with Ctrl-C and run it "
+                     "again to go on.\n";
     // A subshell, so that its exit ends it and not the shell it is pasted into.
     std::cout << "(while :; do members=$(" << run << " --tell) || exit; [ -n \"$members\" ] || exit 0; "
               << "echo \"$members\" | parallel -q --colsep ' '" << gnuParallelOptions(line) << ' ' << run

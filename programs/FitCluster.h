@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A fit on a Slurm cluster: one job of as many CPUs as the generation's evaluations, which
-// resubmits itself at its time limit until the fit ends, and where its jobs stand.
+// A fit on a cluster's engines: on Slurm one job of as many CPUs as the generation's evaluations,
+// which resubmits itself at its time limit until the fit ends, and where its jobs stand; on GNU
+// parallel a loop over the generations.
 #pragma once
 
 #include <string>
