@@ -22,11 +22,24 @@ FileLock::~FileLock()
     ::close(mFd); // the lock goes with the descriptor
 }
 
+namespace {
+
+bool noLocksHere(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+} // namespace
+
 bool FileLock::tryLock()
 {
     while (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             return false;
+        if (noLocksHere(errno)) {
+            mUnsupported = true;
+            return true;
+        }
         if (errno != EINTR)
             throw systemFileError("Cannot lock", mFileName, errno);
     }
@@ -35,9 +48,14 @@ bool FileLock::tryLock()
 
 void FileLock::lock()
 {
-    while (::flock(mFd, LOCK_EX) != 0)
+    while (::flock(mFd, LOCK_EX) != 0) {
+        if (noLocksHere(errno)) {
+            mUnsupported = true;
+            return;
+        }
         if (errno != EINTR)
             throw systemFileError("Cannot lock", mFileName, errno);
+    }
 }
 
 } // namespace kestrin

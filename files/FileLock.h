@@ -15,16 +15,20 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Takes the lock without waiting; false when another process holds it.
+    // Takes the lock without waiting; false when another process holds it. Throws EFileError.
     bool tryLock();
     // Takes the lock, waiting for the process that holds it. Throws EFileError.
     void lock();
+    // True when the file system holds no locks (some shared ones are mounted so): the lock was
+    // "taken" without excluding anyone, which the caller should say.
+    bool unsupported() const { return mUnsupported; }
 
     const std::string& fileName() const { return mFileName; }
 
 private:
     std::string mFileName;
     int mFd = -1;
+    bool mUnsupported = false;
 };
 
 } // namespace kestrin

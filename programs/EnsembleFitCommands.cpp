@@ -147,14 +147,19 @@ int jobsOf(const EnsembleRunLine& line)
     return line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// Waits for the process that holds the fit's lock, saying so unless quiet.
+// Waits for the process that holds the fit's lock, saying so unless quiet. Where the file system
+// holds no locks, goes on without, saying so: a run there worked before there was a lock.
 void takeLock(FileLock& lock, bool quiet)
 {
-    if (lock.tryLock())
-        return;
-    if (!quiet)
-        std::cerr << "Waiting for another process telling this fit's search (it holds " << lock.fileName() << ")...\n";
-    lock.lock();
+    if (!lock.tryLock()) {
+        if (!quiet)
+            std::cerr << "Waiting for another process telling this fit's search (it holds " << lock.fileName()
+                      << ")...\n";
+        lock.lock();
+    }
+    if (lock.unsupported())
+        std::cerr << "This file system holds no locks (" << lock.fileName()
+                  << "): going on unlocked. Tell the fit from one process at a time.\n";
 }
 
 void printEnding(const FitFolder& folder, const FitGenerations& generations)
