@@ -33,6 +33,8 @@ public:
     std::string searchRowsFile() const { return file("search-rows.txt"); }
     // Generation g's members and their results/ (generations count from 1).
     std::string generationFolder(std::size_t generation) const;
+    // Held by the process that tells the search, so that no two advance one generation.
+    std::string lockFile() const { return file("search.lock"); }
 
     // Reads the set-up and the ranges; the model must be started. Throws EFileError, also for an
     // input whose checksum is no longer the set-up's and for a set-up changed by hand.

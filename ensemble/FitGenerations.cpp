@@ -227,6 +227,72 @@ std::vector<FitEvaluationRecord> FitGenerations::generationHistory(std::size_t g
     return evaluations;
 }
 
+std::vector<std::size_t> FitGenerations::tellFinished(std::size_t measures)
+{
+    while (!mSearch->ended()) {
+        const auto design = std::make_shared<const UnitDesign>(designOf(mSearch->pending()));
+        const std::string folder = mFolder.generationFolder(mGeneration);
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            throw systemFileError("Cannot create folder", folder, error.value());
+        if (!std::filesystem::exists(pointsFile(mGeneration), error))
+            writeFileAtomically(pointsFile(mGeneration), EnsembleFolder::formatDesign(*design, columnNames()));
+        std::unique_ptr<ResultStore> results = storeOf(mGeneration, measures, design);
+        results->removeOwnLeftovers();
+        results->refresh();
+        std::vector<std::size_t> missing;
+        std::vector<double> values;
+        for (std::size_t member = 1; member <= design->rows(); ++member) {
+            if (const auto& head = results->head(member))
+                values.push_back(head->measures.front());
+            else
+                missing.push_back(member);
+        }
+        if (!missing.empty()) {
+            if (mStoredGeneration != mGeneration)
+                store();
+            return missing;
+        }
+        mSearch->tell(values);
+        ++mGeneration;
+    }
+    if (mStoredGeneration != mGeneration)
+        store();
+    return {};
+}
+
+FitRunOutcome FitGenerations::runMembers(FitProblem& problem, const std::vector<std::size_t>& members, int jobs)
+{
+    FitRunOutcome outcome;
+    const auto design = std::make_shared<const UnitDesign>(designOf(mSearch->pending()));
+    std::unique_ptr<ResultStore> results = storeOf(mGeneration, problem.measureCount(), design);
+    results->removeOwnLeftovers();
+    results->refresh();
+    std::vector<std::size_t> missing;
+    for (const std::size_t member : members)
+        if (!results->head(member))
+            missing.push_back(member);
+    if (missing.empty())
+        return outcome;
+    const std::vector<int> indices = mFolder.paramIndices();
+    ResultAppender appender(mFolder.generationFolder(mGeneration) + "/results", fingerprintOf(mGeneration), *design);
+    QuietObserver quiet;
+    const WorkerOutcome workers = runOnWorkers(
+        missing, jobs,
+        [&](std::size_t member) {
+            const MemberResult result = problem.evaluate(indices, design->row(member - 1));
+            appender.append(member, result);
+            return result.ok;
+        },
+        quiet);
+    outcome.evaluated = workers.finished;
+    outcome.stopped = workers.stopped;
+    outcome.stopSignal = workers.stopSignal;
+    outcome.workerLost = !workers.stopped && (workers.workerLost || workers.finished < missing.size());
+    return outcome;
+}
+
 // The factors as the columns of a design file name them.
 std::vector<ParameterRange> FitGenerations::columnNames() const
 {

@@ -71,6 +71,18 @@ public:
     // `problem` evaluates the members in the workers. `told` hears of each generation told.
     FitRunOutcome run(FitProblem& problem, int jobs, const std::function<void()>& told);
 
+    // For an engine that runs a generation's members in processes of its own (GNU parallel):
+    // tells the search each pending generation whose members all have a result, running none,
+    // and keeps each generation's points and, last, the state that asks for the pending one, as
+    // run does. Returns the pending generation's members still without a result; none once the
+    // search has ended. Two processes must not do this at once (the caller holds the fit's lock).
+    std::vector<std::size_t> tellFinished(std::size_t measures);
+    // True when search.txt asks for the pending generation, whose points are then kept.
+    bool pendingStored() const { return mStoredGeneration == mGeneration; }
+    // Runs those of `members` of the pending generation, which must be stored, that have no
+    // result yet, on `jobs` workers, without telling the search.
+    FitRunOutcome runMembers(FitProblem& problem, const std::vector<std::size_t>& members, int jobs);
+
     // Every evaluation of the generations told, in order, read from their records; `measures`
     // is how many measures a record holds (FitProblem::measureCount). Throws EFileError when a
     // told generation's records are gone.

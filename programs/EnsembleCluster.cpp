@@ -204,6 +204,18 @@ int runOnSlurm(const EnsembleSlurmLine& line, const EnsembleFolder& folder)
     return 0;
 }
 
+std::string gnuParallelOptions(const EnsembleParallelLine& line)
+{
+    std::string options;
+    if (line.jobs > 0)
+        options += " --jobs " + std::to_string(line.jobs);
+    for (const std::string& login : line.sshLogins)
+        options += " --sshlogin " + shellQuoted(login);
+    if (!line.sshLoginFile.empty())
+        options += " --sshloginfile " + shellQuoted(line.sshLoginFile);
+    return options;
+}
+
 int printParallelCommand(const EnsembleParallelLine& line, const EnsembleFolder& folder)
 {
     const std::string path = absoluteFolder(folder);
@@ -227,7 +239,8 @@ int printParallelCommand(const EnsembleParallelLine& line, const EnsembleFolder&
     }
     std::cerr << "The members in slices of " << chunk << ", one per line of " << slicesFile
               << ". Run the command below here or inside one allocation; run it again to resume.\n";
-    std::cout << "parallel -q --joblog " << shellQuoted(jobLog) << " --resume-failed " << shellQuoted(thisProgram())
+    std::cout << "parallel -q" << gnuParallelOptions(line) << " --joblog " << shellQuoted(jobLog) << " --resume-failed "
+              << shellQuoted(thisProgram())
               << " run " << shellQuoted(path) << " --members {} --jobs 1 --quiet :::: " << shellQuoted(slicesFile) << '\n';
     return 0;
 }

@@ -12,6 +12,9 @@ namespace kestrin {
 // Returns the program's exit status.
 int runOnSlurm(const EnsembleSlurmLine& line, const EnsembleFolder& folder);
 
+// GNU parallel's options of the line, each word quoted, each with a blank before it.
+std::string gnuParallelOptions(const EnsembleParallelLine& line);
+
 // Writes the folder's parallel/slices.txt and prints the GNU parallel command that runs them.
 int printParallelCommand(const EnsembleParallelLine& line, const EnsembleFolder& folder);
 

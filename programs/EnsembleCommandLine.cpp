@@ -217,17 +217,21 @@ EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments)
     line.folder = takeFolder(arguments, "run");
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        if (option == "--quiet") {
-            line.quiet = true;
+        if (option == "--quiet" || option == "--tell") {
+            (option == "--quiet" ? line.quiet : line.tell) = true;
             continue;
         }
-        if ((option != "--jobs" && option != "--members"))
+        if (option != "--jobs" && option != "--members" && option != "--generation")
             throw UsageError("Unknown option " + option + ".");
         if (i + 1 >= arguments.size())
             throw UsageError(option + " needs a value.");
         const std::string& value = arguments[++i];
         if (option == "--jobs") {
             line.jobs = static_cast<int>(std::min<std::size_t>(parseCount(option, value), 4096));
+            continue;
+        }
+        if (option == "--generation") {
+            line.generation = parseCount(option, value);
             continue;
         }
         try {
@@ -278,7 +282,12 @@ EnsembleParallelLine parseParallelLine(const std::vector<std::string>& arguments
     EnsembleParallelLine line;
     line.folder = takeFolder(arguments, "parallel");
     readArguments({arguments.begin() + 1, arguments.end()}, {},
-                  {{"--chunk", [&](auto& o, auto& v) { line.chunk = parseCount(o, v); }}});
+                  {{"--chunk", [&](auto& o, auto& v) { line.chunk = parseCount(o, v); }},
+                   {"--jobs", [&](auto& o, auto& v) { line.jobs = parseCount(o, v, 4096); }},
+                   {"--sshlogin", [&](auto&, auto& v) { line.sshLogins.push_back(v); }},
+                   {"--sshloginfile", [&](auto&, auto& v) {
+                        line.sshLoginFile = std::filesystem::absolute(v).lexically_normal().string();
+                    }}});
     return line;
 }
 
@@ -329,7 +338,10 @@ std::string ensembleUsageText()
            "                   STATE=fit]...\n"
            "  run DIR          run the members without a result yet (a fit: its generations until\n"
            "                   it ends): [--jobs N]\n"
-           "                   [--members A-B,C,...] [--quiet]\n"
+           "                   [--members A-B,C,...] [--quiet]; of a fit, for GNU parallel, --tell\n"
+           "                   (tell the generations finished, print the members to run as\n"
+           "                   GENERATION MEMBER lines) or --generation G --members A-B,C,...\n"
+           "                   (run those of generation G, untold)\n"
            "  status DIR       count the members done, failed and missing (a fit: its evaluations,\n"
            "                   generations, best objective, whether and why it ended, and where\n"
            "                   its Slurm jobs stand)\n"
@@ -341,7 +353,8 @@ std::string ensembleUsageText()
            "                   [--cpus C] [--partition P] [--time T (24:00:00)] [--warning SECONDS\n"
            "                   (300)] [--sbatch-option OPTION]... [--submit]\n"
            "  parallel DIR     write the members' slices and print the GNU parallel command that\n"
-           "                   runs them: [--chunk N] (not for a fit: use run --jobs N or slurm)\n"
+           "                   runs them (a fit: the loop over its generations): [--chunk N (not\n"
+           "                   for a fit)] [--jobs N] [--sshlogin LOGIN]... [--sshloginfile FILE]\n"
            "  analyse DIR      write the indices, the members and the series once every member\n"
            "                   has a result (a fit: fit.csv, evaluations.csv, fit-statistics.csv\n"
            "                   and best.par at the best values so far; a DREAM fit also the\n"

@@ -49,9 +49,14 @@ struct EnsembleRunLine {
     int jobs = 0; // 0: one per core
     std::vector<MemberSpan> members; // empty: every member
     bool quiet = false;
+    // A fit's, for engines that run its members apart: tell the search what is finished and
+    // print the members to run, or run --members of this generation (0: not given).
+    bool tell = false;
+    std::size_t generation = 0;
 };
 
-// `run DIR [--jobs N] [--members A-B,C,...] [--quiet]`, after the command's name. Throws UsageError.
+// `run DIR [--jobs N] [--members A-B,C,...] [--generation G] [--tell] [--quiet]`, after the
+// command's name. Throws UsageError.
 EnsembleRunLine parseRunLine(const std::vector<std::string>& arguments);
 
 // `analyse DIR [--jobs N] [--predictive-draws N]`, after the command's name; the options are a
@@ -84,10 +89,15 @@ struct EnsembleSlurmLine {
 };
 EnsembleSlurmLine parseSlurmLine(const std::vector<std::string>& arguments);
 
-// `parallel DIR [--chunk N]`: members per job, 0 to size them from the cores. Throws UsageError.
+// `parallel DIR [--chunk N] [--jobs N] [--sshlogin LOGIN]... [--sshloginfile FILE]`: members
+// per job (0 to size them from the cores), and GNU parallel's own options, passed on to it.
+// Throws UsageError.
 struct EnsembleParallelLine {
     std::string folder;
     std::size_t chunk = 0;
+    std::size_t jobs = 0; // 0: parallel's default, one per core of each machine
+    std::vector<std::string> sshLogins;
+    std::string sshLoginFile;
 };
 EnsembleParallelLine parseParallelLine(const std::vector<std::string>& arguments);
 

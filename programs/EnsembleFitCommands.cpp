@@ -10,6 +10,9 @@
 #include "ensemble/FitProblem.h"
 #include "ensemble/FitProgress.h"
 #include "ensemble/MemberResult.h"
+#include "ensemble/MemberSpans.h"
+#include "ensemble/ShellWords.h"
+#include "files/FileLock.h"
 #include "fitting/FitStatisticsTable.h"
 #include "fitting/MeasurementError.h"
 #include "programs/EnsembleCommandLine.h"
@@ -20,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -136,14 +140,122 @@ int createFit(const std::vector<std::string>& arguments)
     return 0;
 }
 
+namespace {
+
+int jobsOf(const EnsembleRunLine& line)
+{
+    return line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Waits for the process that holds the fit's lock, saying so unless quiet. Where the file system
+// holds no locks, goes on without, saying so: a run there worked before there was a lock.
+void takeLock(FileLock& lock, bool quiet)
+{
+    if (!lock.tryLock()) {
+        if (!quiet)
+            std::cerr << "Waiting for another process telling this fit's search (it holds " << lock.fileName()
+                      << ")...\n";
+        lock.lock();
+    }
+    if (lock.unsupported())
+        std::cerr << "This file system holds no locks (" << lock.fileName()
+                  << "): going on unlocked. Tell the fit from one process at a time.\n";
+}
+
+void printEnding(const FitFolder& folder, const FitGenerations& generations)
+{
+    const GenerationalSearch& search = generations.search();
+    if (isSampler(folder))
+        std::cerr << "Ended: " << search.ending() << ".\n" << samplerText(search);
+    else
+        std::cerr << "Ended after " << search.evaluations() << " evaluations in " << generations.generation() - 1
+                  << " generations: " << search.ending() << ".\nBest objective " << shortestText(search.bestValue())
+                  << " at " << valuesText(folder, search.best()) << ".\n";
+}
+
+// `run DIR --generation G --members LIST`: those members of the pending generation, untold.
+int runGenerationMembers(const EnsembleRunLine& line, const FitFolder& folder, FitProblem& problem)
+{
+    if (line.tell)
+        throw UsageError("--tell runs no members: give it without --members and --generation.");
+    if (line.members.empty() || line.generation == 0)
+        throw UsageError("--members of a fit needs --generation G, and --generation needs --members: the members "
+                         "of one generation, as run --tell prints them.");
+    FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
+    const std::size_t asked = line.generation;
+    const std::size_t pending = generations.generation();
+    const std::string name = "Generation " + std::to_string(asked);
+    if (asked < pending) {
+        if (!line.quiet)
+            std::cerr << name << " is told already; nothing to run.\n";
+        return 0;
+    }
+    if (generations.search().ended())
+        throw std::runtime_error("The fit has ended with generation " + std::to_string(pending - 1) + ": "
+                                 + name + " will not be made.");
+    if (asked > pending || !generations.pendingStored())
+        throw std::runtime_error(name + " is not made yet: the search asks for generation " + std::to_string(pending)
+                                 + (generations.pendingStored() ? "" : ", not made yet either")
+                                 + ". ostrel-ensemble run " + shellQuoted(folder.path())
+                                 + " --tell makes it and prints its members.");
+    const std::size_t count = generations.search().pending().size();
+    if (line.members.back().last > count)
+        throw UsageError("--members: generation " + std::to_string(asked) + " has members 1 to "
+                         + std::to_string(count) + ".");
+    installStopHandlers();
+    const FitRunOutcome outcome = generations.runMembers(problem, membersOf(line.members), jobsOf(line));
+    if (outcome.stopped) {
+        std::cerr << "Stopped after the evaluations in progress; run again to go on with the missing ones.\n";
+        return 128 + outcome.stopSignal;
+    }
+    if (outcome.workerLost) {
+        std::cerr << "A worker ended before its evaluations were done; run again to go on with the missing ones.\n";
+        return kExitFailed;
+    }
+    if (!line.quiet)
+        std::cerr << outcome.evaluated << " evaluations of generation " << asked << " run.\n";
+    return 0;
+}
+
+// `run DIR --tell`: the generations finished told, then the pending one's members without a
+// result printed as "GENERATION MEMBER" lines, for GNU parallel.
+int tellFinished(const EnsembleRunLine& line, const FitFolder& folder, FitProblem& problem)
+{
+    if (line.jobs > 0)
+        throw UsageError("--tell runs no members: give it without --jobs.");
+    FileLock lock(folder.lockFile());
+    takeLock(lock, line.quiet);
+    FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
+    const std::vector<std::size_t> missing = generations.tellFinished(problem.measureCount());
+    std::string lines;
+    for (const std::size_t member : missing)
+        lines += std::to_string(generations.generation()) + " " + std::to_string(member) + "\n";
+    std::cout << lines << std::flush;
+    if (line.quiet)
+        return 0;
+    if (missing.empty())
+        printEnding(folder, generations);
+    else
+        std::cerr << "Generation " << generations.generation() << ": " << missing.size() << " of "
+                  << generations.search().pending().size() << " members to run, "
+                  << generations.search().evaluations() << " evaluations told.\n";
+    return 0;
+}
+
+} // namespace
+
 int runFit(const EnsembleRunLine& line)
 {
-    if (!line.members.empty())
-        throw UsageError("--members: a fit's members are its generations' points, which run chooses.");
     const FitFolder folder = loadedFit(line.folder);
     FitProblem problem = problemOf(folder);
+    if (!line.members.empty() || line.generation > 0)
+        return runGenerationMembers(line, folder, problem);
+    if (line.tell)
+        return tellFinished(line, folder, problem);
+    FileLock lock(folder.lockFile());
+    takeLock(lock, line.quiet);
     FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
-    const int jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = jobsOf(line);
     const bool show = !line.quiet && isatty(STDERR_FILENO);
     installStopHandlers();
     const FitRunOutcome outcome = generations.run(problem, jobs, [&] {
@@ -154,7 +266,6 @@ int runFit(const EnsembleRunLine& line)
     });
     if (show)
         std::cerr << '\n';
-    const GenerationalSearch& search = generations.search();
     if (outcome.stopped) {
         std::cerr << "Stopped after the evaluations in progress, in generation " << generations.generation()
                   << "; run again to go on from there.\n";
@@ -165,12 +276,8 @@ int runFit(const EnsembleRunLine& line)
                   << ". Run again to go on from there.\n";
         return kExitFailed;
     }
-    if (!line.quiet && isSampler(folder))
-        std::cerr << "Ended: " << search.ending() << ".\n" << samplerText(search);
-    else if (!line.quiet)
-        std::cerr << "Ended after " << search.evaluations() << " evaluations in " << generations.generation() - 1
-                  << " generations: " << search.ending() << ".\nBest objective " << shortestText(search.bestValue())
-                  << " at " << valuesText(folder, search.best()) << ".\n";
+    if (!line.quiet)
+        printEnding(folder, generations);
     return 0;
 }
 
@@ -208,6 +315,14 @@ int printFitStatus(const std::string& path)
     std::cout << (isSampler(folder) ? "Likelihood:\n" : "Objective:\n") << indented(folder.setup().objective) << '\n';
     printFitJobs(path);
     return 0;
+}
+
+int printFitParallelCommandFor(const EnsembleParallelLine& line)
+{
+    const FitFolder folder = loadedFit(line.folder);
+    const FitProblem problem = problemOf(folder);
+    const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
+    return printFitParallelCommand(line, folder, generations.search().ended());
 }
 
 int runFitOnSlurmCommand(const EnsembleSlurmLine& line)

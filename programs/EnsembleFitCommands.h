@@ -8,6 +8,7 @@
 namespace kestrin {
 
 struct EnsembleAnalyseLine;
+struct EnsembleParallelLine;
 struct EnsembleRunLine;
 struct EnsembleSlurmLine;
 
@@ -18,5 +19,7 @@ int printFitStatus(const std::string& folder);
 int analyseFitFolder(const EnsembleAnalyseLine& line);
 // `slurm DIR` of a fit's folder.
 int runFitOnSlurmCommand(const EnsembleSlurmLine& line);
+// `parallel DIR` of a fit's folder.
+int printFitParallelCommandFor(const EnsembleParallelLine& line);
 
 } // namespace kestrin

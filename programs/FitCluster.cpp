@@ -9,6 +9,7 @@
 #include "files/FileText.h"
 #include "fitting/SceUa.h"
 #include "programs/ChildProcess.h"
+#include "programs/EnsembleCluster.h"
 #include "programs/EnsembleCommandLine.h"
 #include "programs/UsageError.h"
 
@@ -205,12 +206,32 @@ void printFitJobs(const std::string& folder)
         std::cout << line << '\n';
 }
 
-void refuseFitOnParallel(const std::string& folder)
+int printFitParallelCommand(const EnsembleParallelLine& line, const FitFolder& folder, bool ended)
 {
-    throw UsageError(folder + " is a fit's folder: each generation's evaluations depend on the last, so GNU parallel "
-                              "cannot be given them up front. On one machine run ostrel-ensemble run "
-                     + shellQuoted(folder) + " --jobs N (its workers are what parallel would be); on a Slurm cluster, "
-                                             "ostrel-ensemble slurm " + shellQuoted(folder) + " --submit.");
+    if (line.chunk > 0)
+        throw UsageError("--chunk is for an ensemble's slices: a fit's jobs are one evaluation each, one generation "
+                         "after another.");
+    const std::string path = absolutePath(folder.path());
+    const std::string run = shellQuoted(std::filesystem::read_symlink("/proc/self/exe").string()) + " run "
+                            + shellQuoted(path);
+    if (ended)
+        std::cerr << "The fit has ended: the command below ends at once. Analyse it with: ostrel-ensemble analyse "
+                  << shellQuoted(path) << '\n';
+    else
+        std::cerr << "Generation after generation, run --tell tells the search what has finished and names the "
+                     "members still to run, and GNU parallel runs them"
+                  << (line.sshLogins.empty() && line.sshLoginFile.empty()
+                          ? ""
+                          : " (the other machines must see this folder and this program at these paths)")
+                  << ". A generation has " << evaluationsAtOnce(folder)
+                  << " evaluations" << (folder.setup().method == "dream" ? "" : " (the first, the initial sample, more)")
+                  << ": more jobs than that, on every machine together, idle. Run the command below here or inside one allocation; stop it with Ctrl-C and run it "
+                     "again to go on.\n";
+    // A subshell, so that its exit ends it and not the shell it is pasted into.
+    std::cout << "(while :; do members=$(" << run << " --tell) || exit; [ -n \"$members\" ] || exit 0; "
+              << "echo \"$members\" | parallel -q --colsep ' '" << gnuParallelOptions(line) << ' ' << run
+              << " --generation {1} --members {2} --jobs 1 --quiet || exit; done)\n";
+    return 0;
 }
 
 } // namespace kestrin

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A fit on a Slurm cluster: one job of as many CPUs as the generation's evaluations, which
-// resubmits itself at its time limit until the fit ends, and where its jobs stand.
+// A fit on a cluster's engines: on Slurm one job of as many CPUs as the generation's evaluations,
+// which resubmits itself at its time limit until the fit ends, and where its jobs stand; on GNU
+// parallel a loop over the generations.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 namespace kestrin {
 
 class FitFolder;
+struct EnsembleParallelLine;
 struct EnsembleSlurmLine;
 
 // Writes the fit's slurm/fit.sh and, with --submit, submits it. `ended` is whether the fit has
@@ -18,7 +20,9 @@ int runFitOnSlurm(const EnsembleSlurmLine& line, const FitFolder& folder, bool e
 // had no job. `folder` as the user gave it.
 void printFitJobs(const std::string& folder);
 
-// GNU parallel has nothing to add to a fit on one machine: refuses, saying what runs it instead.
-[[noreturn]] void refuseFitOnParallel(const std::string& folder);
+// Prints the shell loop that runs the fit's generations one after another, each one's members
+// on GNU parallel's jobs (here or on --sshlogin machines), until the fit ends. `ended` is whether
+// the fit has ended already. Returns the program's exit status; throws UsageError for a refused option.
+int printFitParallelCommand(const EnsembleParallelLine& line, const FitFolder& folder, bool ended);
 
 } // namespace kestrin

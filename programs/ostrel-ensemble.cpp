@@ -148,6 +148,8 @@ int runMembers(const std::vector<std::string>& arguments)
     const EnsembleRunLine line = parseRunLine(arguments);
     if (FitFolder::holdsFit(line.folder))
         return runFit(line);
+    if (line.tell || line.generation > 0)
+        throw UsageError("--tell and --generation are a fit's, whose members come a generation at a time.");
     const EnsembleFolder folder = loadEnsembleFolder(line.folder);
     const std::size_t count = folder.memberCount();
     if (!line.members.empty() && line.members.back().last > count)
@@ -397,10 +399,10 @@ int main(int argc, char** argv)
                 return runFitOnSlurmCommand(line);
             return runOnSlurm(line, loadEnsembleFolder(line.folder));
         }
-        if (command == "parallel" && rest.size() > 0 && FitFolder::holdsFit(rest.front()))
-            refuseFitOnParallel(rest.front());
         if (command == "parallel") {
             const EnsembleParallelLine line = parseParallelLine(rest);
+            if (FitFolder::holdsFit(line.folder))
+                return printFitParallelCommandFor(line);
             return printParallelCommand(line, loadEnsembleFolder(line.folder));
         }
         if (command == "plot")

@@ -20,7 +20,9 @@ cp -r "$ensembles/here" "$ensembles/by parallel"
 "$ENSEMBLE" run "$ensembles/here" --jobs 2 --quiet || fail "run"
 "$ENSEMBLE" analyse "$ensembles/here" > /dev/null || fail "analyse"
 
-command=$("$ENSEMBLE" parallel "$ensembles/by parallel" --chunk 5 2> /dev/null) || fail "parallel: $command"
+# Through parallel's --sshlogin machinery (":" is this machine), as on machines sharing the folder.
+command=$("$ENSEMBLE" parallel "$ensembles/by parallel" --chunk 5 --jobs 3 --sshlogin : 2> /dev/null) || fail "parallel: $command"
+grep -q -- " --jobs 3 --sshlogin : " <<< "$command" || fail "parallel's options not passed on: $command"
 bash -c "$command" < /dev/null || fail "the printed command: $command"
 [ "$(grep -c . "$ensembles/by parallel/parallel/joblog.txt")" = 12 ] || fail "not one job per slice of 5"
 bash -c "$command" < /dev/null || fail "the printed command, again"

@@ -235,6 +235,8 @@ TEST_F(EnsembleProgramTest, ResultsAreTheSameBytesWhateverTheWorkersSlicesOrAnIn
     EXPECT_EQ(ensemble("run " + path("two") + " --quiet"), 2);
     EXPECT_NE(mErrors.find("The file changed after the ensemble was made"), std::string::npos) << mErrors;
     EXPECT_NE(mErrors.find("params.par"), std::string::npos) << mErrors;
+    EXPECT_EQ(ensemble("run " + path("one") + " --tell"), 2);
+    EXPECT_NE(mErrors.find("--tell and --generation are a fit's"), std::string::npos) << mErrors;
     const std::string expected = results("one");
     EXPECT_NE(expected.find("NepT@60,Tas,sobol,S1,"), std::string::npos) << expected;
     EXPECT_EQ(results("two"), expected);

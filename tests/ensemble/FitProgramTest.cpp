@@ -212,7 +212,7 @@ TEST_F(FitProgramTest, TheSameFilesWhateverTheWorkersOrAKillAndBestParOpensInOst
 }
 
 // On any machine, with or without Slurm: slurm writes the fit's one job and refuses what cannot
-// work before writing it; parallel says what runs a fit instead.
+// work before writing it.
 TEST_F(FitProgramTest, SlurmWritesOneJobAndRefusesWhatCannotWork)
 {
     ASSERT_EQ(ensemble(createArguments("fit")), 0) << mErrors;
@@ -243,8 +243,104 @@ TEST_F(FitProgramTest, SlurmWritesOneJobAndRefusesWhatCannotWork)
     ASSERT_EQ(ensemble("status " + fit), 0) << mErrors;
     EXPECT_EQ(mOutput.find("On Slurm"), std::string::npos) << mOutput;
 
-    EXPECT_EQ(ensemble("parallel " + fit), 2);
-    EXPECT_NE(mErrors.find("ostrel-ensemble run " + fit + " --jobs N"), std::string::npos) << mErrors;
+}
+
+// The steps GNU parallel's loop takes, each a process of its own: run --tell names the pending
+// generation's members and tells the finished ones, run --generation G --members M evaluates one
+// without telling. Members run in any order, twice, and generations told twice give the files of
+// run --jobs 1.
+TEST_F(FitProgramTest, AGenerationsMembersRunApartAndToldGiveTheFilesOfOneRun)
+{
+    for (const char* folder : {"one", "apart"})
+        ASSERT_EQ(ensemble(createArguments(folder, "--error Cr=2%")), 0) << mErrors;
+    ASSERT_EQ(ensemble("run " + path("one") + " --jobs 1 --quiet"), 0) << mErrors;
+    const std::string fit = path("apart");
+    const auto members = [&](const std::string& generation, const std::string& list) {
+        return ensemble("run " + fit + " --generation " + generation + " --members " + list + " --quiet");
+    };
+
+    struct Refusal {
+        std::string arguments;
+        std::string message;
+    };
+    const auto refused = [&](const std::vector<Refusal>& refusals) {
+        for (const Refusal& r : refusals) {
+            EXPECT_EQ(ensemble("run " + fit + " " + r.arguments), 2) << r.arguments;
+            EXPECT_NE(mErrors.find(r.message), std::string::npos) << r.arguments << ": " << mErrors;
+        }
+    };
+    refused({{"--generation 1 --members 1", "Generation 1 is not made yet: the search asks for generation 1, not made"},
+             {"--members 1", "--members of a fit needs --generation G"},
+             {"--generation 1", "--members of a fit needs --generation G"},
+             {"--tell --jobs 2", "--tell runs no members"},
+             {"--tell --generation 1 --members 1", "--tell runs no members"}});
+    EXPECT_FALSE(fs::exists(fit + "/search.txt"));
+
+    // The first generation: the initial sample of 4 complexes of 5 points.
+    ASSERT_EQ(ensemble("run " + fit + " --tell"), 0) << mErrors;
+    std::string expected;
+    for (int member = 1; member <= 20; ++member)
+        expected += "1 " + std::to_string(member) + "\n";
+    EXPECT_EQ(mOutput, expected);
+    EXPECT_NE(mErrors.find("Generation 1: 20 of 20 members to run"), std::string::npos) << mErrors;
+    refused({{"--generation 2 --members 1", "Generation 2 is not made yet: the search asks for generation 1."},
+             {"--generation 1 --members 19-21", "--members: generation 1 has members 1 to 20."}});
+
+    // Half of them, the last first, one of them twice: the rest are still to run.
+    for (const char* member : {"20", "19", "5-10", "7"})
+        ASSERT_EQ(members("1", member), 0) << member << mErrors;
+    const auto records = [&](int generation) {
+        std::string all;
+        char name[32];
+        std::snprintf(name, sizeof name, "/generations/%06d/results", generation);
+        for (const auto& file : fs::directory_iterator(fit + name))
+            all += read(file.path().string());
+        return all;
+    };
+    const std::string once = records(1);
+    ASSERT_EQ(members("1", "8"), 0) << mErrors;
+    EXPECT_EQ(records(1), once) << "a member with a result ran again";
+    ASSERT_EQ(ensemble("run " + fit + " --tell --quiet"), 0) << mErrors;
+    EXPECT_EQ(mOutput, "1 1\n1 2\n1 3\n1 4\n1 11\n1 12\n1 13\n1 14\n1 15\n1 16\n1 17\n1 18\n");
+    EXPECT_EQ(mErrors, "");
+
+    // The rest, then the loop to the end, each generation's members in reverse order and its
+    // telling twice.
+    ASSERT_EQ(members("1", "1-4,11-18"), 0) << mErrors;
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_EQ(ensemble("run " + fit + " --tell --quiet"), 0) << mErrors;
+        const std::string pending = mOutput;
+        const std::string search = read(fit + "/search.txt");
+        ASSERT_EQ(ensemble("run " + fit + " --tell --quiet"), 0) << mErrors;
+        ASSERT_EQ(mOutput, pending);
+        ASSERT_EQ(read(fit + "/search.txt"), search);
+        if (pending.empty())
+            break;
+        std::istringstream lines(pending);
+        std::vector<std::pair<std::string, std::string>> asked;
+        for (std::string generation, member; lines >> generation >> member;)
+            asked.emplace_back(generation, member);
+        for (auto it = asked.rbegin(); it != asked.rend(); ++it)
+            ASSERT_EQ(members(it->first, it->second), 0) << mErrors;
+    }
+    ASSERT_EQ(ensemble("status " + fit), 0) << mErrors;
+    EXPECT_NE(mOutput.find("Ended: the evaluations allowed"), std::string::npos) << mOutput;
+    // What came too late does nothing: a generation told, or one that the ended fit never makes.
+    EXPECT_EQ(ensemble("run " + fit + " --generation 1 --members 1"), 0) << mErrors;
+    EXPECT_NE(mErrors.find("Generation 1 is told already; nothing to run."), std::string::npos) << mErrors;
+    refused({{"--generation 14 --members 1", "The fit has ended with generation 13: Generation 14 will not be made."}});
+    for (const char* folder : {"one", "apart"})
+        ASSERT_EQ(ensemble("analyse " + path(folder)), 0) << folder << mErrors;
+    EXPECT_EQ(fitFiles("apart"), fitFiles("one"));
+
+    // parallel prints the loop, every word of it quoted; --chunk is an ensemble's.
+    fs::rename(fit, path("Jo's fit"));
+    ASSERT_EQ(ensemble("parallel \"" + path("Jo's fit") + "\" --sshlogin : --jobs 3"), 0) << mErrors;
+    EXPECT_NE(mOutput.find(" run '" + path("Jo'\\''s fit") + "' --tell) || exit;"), std::string::npos) << mOutput;
+    EXPECT_NE(mOutput.find("parallel -q --colsep ' ' --jobs 3 --sshlogin : "), std::string::npos) << mOutput;
+    EXPECT_NE(mErrors.find("The fit has ended"), std::string::npos) << mErrors;
+    EXPECT_EQ(ensemble("parallel " + path("one") + " --chunk 5"), 2);
+    EXPECT_NE(mErrors.find("--chunk is for an ensemble's slices"), std::string::npos) << mErrors;
 }
 
 // A worker killed while the fit runs: the run says so and fails, and run again it ends with the
