@@ -135,11 +135,8 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
     };
     while (!mSearch->ended()) {
         const auto design = std::make_shared<const UnitDesign>(designOf(mSearch->pending()));
-        const std::string folder = mFolder.generationFolder(mGeneration);
+        makePendingGenerationFolder();
         std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error)
-            throw systemFileError("Cannot create folder", folder, error.value());
         // The generation's points beside its records, for the history of the fit, and the state
         // that asks for them, written while the workers run: until it is, a run that goes on
         // tells the generation before again from its records, and is asked for the same points.
@@ -231,11 +228,8 @@ std::vector<std::size_t> FitGenerations::tellFinished(std::size_t measures)
 {
     while (!mSearch->ended()) {
         const auto design = std::make_shared<const UnitDesign>(designOf(mSearch->pending()));
-        const std::string folder = mFolder.generationFolder(mGeneration);
+        makePendingGenerationFolder();
         std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error)
-            throw systemFileError("Cannot create folder", folder, error.value());
         if (!std::filesystem::exists(pointsFile(mGeneration), error))
             writeFileAtomically(pointsFile(mGeneration), EnsembleFolder::formatDesign(*design, columnNames()));
         std::unique_ptr<ResultStore> results = storeOf(mGeneration, measures, design);
@@ -300,6 +294,15 @@ std::vector<ParameterRange> FitGenerations::columnNames() const
     for (std::size_t i = 0; i < mFactors.size(); ++i)
         columns[i].symbol = mFactors[i].name;
     return columns;
+}
+
+void FitGenerations::makePendingGenerationFolder() const
+{
+    const std::string folder = mFolder.generationFolder(mGeneration);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw systemFileError("Cannot create folder", folder, error.value());
 }
 
 std::string FitGenerations::pointsFile(std::size_t generation) const

@@ -100,6 +100,8 @@ private:
     struct WorkerGeneration;
     // In a worker: makes `current` the generation that `context` tells of.
     void followWorkerContext(WorkerGeneration& current, std::string_view context) const;
+    // The pending generation's folder, made when missing; throws EFileError.
+    void makePendingGenerationFolder() const;
     std::string pointsFile(std::size_t generation) const;
     std::vector<ParameterRange> columnNames() const;
 
