@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QApplication>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -122,7 +121,9 @@ private slots:
             QWidget* focused = nullptr;
             QWidget* page = nullptr;
             whenShown(options(), [&] {
-                focused = QApplication::focusWidget();
+                // The dialog's own focus child: the application's follows only once the window
+                // is activated, which a loaded machine may not have done yet.
+                focused = options().focusWidget();
                 page = options().findChild<QTabWidget*>()->currentWidget();
                 options().done(QDialog::Rejected);
             });
