@@ -25,9 +25,10 @@ constexpr std::size_t kFailuresShown = 3;
 } // namespace
 
 TFmEnsembleRun::TFmEnsembleRun(EnsembleRunner& runner, QWidget* parent)
-    : QDialog(parent), mRunner(runner), mLblDone(new QLabel(this)), mLblFailed(new QLabel(this)),
-      mLblMissing(new QLabel(this)), mLblFailures(new QLabel(this)), mLblRate(new QLabel(this)), mLblLeft(new QLabel(this)), mLblStatus(new QLabel(this)),
-      mPbMembers(new QProgressBar(this)), mBtnCancel(new QPushButton("&Cancel", this))
+    : RunProgressDialog("Stopping after the members in progress...", parent), mRunner(runner),
+      mLblDone(new QLabel(this)), mLblFailed(new QLabel(this)), mLblMissing(new QLabel(this)),
+      mLblFailures(new QLabel(this)), mLblRate(new QLabel(this)), mLblLeft(new QLabel(this)),
+      mPbMembers(new QProgressBar(this))
 {
     setObjectName("FmEnsembleRun");
     setWindowTitle("Running the Ensemble");
@@ -39,11 +40,7 @@ TFmEnsembleRun::TFmEnsembleRun(EnsembleRunner& runner, QWidget* parent)
     mLblFailures->setWordWrap(true);
     mLblRate->setObjectName("LblRate");
     mLblLeft->setObjectName("LblLeft");
-    mLblStatus->setObjectName("LblStatus");
-    mLblStatus->setWordWrap(true);
-    mBtnCancel->setObjectName("BtnCancel");
-    mBtnCancel->setToolTip("Stop after the members in progress; every finished member is kept");
-    connect(mBtnCancel, &QPushButton::clicked, this, &TFmEnsembleRun::BtnCancelClick);
+    cancelButton().setToolTip("Stop after the members in progress; every finished member is kept");
 
     auto* figures = new QFormLayout;
     figures->addRow("Members done:", mLblDone);
@@ -53,19 +50,19 @@ TFmEnsembleRun::TFmEnsembleRun(EnsembleRunner& runner, QWidget* parent)
     figures->addRow("Time left:", mLblLeft);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(mBtnCancel);
+    buttons->addWidget(&cancelButton());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(mRunner.folder(), this));
     layout->addWidget(mPbMembers);
     layout->addLayout(figures);
     layout->addWidget(mLblFailures);
-    layout->addWidget(mLblStatus);
+    layout->addWidget(&statusLabel());
     layout->addLayout(buttons);
     setMinimumWidth(420);
 
     connect(&mRunner, &EnsembleRunner::progressed, this, &TFmEnsembleRun::showProgress);
     connect(&mRunner, &EnsembleRunner::finished, this, &TFmEnsembleRun::showEnd);
-    mLblStatus->setText("Running on the machine's cores...");
+    statusLabel().setText("Running on the machine's cores...");
     showProgress();
 }
 
@@ -101,38 +98,18 @@ void TFmEnsembleRun::showProgress()
     const std::optional<double> rate = count.rate(seconds);
     mLblRate->setText(rate ? QString::number(*rate, 'f', 1) : QString("-"));
     const std::optional<double> left = count.secondsLeft(seconds);
-    mLblLeft->setText(mEnded ? QString("-") : left ? durationText(*left) : QString("-"));
+    mLblLeft->setText(ended() ? QString("-") : left ? durationText(*left) : QString("-"));
 }
 
 void TFmEnsembleRun::showEnd(bool, const QString& message)
 {
-    mEnded = true;
+    showEnded(message);
     showProgress();
-    mLblStatus->setText(message);
-    mBtnCancel->setText("&Close");
-    mBtnCancel->setEnabled(true);
-    mBtnCancel->setToolTip({});
 }
 
-void TFmEnsembleRun::BtnCancelClick()
+void TFmEnsembleRun::cancelRun()
 {
-    if (mEnded) {
-        accept();
-        return;
-    }
-    mLblStatus->setText("Stopping after the members in progress...");
-    mBtnCancel->setEnabled(false);
     mRunner.cancel();
-}
-
-void TFmEnsembleRun::reject()
-{
-    BtnCancelClick();
-}
-
-QString TFmEnsembleRun::statusText() const
-{
-    return mLblStatus->text();
 }
 
 } // namespace kestrin

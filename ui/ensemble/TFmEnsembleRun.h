@@ -3,32 +3,26 @@
 // left, and Cancel, which stops after the members in progress and keeps every finished one.
 #pragma once
 
-#include <QDialog>
+#include "ui/ensemble/RunProgressDialog.h"
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
 
 namespace kestrin {
 
 class EnsembleRunner;
 
-class TFmEnsembleRun final : public QDialog {
+class TFmEnsembleRun final : public RunProgressDialog {
     Q_OBJECT
 public:
     // Shows the runner's progress; the runner must outlive the window's use of it.
     TFmEnsembleRun(EnsembleRunner& runner, QWidget* parent = nullptr);
 
-    // "&Cancel" while the members run, "&Close" when they ended.
-    void BtnCancelClick();
-
-    QString statusText() const;
-
     // A duration for the window: "45 s", "12 min 5 s", "3 h 20 min".
     static QString durationText(double seconds);
 
 protected:
-    void reject() override; // Escape and the title bar cancel as the button does
+    void cancelRun() override;
 
 private:
     void showProgress();
@@ -41,10 +35,7 @@ private:
     QLabel* mLblFailures;
     QLabel* mLblRate;
     QLabel* mLblLeft;
-    QLabel* mLblStatus;
     QProgressBar* mPbMembers;
-    QPushButton* mBtnCancel;
-    bool mEnded = false;
 };
 
 } // namespace kestrin

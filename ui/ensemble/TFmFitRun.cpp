@@ -18,9 +18,9 @@
 namespace kestrin {
 
 TFmFitRun::TFmFitRun(FitRunner& runner, QWidget* parent)
-    : QDialog(parent), mRunner(runner), mLblGeneration(new QLabel(this)), mLblAcceptance(new QLabel(this)),
-      mLblRhat(new QLabel(this)), mLblStatus(new QLabel(this)), mPbGenerations(new QProgressBar(this)),
-      mBtnCancel(new QPushButton("&Cancel", this))
+    : RunProgressDialog("Stopping after the evaluations in progress...", parent), mRunner(runner),
+      mLblGeneration(new QLabel(this)), mLblAcceptance(new QLabel(this)), mLblRhat(new QLabel(this)),
+      mPbGenerations(new QProgressBar(this))
 {
     setObjectName("FmFitRun");
     setWindowTitle("Calibrating with Uncertainty");
@@ -29,12 +29,8 @@ TFmFitRun::TFmFitRun(FitRunner& runner, QWidget* parent)
     mLblAcceptance->setObjectName("LblAcceptance");
     mLblRhat->setObjectName("LblRhat");
     mLblRhat->setToolTip("Gelman-Rubin R-hat over the second half of the chains; near 1 when they agree");
-    mLblStatus->setObjectName("LblStatus");
-    mLblStatus->setWordWrap(true);
-    mBtnCancel->setObjectName("BtnCancel");
-    mBtnCancel->setToolTip("Stop after the evaluations in progress; every generation done is kept, and a later "
-                           "run goes on from there");
-    connect(mBtnCancel, &QPushButton::clicked, this, &TFmFitRun::BtnCancelClick);
+    cancelButton().setToolTip("Stop after the evaluations in progress; every generation done is kept, and a later "
+                              "run goes on from there");
 
     auto* figures = new QFormLayout;
     figures->addRow("Generation:", mLblGeneration);
@@ -42,22 +38,22 @@ TFmFitRun::TFmFitRun(FitRunner& runner, QWidget* parent)
     figures->addRow("Largest R-hat:", mLblRhat);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(mBtnCancel);
+    buttons->addWidget(&cancelButton());
     auto* layout = new QVBoxLayout(this);
     auto* folder = new QLabel(mRunner.folder(), this);
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(folder);
     layout->addWidget(mPbGenerations);
     layout->addLayout(figures);
-    layout->addWidget(mLblStatus);
+    layout->addWidget(&statusLabel());
     layout->addLayout(buttons);
     setMinimumWidth(460);
 
     connect(&mRunner, &FitRunner::progressed, this, &TFmFitRun::showProgress);
     connect(&mRunner, &FitRunner::analysisStarted, this,
-            [this] { mLblStatus->setText("The generations ended; analysing the chains..."); });
+            [this] { statusLabel().setText("The generations ended; analysing the chains..."); });
     connect(&mRunner, &FitRunner::finished, this, &TFmFitRun::showEnd);
-    mLblStatus->setText("Running the chains on the machine's cores...");
+    statusLabel().setText("Running the chains on the machine's cores...");
     showProgress();
 }
 
@@ -96,33 +92,13 @@ void TFmFitRun::showProgress()
 
 void TFmFitRun::showEnd(bool, const QString& message)
 {
-    mEnded = true;
+    showEnded(message);
     showProgress();
-    mLblStatus->setText(message);
-    mBtnCancel->setText("&Close");
-    mBtnCancel->setEnabled(true);
-    mBtnCancel->setToolTip({});
 }
 
-void TFmFitRun::BtnCancelClick()
+void TFmFitRun::cancelRun()
 {
-    if (mEnded) {
-        accept();
-        return;
-    }
-    mLblStatus->setText("Stopping after the evaluations in progress...");
-    mBtnCancel->setEnabled(false);
     mRunner.cancel();
-}
-
-void TFmFitRun::reject()
-{
-    BtnCancelClick();
-}
-
-QString TFmFitRun::statusText() const
-{
-    return mLblStatus->text();
 }
 
 } // namespace kestrin

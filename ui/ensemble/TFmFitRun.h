@@ -4,33 +4,28 @@
 // progress and keeps every generation done.
 #pragma once
 
-#include <QDialog>
+#include "ui/ensemble/RunProgressDialog.h"
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
 
 namespace kestrin {
 
 class FitRunner;
 
-class TFmFitRun final : public QDialog {
+class TFmFitRun final : public RunProgressDialog {
     Q_OBJECT
 public:
     // Shows the runner's progress; the runner must outlive the window's use of it.
     TFmFitRun(FitRunner& runner, QWidget* parent = nullptr);
 
-    // "&Cancel" while it runs, "&Close" when it ended.
-    void BtnCancelClick();
-
-    QString statusText() const;
     // What the figures say: "Generation 12 of 2000", "23.4 %", "1.52".
     QString generationText() const;
     QString acceptanceText() const;
     QString rhatText() const;
 
 protected:
-    void reject() override; // Escape and the title bar cancel as the button does
+    void cancelRun() override;
 
 private:
     void showProgress();
@@ -40,10 +35,7 @@ private:
     QLabel* mLblGeneration;
     QLabel* mLblAcceptance;
     QLabel* mLblRhat;
-    QLabel* mLblStatus;
     QProgressBar* mPbGenerations;
-    QPushButton* mBtnCancel;
-    bool mEnded = false;
 };
 
 } // namespace kestrin
