@@ -3,6 +3,7 @@
 #include "ensemble/ResultAppender.h"
 
 #include "ensemble/EnsembleFolder.h"
+#include "ensemble/HostProcesses.h"
 #include "ensemble/ResultRecord.h"
 #include "ensemble/ResultStore.h"
 #include "files/FileError.h"
@@ -14,18 +15,6 @@
 #include <unistd.h>
 
 namespace kestrin {
-
-namespace {
-
-std::string hostName()
-{
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
-        return "host";
-    return host;
-}
-
-} // namespace
 
 ResultAppender::ResultAppender(const EnsembleFolder& folder)
     : mResults(folder.file("results")), mFingerprint(folder.fingerprint()),
@@ -51,7 +40,7 @@ void ResultAppender::open()
     mFd = -1;
     if (::mkdir(mResults.c_str(), 0777) != 0 && errno != EEXIST)
         throw systemFileError("Cannot create folder", mResults, errno);
-    const std::string host = hostName();
+    const std::string host = thisHostName();
     for (unsigned attempt = 0; mFd < 0; ++attempt) {
         mFileName = mResults + "/" + recordFileName(host, static_cast<long>(::getpid()), attempt);
         mFd = ::open(mFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);

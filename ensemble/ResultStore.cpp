@@ -2,11 +2,11 @@
 // Reading an ensemble's record files and following them as workers append.
 #include "ensemble/ResultStore.h"
 
+#include "ensemble/HostProcesses.h"
 #include "files/FileError.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,14 +33,6 @@ bool isTemporaryName(std::string_view name)
     return name.find(".writing") != std::string_view::npos || name.find(".tmp") != std::string_view::npos;
 }
 
-std::string thisHost()
-{
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0)
-        return "host";
-    return host;
-}
-
 // The process of this machine that a file's name says wrote it, when that is known.
 std::optional<long> writerOnThisHost(std::string_view name)
 {
@@ -55,18 +47,13 @@ std::optional<long> writerOnThisHost(std::string_view name)
         if (last == std::string_view::npos || last == 0)
             return std::nullopt;
         const std::size_t before = stem.rfind('-', last - 1);
-        if (before == std::string_view::npos || stem.substr(0, before) != thisHost())
+        if (before == std::string_view::npos || stem.substr(0, before) != thisHostName())
             return std::nullopt;
         pid = stem.substr(before + 1, last - before - 1);
     }
     if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     return std::strtol(std::string(pid).c_str(), nullptr, 10);
-}
-
-bool processIsGone(long pid)
-{
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
@@ -353,7 +340,7 @@ std::vector<std::string> ResultStore::leftovers()
     }
     for (const auto& file : mFiles) {
         const std::optional<long> writer = writerOnThisHost(file->name);
-        if (file->cutShort && writer && processIsGone(*writer))
+        if (file->cutShort && writer && processHasEnded(*writer))
             found.push_back("results/" + file->name + " (its last record, cut short, from byte "
                             + std::to_string(file->offset) + ")");
     }
@@ -365,12 +352,12 @@ void ResultStore::removeOwnLeftovers()
     readOnce();
     for (const auto& [name, isRecordFile] : mSeen) {
         const std::optional<long> writer = writerOnThisHost(name);
-        if (!isRecordFile && name.find(".writing-") != std::string::npos && writer && processIsGone(*writer))
+        if (!isRecordFile && name.find(".writing-") != std::string::npos && writer && processHasEnded(*writer))
             ::unlink((resultsPath() + "/" + name).c_str());
     }
     for (const auto& file : mFiles) {
         const std::optional<long> writer = writerOnThisHost(file->name);
-        if (!file->cutShort || !writer || !processIsGone(*writer))
+        if (!file->cutShort || !writer || !processHasEnded(*writer))
             continue;
         // No one appends to it any more: the records before the cut stay, the cut-short one goes.
         if (file->offset == 0) {

@@ -2,12 +2,11 @@
 // Naming a writer's temporary file after its process, and finding those of ended processes.
 #include "ensemble/WriterScratch.h"
 
+#include "ensemble/HostProcesses.h"
 #include "files/FileError.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <csignal>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -16,17 +15,9 @@ namespace kestrin {
 
 namespace {
 
-std::string hostName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-        return "host";
-    return name;
-}
-
 std::string scratchPrefix(const std::string& fileName)
 {
-    return fileName + ".writing-" + hostName() + "-";
+    return fileName + ".writing-" + thisHostName() + "-";
 }
 
 bool processEnded(std::string_view pidText)
@@ -35,7 +26,7 @@ bool processEnded(std::string_view pidText)
     const auto [end, error] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
     if (error != std::errc() || end != pidText.data() + pidText.size() || pid <= 0)
         return false;
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+    return processHasEnded(pid);
 }
 
 } // namespace
