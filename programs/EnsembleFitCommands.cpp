@@ -14,7 +14,6 @@
 #include "ensemble/ShellWords.h"
 #include "files/FileLock.h"
 #include "fitting/FitStatisticsTable.h"
-#include "fitting/MeasurementError.h"
 #include "programs/EnsembleCommandLine.h"
 #include "programs/FitCluster.h"
 #include "programs/UsageError.h"
@@ -23,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -32,14 +32,6 @@ namespace kestrin {
 namespace {
 
 constexpr int kExitFailed = 1;
-
-std::vector<StateError> errorsOf(const FitSetup& setup)
-{
-    std::vector<StateError> errors;
-    for (const std::string& text : setup.errors)
-        errors.push_back(parseStateError(text));
-    return errors;
-}
 
 FitFolder loadedFit(const std::string& path)
 {
@@ -54,9 +46,11 @@ bool isSampler(const FitFolder& folder)
     return folder.setup().method == "dream";
 }
 
-FitProblem problemOf(const FitFolder& folder)
+// Read from the stored search alone, without the batch's and measured files.
+bool fitEnded(const FitFolder& folder)
 {
-    return FitProblem(folder.batchFile(), folder.measuredFile(), errorsOf(folder.setup()), isSampler(folder));
+    const std::optional<StoredSearch> stored = readStoredSearch(folder);
+    return stored && stored->search->ended();
 }
 
 // A sampler's generations, acceptance and largest R-hat.
@@ -247,7 +241,7 @@ int tellFinished(const EnsembleRunLine& line, const FitFolder& folder, FitProble
 int runFit(const EnsembleRunLine& line)
 {
     const FitFolder folder = loadedFit(line.folder);
-    FitProblem problem = problemOf(folder);
+    FitProblem problem = fitProblemOf(folder);
     if (!line.members.empty() || line.generation > 0)
         return runGenerationMembers(line, folder, problem);
     if (line.tell)
@@ -284,7 +278,7 @@ int runFit(const EnsembleRunLine& line)
 int printFitStatus(const std::string& path)
 {
     const FitFolder folder = loadedFit(path);
-    const FitProblem problem = problemOf(folder);
+    const FitProblem problem = fitProblemOf(folder);
     const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
     const GenerationalSearch& search = generations.search();
     if (isSampler(folder)) {
@@ -320,17 +314,13 @@ int printFitStatus(const std::string& path)
 int printFitParallelCommandFor(const EnsembleParallelLine& line)
 {
     const FitFolder folder = loadedFit(line.folder);
-    const FitProblem problem = problemOf(folder);
-    const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
-    return printFitParallelCommand(line, folder, generations.search().ended());
+    return printFitParallelCommand(line, folder, fitEnded(folder));
 }
 
 int runFitOnSlurmCommand(const EnsembleSlurmLine& line)
 {
     const FitFolder folder = loadedFit(line.folder);
-    const FitProblem problem = problemOf(folder);
-    const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
-    return runFitOnSlurm(line, folder, generations.search().ended());
+    return runFitOnSlurm(line, folder, fitEnded(folder));
 }
 
 int analyseFitFolder(const EnsembleAnalyseLine& line)
@@ -338,7 +328,7 @@ int analyseFitFolder(const EnsembleAnalyseLine& line)
     const FitFolder folder = loadedFit(line.folder);
     if (line.options && !isSampler(folder))
         throw UsageError("--jobs and --predictive-draws are options of a DREAM fit's analyse, not of sce.");
-    FitProblem problem = problemOf(folder);
+    FitProblem problem = fitProblemOf(folder);
     const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
     const GenerationalSearch& search = generations.search();
     FitAnalysisOptions options;
