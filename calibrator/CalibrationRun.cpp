@@ -327,12 +327,7 @@ void CalibrationRun::refuseDriverFilesThatCannotBeRun() const
 {
     // Records out of order or a time given twice are refused here, not halfway through a pass.
     for (const int t : mTreatmentList) {
-        const std::string& drivers = mTreatments[static_cast<std::size_t>(t)].DriverFile;
-        const DriverFileCloser closer;
-        ResetDriverReader();
-        OpenDriverFile(drivers, ModelDef.numdrive, DriverArray, false);
-        if (!driverFileHasRecords())
-            throw EFileError("The driver file holds no driver records.", drivers);
+        refuseDriverFileWithoutRecords(mTreatments[static_cast<std::size_t>(t)].DriverFile);
     }
 }
 

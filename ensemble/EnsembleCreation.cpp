@@ -57,14 +57,8 @@ CheckedRequest checkedRequest(const EnsembleRequest& request)
             throw std::runtime_error(*name + ": the " + role + " is " + kind + ", not a file.");
     if (!fs::exists(request.driverFile))
         throw std::runtime_error(request.driverFile + ": Cannot read driver file. File does not exist.");
-    {
-        // Every member would fail on records that no run can use: they are refused here, once.
-        const DriverFileCloser closer;
-        ResetDriverReader();
-        OpenDriverFile(request.driverFile, ModelDef.numdrive, DriverArray, false);
-        if (!driverFileHasRecords())
-            throw EFileError("The driver file holds no driver records.", request.driverFile);
-    }
+    // Every member would fail on records that no run can use: they are refused here, once.
+    refuseDriverFileWithoutRecords(request.driverFile);
     CheckedRequest checked;
     checked.rangesText = rangesTextFrom(request, readParamValues(request.paramFile));
     checked.ranges = parseRanges(checked.rangesText, request.rangesName);

@@ -279,6 +279,15 @@ bool driverFileHasRecords()
     return found;
 }
 
+void refuseDriverFileWithoutRecords(const std::string& fileName)
+{
+    const DriverFileCloser closer;
+    ResetDriverReader();
+    OpenDriverFile(fileName, ModelDef.numdrive, DriverArray, false);
+    if (!driverFileHasRecords())
+        throw EFileError("The driver file holds no driver records.", fileName);
+}
+
 void WriteDriverLine(double time, int numdrive, const drivearray& values)
 {
     if (!gFile.writer)

@@ -44,6 +44,11 @@ bool ReadDriverLine(double& time, int numdrive, drivearray& values);
 // reader fresh. Throws as ReadDriverLine does.
 bool driverFileHasRecords();
 
+// Opens the model's driver file `fileName` and refuses it, before a run that would fail on its
+// first day, when it holds no record ("The driver file holds no driver records."), or as
+// driverFileHasRecords refuses records out of order; closes it again. Throws EFileError.
+void refuseDriverFileWithoutRecords(const std::string& fileName);
+
 // Appends one record to a file opened with `create`. Throws EFileError.
 void WriteDriverLine(double time, int numdrive, const drivearray& values);
 

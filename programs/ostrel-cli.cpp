@@ -25,17 +25,6 @@ using namespace kestrin;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitRefused = 2;
 
-// The run itself would refuse such a file, but as a failure after starting; it is a refused
-// input, with nothing written.
-void refuseDriverFileWithoutRecords(const std::string& fileName)
-{
-    DriverFileCloser closer;
-    ResetDriverReader();
-    OpenDriverFile(fileName, ModelDef.numdrive, DriverArray, false);
-    if (!driverFileHasRecords())
-        throw EFileError("The driver file holds no driver records.", fileName);
-}
-
 int runFromFiles(const CommandLine& line)
 {
     if (const auto refusal = refusedFile(line)) {

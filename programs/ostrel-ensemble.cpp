@@ -85,16 +85,6 @@ std::string unusedOutput(const std::string& folder)
     return (std::filesystem::path(folder) / "no-output.txt").string();
 }
 
-// As ostrel-cli refuses it: the run would fail on its first day.
-void refuseDriverFileWithoutRecords(const std::string& fileName)
-{
-    DriverFileCloser closer;
-    ResetDriverReader();
-    OpenDriverFile(fileName, ModelDef.numdrive, DriverArray, false);
-    if (!driverFileHasRecords())
-        throw EFileError("The driver file holds no driver records.", fileName);
-}
-
 int create(const std::vector<std::string>& arguments)
 {
     if (isFitCreateLine(arguments))
