@@ -4,6 +4,7 @@
 
 #include "files/FileError.h"
 #include "model/FloatingPointFaults.h"
+#include "model/ModelGlobalsKept.h"
 #include "model/stypes.h"
 
 #include <algorithm>
@@ -16,9 +17,7 @@ bool FitEvaluation::simulate(std::span<const double> values, SimulatedSeries& si
 {
     if (values.size() < mParamIndices.size())
         throw std::invalid_argument("a fit's evaluation needs a value for every fitted parameter");
-    const paramarray kept = ParamArray;
-    for (std::size_t i = 0; i < mParamIndices.size(); ++i)
-        ParamArray[mParamIndices[i]].value = values[i];
+    const ParamValuesSet fitted(mParamIndices, values, mKeptValues);
     mFailure.clear();
     try {
         simulated = mTreatments.simulate();
@@ -29,7 +28,6 @@ bool FitEvaluation::simulate(std::span<const double> values, SimulatedSeries& si
     } catch (const EFileError& error) {
         mFailure = error.what();
     }
-    ParamArray = kept;
     return mFailure.empty();
 }
 

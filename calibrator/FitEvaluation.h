@@ -44,6 +44,7 @@ private:
 
     MeasuredTreatments& mTreatments;
     std::vector<int> mParamIndices;
+    std::vector<double> mKeptValues; // the model's values of the fitted parameters during a run
     std::string mFailure;
 };
 

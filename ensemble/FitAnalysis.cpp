@@ -8,6 +8,7 @@
 #include "ensemble/MemberResult.h"
 #include "files/AtomicFile.h"
 #include "files/ParamFile.h"
+#include "model/ModelGlobalsKept.h"
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
 
@@ -91,12 +92,10 @@ void writeBestDraw(const FitFolder& folder, FitProblem& problem, const ChainSamp
         throw std::runtime_error("The run at the best draw failed: " + atBest.message);
     analysis.bestStatistics = fitStatisticsTable(problem.series(), problem.simulatedOf(atBest.measures));
     writeFileAtomically(folder.file("fit-statistics-best.csv"), fitStatisticsCsv(analysis.bestStatistics));
-    const paramarray kept = ParamArray;
-    for (std::size_t i = 0; i < indices.size(); ++i)
-        ParamArray[indices[i]].value = best.x[i];
+    std::vector<double> kept;
+    const ParamValuesSet atBestDraw(indices, best.x, kept);
     WriteParamFile(folder.file("best.par"), ModelDef.numparam, ParamArray, 0.0, problem.startStates(),
                    ModelDef.numstate);
-    ParamArray = kept;
 }
 
 // predictive-coverage.csv and posterior-predictive.nc of the draws, thinned, on the days of

@@ -4,6 +4,7 @@
 
 #include "ensemble/FitProblem.h"
 #include "fitting/PosteriorSummary.h"
+#include "model/ModelGlobalsKept.h"
 #include "model/ProgramSettings.h"
 #include "model/stypes.h"
 
@@ -12,28 +13,6 @@
 #include <utility>
 
 namespace kestrin {
-
-namespace {
-
-// The fit's problem reads the batch's parameter file into the model's globals, and its runs
-// set the fitted parameters; the window that asked shares them with the main window.
-class ModelGlobalsKept {
-public:
-    ModelGlobalsKept() : mParams(ParamArray), mStates(StateArray) {}
-    ~ModelGlobalsKept()
-    {
-        std::swap(ParamArray, mParams);
-        std::swap(StateArray, mStates);
-    }
-    ModelGlobalsKept(const ModelGlobalsKept&) = delete;
-    ModelGlobalsKept& operator=(const ModelGlobalsKept&) = delete;
-
-private:
-    paramarray mParams;
-    statearray mStates;
-};
-
-} // namespace
 
 std::vector<double> fitShownValues(const GenerationalSearch& search)
 {

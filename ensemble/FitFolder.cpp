@@ -11,6 +11,7 @@
 #include "files/FileError.h"
 #include "files/FileText.h"
 #include "fitting/MeasurementError.h"
+#include "model/ModelGlobalsKept.h"
 #include "model/stypes.h"
 
 #include <algorithm>
@@ -79,24 +80,6 @@ BatchCopy copyOfBatch(const std::string& batchFile)
     }
     return copy;
 }
-
-// The parameters and states in the model, put back as they were when it goes: a fit's problem
-// sets them from the batch's parameter file.
-class ModelGlobalsKept {
-public:
-    ModelGlobalsKept() : mParams(ParamArray), mStates(StateArray) {}
-    ~ModelGlobalsKept()
-    {
-        ParamArray = mParams;
-        StateArray = mStates;
-    }
-    ModelGlobalsKept(const ModelGlobalsKept&) = delete;
-    ModelGlobalsKept& operator=(const ModelGlobalsKept&) = delete;
-
-private:
-    const paramarray mParams;
-    const statearray mStates;
-};
 
 void refuseComparingNothing(std::size_t measurements, const std::string& measuredFile)
 {
