@@ -16,13 +16,20 @@ namespace kestrin {
 
 std::vector<double> fitShownValues(const GenerationalSearch& search)
 {
+    const auto* dream = dynamic_cast<const DreamSearch*>(&search);
+    if (!dream || dream->sampler().generation() == 0 || search.best().empty())
+        return fitShownValues(search, {});
+    return fitShownValues(search, posteriorSummary(dream->sampler(), halfOfTheChains(dream->sampler())));
+}
+
+std::vector<double> fitShownValues(const GenerationalSearch& search, const std::vector<FactorSummary>& posterior)
+{
     if (search.best().empty() || !std::isfinite(search.bestValue()))
         return {};
     std::vector<double> values = search.best();
     if (const auto* dream = dynamic_cast<const DreamSearch*>(&search)) {
         if (dream->sampler().generation() == 0)
             return {}; // the starting points are burn-in
-        const std::vector<FactorSummary> posterior = posteriorSummary(dream->sampler(), halfOfTheChains(dream->sampler()));
         for (std::size_t i = 0; i < values.size() && i < posterior.size(); ++i)
             values[i] = posterior[i].q50;
     }

@@ -8,6 +8,7 @@
 #include "ensemble/FitFolder.h"
 #include "ensemble/GenerationalSearch.h"
 #include "fitting/FitStatisticsTable.h"
+#include "fitting/PosteriorSummary.h"
 
 #include <span>
 #include <vector>
@@ -31,6 +32,8 @@ FitShape fitShapeOf(const FitFolder& folder);
 // the posterior medians of the second half of the chains (a sampler's), as analyse takes them;
 // empty before any evaluation ran to its end, and for a sampler before its first generation.
 std::vector<double> fitShownValues(const GenerationalSearch& search);
+// The same from a sampler's posterior summary (posteriorSummary of the second half) made already.
+std::vector<double> fitShownValues(const GenerationalSearch& search, const std::vector<FactorSummary>& posterior);
 
 // Runs every treatment of the loaded folder at `values` (the parameters', then the fitted
 // errors'): once at the measured days for the statistics, once on every day for the plots.

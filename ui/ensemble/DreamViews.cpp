@@ -119,8 +119,13 @@ void DreamViews::refresh()
     const std::optional<Seen> search = seenOf(mFolder.searchFile());
     if (search != mSearchSeen) {
         mSearchSeen = search;
-        showChains();
+        readChains();
     }
+    refreshPredictive();
+}
+
+void DreamViews::refreshPredictive()
+{
     const std::optional<Seen> bands = seenOf(mFolder.file(kPredictiveFile));
     if (bands != mBandsSeen) {
         mBandsSeen = bands;
@@ -128,34 +133,37 @@ void DreamViews::refresh()
     }
 }
 
-void DreamViews::showChains()
+void DreamViews::readChains()
 {
-    mGenerations.reset();
-    QString why;
     if (!mSearchSeen) {
-        why = "No generation of the chains is done yet.";
-    } else {
-        try {
-            mGenerations = std::make_unique<FitGenerations>(mFolder, std::vector<FactorPrior>{});
-            if (!dynamic_cast<const DreamSearch*>(&mGenerations->search())) {
-                mGenerations.reset();
-                why = "This fit is not sampled by DREAM(ZS).";
-            }
-        } catch (const std::exception& failure) {
-            // Shown, not thrown: a folder that runs is read again at the next refresh.
-            mGenerations.reset();
-            why = QString::fromStdString(failure.what());
-        }
-    }
-    if (!mGenerations) {
-        mTraces->showWaiting("Traces", why);
-        mHistograms->showWaiting("Marginal posteriors", why);
-        mPairs->showWaiting("Pairs", why);
-        mRhatChart->showWaiting("R-hat", why);
-        mRhatTable->setHistory({}, {});
+        showWaiting("No generation of the chains is done yet.");
         return;
     }
-    const DreamZs& dream = dynamic_cast<const DreamSearch&>(mGenerations->search()).sampler();
+    try {
+        const FitGenerations generations(mFolder, std::vector<FactorPrior>{});
+        const auto* search = dynamic_cast<const DreamSearch*>(&generations.search());
+        if (!search) {
+            showWaiting("This fit is not sampled by DREAM(ZS).");
+            return;
+        }
+        showChains(search->sampler());
+    } catch (const std::exception& failure) {
+        // Shown, not thrown: a folder that runs is read again at the next refresh.
+        showWaiting(QString::fromStdString(failure.what()));
+    }
+}
+
+void DreamViews::showWaiting(const QString& why)
+{
+    mTraces->showWaiting("Traces", why);
+    mHistograms->showWaiting("Marginal posteriors", why);
+    mPairs->showWaiting("Pairs", why);
+    mRhatChart->showWaiting("R-hat", why);
+    mRhatTable->setHistory({}, {});
+}
+
+void DreamViews::showChains(const DreamZs& dream)
+{
     mTraces->showChains(dream);
     mTraces->setMinimumHeight(mTraces->neededHeight());
     mHistograms->showChains(dream);

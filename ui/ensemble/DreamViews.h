@@ -23,7 +23,7 @@ class DialogService;
 class DreamHistogramChart;
 class DreamPairChart;
 class DreamTraceChart;
-class FitGenerations;
+class DreamZs;
 class PredictiveBandsChart;
 class RhatChart;
 class RhatTableModel;
@@ -37,6 +37,11 @@ public:
 
     // Reads search.txt and posterior-predictive.nc again when they changed since; never writes.
     void refresh();
+    // Draws the chains of a sampler read elsewhere: the fit window reads the search once for
+    // every view it has.
+    void showChains(const DreamZs& dream);
+    // Reads posterior-predictive.nc again when it changed since.
+    void refreshPredictive();
 
     DreamTraceChart* traceChart() const { return mTraces; }
     DreamHistogramChart* histogramChart() const { return mHistograms; }
@@ -59,7 +64,8 @@ private:
         bool operator==(const Seen&) const = default;
     };
     static std::optional<Seen> seenOf(const std::string& file);
-    void showChains();
+    void readChains();
+    void showWaiting(const QString& why);
     void showPredictive();
     void showChosenSeries();
 
@@ -73,7 +79,6 @@ private:
     QTableView* mRhatView = nullptr;
     PredictiveBandsChart* mPredictive = nullptr;
     QComboBox* mSeriesChoice = nullptr;
-    std::unique_ptr<FitGenerations> mGenerations;
     std::optional<PredictiveBands> mBands;
     std::optional<Seen> mSearchSeen;
     std::optional<Seen> mBandsSeen;

@@ -293,6 +293,8 @@ void TFmFit::readNewGenerations()
         mPosterior = dream->sampler().generation() == 0
                          ? std::vector<FactorSummary>{}
                          : posteriorSummary(dream->sampler(), halfOfTheChains(dream->sampler()));
+        if (mDreamViews)
+            mDreamViews->showChains(dream->sampler());
     } else {
         const std::size_t told = mGenerations->generation() - 1;
         if (mTrace.generations().size() > told)
@@ -301,16 +303,16 @@ void TFmFit::readNewGenerations()
         for (std::size_t g = mTrace.generations().size() + 1; g <= told; ++g)
             mTrace.add(mGenerations->generationHistory(g, mShape.measureCount));
     }
-    mShown = fitShownValues(search);
+    mShown = fitShownValues(search, mPosterior);
 }
 
 void TFmFit::refresh()
 {
     mSlowRefresh->start();
     // The chains' views follow posterior-predictive.nc too, which analyse writes after the last
-    // generation.
+    // generation; their chains are drawn from the search read below.
     if (mDreamViews)
-        mDreamViews->refresh();
+        mDreamViews->refreshPredictive();
     try {
         if (!readSearch())
             return;
