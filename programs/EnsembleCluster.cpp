@@ -8,6 +8,7 @@
 #include "files/AtomicFile.h"
 #include "files/FileText.h"
 #include "programs/ChildProcess.h"
+#include "programs/ClusterJobs.h"
 
 #include <chrono>
 #include <filesystem>
@@ -33,21 +34,6 @@ constexpr std::size_t kParallelJobsPerCore = 8;
 std::string counted(std::size_t count, const std::string& thing)
 {
     return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
-}
-
-// This program, by an absolute name the tasks can run.
-std::string thisProgram()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").string();
-}
-
-// The folder by an absolute name, as the cluster's nodes see it on the shared file system.
-std::string absoluteFolder(const EnsembleFolder& folder)
-{
-    std::string path = std::filesystem::absolute(folder.path()).lexically_normal().string();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
 }
 
 std::vector<std::size_t> everyMember(const EnsembleFolder& folder)
@@ -88,24 +74,6 @@ std::size_t clusterMaxArraySize()
     return config.started && config.exitStatus == 0 ? maxArraySizeOf(config.output) : kDefaultMaxArraySize;
 }
 
-void writeScript(const std::string& path, const std::string& text)
-{
-    writeFileAtomically(path, text);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec,
-                                 std::filesystem::perm_options::add);
-}
-
-// sbatch with the arguments; its job id, or an exception with what sbatch said.
-std::string submitted(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), {"sbatch", "--parsable"});
-    const ChildOutcome sbatch = runChild(arguments);
-    const std::string id = jobIdOf(sbatch.output);
-    if (!sbatch.started || sbatch.exitStatus != 0 || id.empty())
-        throw std::runtime_error("sbatch refused the job: " + (sbatch.errors.empty() ? sbatch.output : sbatch.errors));
-    return id;
-}
-
 void printSubmitCommands(const std::string& arrayFile, const std::string& gatherFile, const std::vector<ArrayPart>& parts)
 {
     std::string dependency = "afterany";
@@ -131,7 +99,7 @@ int runOnSlurm(const EnsembleSlurmLine& line, const EnsembleFolder& folder)
         return kExitRefused;
     }
     const std::string program = thisProgram();
-    const std::string path = absoluteFolder(folder);
+    const std::string path = absolutePath(folder.path());
     std::vector<std::size_t> missing = missingMembers(folder);
     if (missing.empty()) {
         std::cout << "All " << folder.memberCount() << " members have results; nothing to run. Gather them with: "
@@ -218,7 +186,7 @@ std::string gnuParallelOptions(const EnsembleParallelLine& line)
 
 int printParallelCommand(const EnsembleParallelLine& line, const EnsembleFolder& folder)
 {
-    const std::string path = absoluteFolder(folder);
+    const std::string path = absolutePath(folder.path());
     const std::vector<std::size_t> members = everyMember(folder);
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t chunk = line.chunk > 0 ? line.chunk

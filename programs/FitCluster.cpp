@@ -9,6 +9,7 @@
 #include "files/FileText.h"
 #include "fitting/SceUa.h"
 #include "programs/ChildProcess.h"
+#include "programs/ClusterJobs.h"
 #include "programs/EnsembleCluster.h"
 #include "programs/EnsembleCommandLine.h"
 #include "programs/UsageError.h"
@@ -30,14 +31,6 @@ constexpr const char* kDefaultFitTime = "24:00:00";
 // Seconds before the time limit that the job is warned: enough for the evaluations in progress
 // to end, and for sbatch to answer.
 constexpr std::size_t kDefaultWarningSeconds = 300;
-
-std::string absolutePath(const std::string& path)
-{
-    std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
-    while (absolute.size() > 1 && absolute.back() == '/')
-        absolute.pop_back();
-    return absolute;
-}
 
 std::string jobsFile(const std::string& folder)
 {
@@ -97,13 +90,6 @@ std::size_t evaluationsAtOnce(const FitFolder& folder)
 {
     const FitSetup& setup = folder.setup();
     return setup.method == "dream" ? setup.chains : sceUaComplexes(setup.complexes, folder.ranges().size());
-}
-
-void writeScript(const std::string& path, const std::string& text)
-{
-    writeFileAtomically(path, text);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec,
-                                 std::filesystem::perm_options::add);
 }
 
 void noteSubmission(const std::string& folder, const std::string& job)
@@ -173,7 +159,7 @@ int runFitOnSlurm(const EnsembleSlurmLine& line, const FitFolder& folder, bool e
     const std::string slurmFolder = path + "/slurm";
     std::filesystem::create_directories(slurmFolder + "/logs");
     const std::string script = slurmFolder + "/fit.sh";
-    writeScript(script, fitScript(std::filesystem::read_symlink("/proc/self/exe").string(), path, job, warning));
+    writeScript(script, fitScript(thisProgram(), path, job, warning));
     std::cout << "Wrote " << script << " (one job of " << job.cpusPerTask << " CPU" << (job.cpusPerTask == 1 ? "" : "s")
               << ", time limit " << job.timeLimit << ", warned " << warning
               << " s before it to resubmit itself until the fit ends).\n";
@@ -184,10 +170,11 @@ int runFitOnSlurm(const EnsembleSlurmLine& line, const FitFolder& folder, bool e
                   << "  sbatch " << shellQuoted(script) << '\n';
         return 0;
     }
-    const ChildOutcome sbatch = runChild({"sbatch", "--parsable", script});
-    const std::string id = jobIdOf(sbatch.output);
-    if (!sbatch.started || sbatch.exitStatus != 0 || id.empty()) {
-        std::cerr << "sbatch refused the job: " << (sbatch.errors.empty() ? sbatch.output : sbatch.errors);
+    std::string id;
+    try {
+        id = submitted({script});
+    } catch (const std::runtime_error& refused) {
+        std::cerr << refused.what();
         return kExitFailed;
     }
     noteSubmission(path, id);
@@ -212,7 +199,7 @@ int printFitParallelCommand(const EnsembleParallelLine& line, const FitFolder& f
         throw UsageError("--chunk is for an ensemble's slices: a fit's jobs are one evaluation each, one generation "
                          "after another.");
     const std::string path = absolutePath(folder.path());
-    const std::string run = shellQuoted(std::filesystem::read_symlink("/proc/self/exe").string()) + " run "
+    const std::string run = shellQuoted(thisProgram()) + " run "
                             + shellQuoted(path);
     if (ended)
         std::cerr << "The fit has ended: the command below ends at once. Analyse it with: ostrel-ensemble analyse "
