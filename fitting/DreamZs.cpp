@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -129,7 +130,7 @@ void DreamZs::proposeDifferences(std::size_t chain, std::vector<double>& x)
         moved[mRandom.below(d)] = true;
         movedCount = 1;
     }
-    const bool modeJump = (mGeneration + 1) % mSettings.jumpOneEvery == 0;
+    const bool modeJump = (mChainGeneration[chain] + 1) % mSettings.jumpOneEvery == 0;
     const double gamma =
         modeJump ? 1.0 : 2.38 / std::sqrt(2.0 * static_cast<double>(delta) * static_cast<double>(movedCount));
     distinctArchiveRows(2 * delta, mRows);
@@ -177,53 +178,94 @@ void DreamZs::proposeSnooker(std::size_t chain, std::vector<double>& x, double& 
     logCorrection = 0.5 * static_cast<double>(d - 1) * (std::log(newLengthSquared) - std::log(lengthSquared));
 }
 
-void DreamZs::startGeneration()
+bool DreamZs::asked(std::size_t chain) const
 {
-    for (;;) {
-        mPending.clear();
-        mPendingChains.clear();
-        mPendingCorrections.clear();
-        std::vector<double>& x = mProposal;
-        for (std::size_t c = 0; c < mSettings.chains; ++c) {
-            mCurrent[c].accepted = false;
+    return std::find(mPendingChains.begin(), mPendingChains.end(), chain) != mPendingChains.end();
+}
+
+bool DreamZs::mayGoOn(std::size_t chain) const
+{
+    const std::size_t generation = mChainGeneration[chain];
+    return generation < mSettings.generations && generation < mGeneration + mostAhead();
+}
+
+void DreamZs::stepChain(std::size_t chain, bool accepted)
+{
+    mCurrent[chain].accepted = accepted;
+    ++mChainGeneration[chain];
+    mAhead[chain].push_back(mCurrent[chain]);
+}
+
+void DreamZs::clearPending()
+{
+    mPending.clear();
+    mPendingChains.clear();
+    mPendingCorrections.clear();
+}
+
+void DreamZs::completeGenerations()
+{
+    const std::size_t chains = mSettings.chains;
+    while (mStop == DreamStop::Running &&
+           std::all_of(mChainGeneration.begin(), mChainGeneration.end(), [&](std::size_t g) { return g > mGeneration; })) {
+        ++mGeneration;
+        for (std::size_t c = 0; c < chains; ++c) {
+            mSamples.push_back(std::move(mAhead[c].front()));
+            mAhead[c].erase(mAhead[c].begin());
+            ++mProposals;
+            mAccepted += mSamples.back().accepted ? 1 : 0;
+        }
+        if (mGeneration % mSettings.archiveEvery == 0)
+            for (std::size_t c = 0; c < chains; ++c) {
+                const std::vector<double>& x = mSamples[mGeneration * chains + c].x;
+                mArchive.insert(mArchive.end(), x.begin(), x.end());
+            }
+        if (mGeneration >= mSettings.generations) {
+            mStop = DreamStop::Generations;
+        } else if (mSettings.untilRhat > 1.0 && mGeneration % mSettings.archiveEvery == 0 &&
+                   (mGeneration + 1) / 2 >= kLeastStatesForRhat) {
+            const std::vector<double> rhats = rhat();
+            if (std::all_of(rhats.begin(), rhats.end(), [&](double r) { return r < mSettings.untilRhat; }))
+                mStop = DreamStop::Converged;
+        }
+    }
+    if (mStop == DreamStop::Running)
+        return;
+    // The chains end together: what a chain did beyond the last generation is dropped, so that
+    // the samples do not depend on how far ahead it had gone.
+    clearPending();
+    for (std::size_t c = 0; c < chains; ++c) {
+        mAhead[c].clear();
+        mCurrent[c] = mSamples[mGeneration * chains + c];
+        mChainGeneration[c] = mGeneration;
+    }
+}
+
+// Every chain that may go on and has no proposal pending goes on through the proposals that
+// fall outside its prior, until it has one to run. A chain that moves may let the slowest
+// generation complete and so free those that waited for it, hence the passes until none moves.
+void DreamZs::startRound()
+{
+    clearPending();
+    std::vector<double>& x = mProposal;
+    for (bool moved = true; moved && mStop == DreamStop::Running;) {
+        moved = false;
+        for (std::size_t c = 0; c < mSettings.chains && mStop == DreamStop::Running; ++c) {
+            if (asked(c) || !mayGoOn(c))
+                continue;
             double correction = 0.0;
             propose(c, x, correction);
-            ++mProposals;
             const double prior = logPrior(x);
-            if (prior == kImpossible || std::isnan(prior))
+            if (prior == kImpossible || std::isnan(prior)) {
+                stepChain(c, false);
+                completeGenerations();
+                moved = true;
                 continue;
+            }
             mPending.push_back(x);
             mPendingChains.push_back(c);
             mPendingCorrections.push_back(correction);
         }
-        if (!mPending.empty())
-            return;
-        // Every proposal fell outside the prior: the generation ends with the chains where they were.
-        endGeneration();
-        if (mStop != DreamStop::Running)
-            return;
-    }
-}
-
-void DreamZs::endGeneration()
-{
-    ++mGeneration;
-    mSamples.insert(mSamples.end(), mCurrent.begin(), mCurrent.end());
-    if (mGeneration % mSettings.archiveEvery == 0)
-        for (const ChainSample& chain : mCurrent)
-            mArchive.insert(mArchive.end(), chain.x.begin(), chain.x.end());
-    if (mGeneration >= mSettings.generations) {
-        mStop = DreamStop::Generations;
-    } else if (mSettings.untilRhat > 1.0 && mGeneration % mSettings.archiveEvery == 0 &&
-               (mGeneration + 1) / 2 >= kLeastStatesForRhat) {
-        const std::vector<double> rhats = rhat();
-        if (std::all_of(rhats.begin(), rhats.end(), [&](double r) { return r < mSettings.untilRhat; }))
-            mStop = DreamStop::Converged;
-    }
-    if (mStop != DreamStop::Running) {
-        mPending.clear();
-        mPendingChains.clear();
-        mPendingCorrections.clear();
     }
 }
 
@@ -240,32 +282,35 @@ void DreamZs::tell(std::span<const double> logLikelihoods)
             mCurrent.push_back({mPending[c], logLikelihood, logPrior(mPending[c]), false});
         }
         mSamples = mCurrent;
+        mChainGeneration.assign(mSettings.chains, 0);
+        mAhead.assign(mSettings.chains, {});
         if (mSettings.generations == 0) {
             mStop = DreamStop::Generations;
-            mPending.clear();
+            clearPending();
             return;
         }
-        startGeneration();
+        startRound();
         return;
     }
     for (std::size_t i = 0; i < mPending.size(); ++i) {
-        ChainSample& chain = mCurrent[mPendingChains[i]];
+        const std::size_t c = mPendingChains[i];
+        ChainSample& chain = mCurrent[c];
         const double logLikelihood = logLikelihoods[i];
         const double proposedPrior = logPrior(mPending[i]);
         const double logRatio =
             logLikelihood + proposedPrior - (chain.logLikelihood + chain.logPrior) + mPendingCorrections[i];
         const double u = mRandom.uniform();
-        if (!std::isnan(logLikelihood) && !std::isnan(logRatio) && std::log(u) < logRatio) {
+        const bool accepted = !std::isnan(logLikelihood) && !std::isnan(logRatio) && std::log(u) < logRatio;
+        if (accepted) {
             chain.x = mPending[i];
             chain.logLikelihood = logLikelihood;
             chain.logPrior = proposedPrior;
-            chain.accepted = true;
-            ++mAccepted;
         }
+        stepChain(c, accepted);
     }
-    endGeneration();
+    completeGenerations();
     if (mStop == DreamStop::Running)
-        startGeneration();
+        startRound();
 }
 
 double DreamZs::acceptanceRate() const
@@ -319,7 +364,7 @@ std::string DreamZs::sampleRows(std::size_t first) const
 std::string DreamZs::stateText(bool withSamples) const
 {
     StateWriter out;
-    out.put("dream-zs", std::int64_t{1});
+    out.put("dream-zs", std::int64_t{2});
     out.put("factors", static_cast<std::int64_t>(mPriors.size()));
     for (const FactorPrior& prior : mPriors) {
         out.put("name", prior.name);
@@ -352,6 +397,14 @@ std::string DreamZs::stateText(bool withSamples) const
     out.put("current", static_cast<std::int64_t>(mCurrent.size()));
     for (const ChainSample& sample : mCurrent)
         putSample(sample);
+    out.put("chain-generations", std::vector<std::int64_t>(mChainGeneration.begin(), mChainGeneration.end()));
+    std::size_t ahead = 0;
+    for (const std::vector<ChainSample>& chain : mAhead)
+        ahead += chain.size();
+    out.put("ahead", static_cast<std::int64_t>(ahead));
+    for (const std::vector<ChainSample>& chain : mAhead)
+        for (const ChainSample& sample : chain)
+            putSample(sample);
     if (withSamples) {
         out.put("samples", static_cast<std::int64_t>(mSamples.size()));
         for (const ChainSample& sample : mSamples)
@@ -405,7 +458,7 @@ void DreamZs::readSampleRows(std::size_t count, std::string_view rows)
 DreamZs DreamZs::read(std::string_view text, const std::string_view* sampleRows)
 {
     StateReader in(text);
-    if (in.integer("dream-zs") != 1)
+    if (in.integer("dream-zs") != 2)
         throw StateTextError("a DREAM(ZS) state of another version");
     DreamZs dream;
     const std::int64_t factors = in.integer("factors");
@@ -464,6 +517,34 @@ DreamZs DreamZs::read(std::string_view text, const std::string_view* sampleRows)
         }
     };
     readSamples("current", dream.mCurrent);
+    for (const std::int64_t generation : in.integers("chain-generations")) {
+        if (generation < 0)
+            throw StateTextError("a DREAM(ZS) state with a chain before its start");
+        dream.mChainGeneration.push_back(static_cast<std::size_t>(generation));
+    }
+    std::vector<ChainSample> ahead;
+    readSamples("ahead", ahead);
+    if (!dream.mStarting) {
+        std::size_t aheadCounted = 0;
+        bool inReach = dream.mChainGeneration.size() == s.chains;
+        for (std::size_t c = 0; inReach && c < s.chains; ++c) {
+            const std::size_t generation = dream.mChainGeneration[c];
+            inReach = generation >= dream.mGeneration && generation <= dream.mGeneration + dream.mostAhead() &&
+                      generation <= s.generations;
+            aheadCounted += generation - dream.mGeneration;
+        }
+        if (!inReach || aheadCounted != ahead.size())
+            throw StateTextError("a DREAM(ZS) state whose chains are not within reach of each other");
+        dream.mAhead.resize(s.chains);
+        auto next = ahead.begin();
+        for (std::size_t c = 0; c < s.chains; ++c) {
+            const auto count = static_cast<std::ptrdiff_t>(dream.mChainGeneration[c] - dream.mGeneration);
+            dream.mAhead[c].assign(std::make_move_iterator(next), std::make_move_iterator(next + count));
+            next += count;
+        }
+    } else if (!dream.mChainGeneration.empty() || !ahead.empty()) {
+        throw StateTextError("a DREAM(ZS) state whose chains go on before they have started");
+    }
     if (in.nextIs("samples-apart")) {
         const std::int64_t count = in.integer("samples-apart");
         if (!sampleRows)
@@ -486,8 +567,8 @@ DreamZs DreamZs::read(std::string_view text, const std::string_view* sampleRows)
     for (std::int64_t i = 0; i < pending; ++i)
         dream.mPending.push_back(in.numbers("x"));
     for (const std::int64_t chain : in.integers("pending-chains")) {
-        if (chain < 0 || static_cast<std::size_t>(chain) >= s.chains)
-            throw StateTextError("a DREAM(ZS) state asking for a chain it does not have");
+        if (chain < 0 || static_cast<std::size_t>(chain) >= s.chains || dream.asked(static_cast<std::size_t>(chain)))
+            throw StateTextError("a DREAM(ZS) state asking for a chain it does not have, or twice");
         dream.mPendingChains.push_back(static_cast<std::size_t>(chain));
     }
     dream.mPendingCorrections = in.numbers("pending-corrections");

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // DREAM(ZS), the differential-evolution adaptive Metropolis sampler with an archive of past
 // states (ter Braak and Vrugt 2008; Vrugt 2016), as a sampler that asks for batches of
-// log-likelihoods: each generation puts the proposals of its chains into one batch. Proposals
-// outside a bounded prior are rejected without an evaluation. Its whole state can be written and
-// read back, and the same priors, settings and seed give the same chains however the batches are
+// log-likelihoods. Proposals outside a bounded prior are rejected without an evaluation, so a
+// batch of one generation would often hold fewer proposals than there are chains; instead each
+// batch (a round) holds the next proposal of every chain that may go on that needs a run, a chain
+// going on by itself through the proposals its prior rejects. A chain goes at most mostAhead()
+// generations ahead of the slowest one, and the archive takes the chains' states at every
+// archiveEvery-th generation once all of them are there. Its whole state can be written and read
+// back, and the same priors, settings and seed give the same chains however the batches are
 // evaluated or the run is interrupted.
 #pragma once
 
@@ -60,15 +64,18 @@ public:
     void tell(std::span<const double> logLikelihoods);
 
     DreamStop stop() const { return mStop; }
-    // Generations done after the starting points (generation 0).
+    // Generations every chain has done after the starting points (generation 0).
     std::size_t generation() const { return mGeneration; }
+    // Generations one chain has done, from generation() to generation() + mostAhead().
+    std::size_t chainGeneration(std::size_t chain) const { return mStarting ? 0 : mChainGeneration[chain]; }
+    std::size_t mostAhead() const { return kBlocksAhead * mSettings.archiveEvery; }
     std::size_t dimensions() const { return mPriors.size(); }
     const std::vector<FactorPrior>& priors() const { return mPriors; }
     std::size_t chainCount() const { return mSettings.chains; }
-    // Sample g * chains + c is chain c at generation g.
+    // Sample g * chains + c is chain c at generation g, for the generations every chain has done.
     const std::vector<ChainSample>& samples() const { return mSamples; }
     std::size_t archiveSize() const { return mArchive.size() / dimensions(); }
-    // Accepted proposals over proposals made, generations 1 onwards.
+    // Accepted proposals over proposals made, generations 1 to generation().
     double acceptanceRate() const;
     // Each factor's R-hat over the second half of the chains.
     std::vector<double> rhat() const;
@@ -90,6 +97,9 @@ public:
     static DreamZs fromState(std::string_view text, std::string_view sampleRows);
 
 private:
+    // How many of the archive's updates a chain may go ahead of the slowest one.
+    static constexpr std::size_t kBlocksAhead = 3;
+
     DreamZs() = default;
     std::string stateText(bool withSamples) const;
     static DreamZs read(std::string_view text, const std::string_view* sampleRows);
@@ -105,8 +115,15 @@ private:
     void propose(std::size_t chain, std::vector<double>& x, double& logCorrection);
     void proposeSnooker(std::size_t chain, std::vector<double>& x, double& logCorrection);
     void proposeDifferences(std::size_t chain, std::vector<double>& x);
-    void startGeneration();
-    void endGeneration();
+    bool asked(std::size_t chain) const;
+    bool mayGoOn(std::size_t chain) const;
+    // The chain's state after its proposal for its next generation, taken or not.
+    void stepChain(std::size_t chain, bool accepted);
+    // Moves every generation that all chains have done into the samples and the archive, and
+    // stops when the run is done.
+    void completeGenerations();
+    void startRound();
+    void clearPending();
 
     std::vector<FactorPrior> mPriors;
     DreamZsSettings mSettings;
@@ -116,6 +133,9 @@ private:
     std::vector<ChainSample> mCurrent;
     std::vector<ChainSample> mSamples;
     std::size_t mGeneration = 0;
+    std::vector<std::size_t> mChainGeneration;
+    // Per chain, its states at the generations after generation(), in order.
+    std::vector<std::vector<ChainSample>> mAhead;
     bool mStarting = true; // the starting points are pending
     DreamStop mStop = DreamStop::Running;
     std::size_t mAccepted = 0;

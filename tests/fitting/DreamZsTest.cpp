@@ -266,10 +266,29 @@ Target priorsAlone()
             }};
 }
 
+// Mass against a bound, where many proposals fall outside: x0 is exponential with rate 50 cut
+// at 1 (mean and sd 1/50 but for e^-50), x1 the standard normal of its prior.
+Target againstABound()
+{
+    DreamZsSettings settings;
+    settings.generations = 6000;
+    return {"against a bound",
+            {uniform(0, 1), {"y", PriorShape::Normal, 0, 1}},
+            [](std::span<const double> x) { return -50 * x[0]; },
+            settings,
+            [](const Draws& draws) {
+                EXPECT_NEAR(draws.mean(0), 0.02, 0.1 * 0.02);
+                EXPECT_NEAR(draws.sd(0), 0.02, 0.1 * 0.02);
+                EXPECT_NEAR(draws.mean(1), 0, 0.1);
+                EXPECT_NEAR(draws.sd(1), 1, 0.1);
+            }};
+}
+
 TEST(DreamZs, SamplesTargetsWithKnownMoments)
 {
     for (const Target& target :
-         {correlatedGaussian(), tenDimensionalGaussian(), banana(), mixture(), linearModel(), priorsAlone()}) {
+         {correlatedGaussian(), tenDimensionalGaussian(), banana(), mixture(), linearModel(), priorsAlone(),
+          againstABound()}) {
         SCOPED_TRACE(target.name);
         DreamZs dream(target.priors, target.settings);
         const Sampling run = sample(dream, target.priors, target.logLikelihood);
@@ -293,50 +312,74 @@ DreamZs throughSamplesApart(const DreamZs& dream)
 
 // The same priors, settings and seed give the same chains, however often the sampler is written
 // out and read back, whole or with its samples apart, between generations or with one pending.
+
 TEST(DreamZs, ResumesFromItsStateWithTheSameChains)
 {
-    const Target target = correlatedGaussian();
-    DreamZsSettings settings = target.settings;
-    settings.generations = 300;
-    DreamZs straight(target.priors, settings);
-    sample(straight, target.priors, target.logLikelihood);
+    for (const Target& target : {correlatedGaussian(), againstABound()}) {
+        SCOPED_TRACE(target.name);
+        DreamZsSettings settings = target.settings;
+        settings.generations = 300;
+        DreamZs straight(target.priors, settings);
+        sample(straight, target.priors, target.logLikelihood);
 
-    DreamZs interrupted(target.priors, settings);
-    interrupted = throughSamplesApart(interrupted); // before the starting points are told
-    std::vector<double> values;
-    for (int generation = 0; !interrupted.pending().empty(); ++generation) {
-        if (generation % 7 == 3)
-            interrupted = DreamZs::fromState(interrupted.state());
-        if (generation % 4 == 1)
-            interrupted = throughSamplesApart(interrupted);
-        values.clear();
-        for (const std::vector<double>& x : interrupted.pending())
-            values.push_back(target.logLikelihood(x));
-        interrupted.tell(values);
-        if (generation % 5 == 0)
-            interrupted = DreamZs::fromState(interrupted.state());
+        DreamZs interrupted(target.priors, settings);
+        interrupted = throughSamplesApart(interrupted); // before the starting points are told
+        std::vector<double> values;
+        for (int generation = 0; !interrupted.pending().empty(); ++generation) {
+            if (generation % 7 == 3)
+                interrupted = DreamZs::fromState(interrupted.state());
+            if (generation % 4 == 1)
+                interrupted = throughSamplesApart(interrupted);
+            values.clear();
+            for (const std::vector<double>& x : interrupted.pending())
+                values.push_back(target.logLikelihood(x));
+            interrupted.tell(values);
+            if (generation % 5 == 0)
+                interrupted = DreamZs::fromState(interrupted.state());
+        }
+        EXPECT_EQ(interrupted.state(), straight.state());
+        EXPECT_EQ(straight.generation(), 300u);
+        EXPECT_EQ(straight.samples().size(), 301u * 3);
+        EXPECT_EQ(straight.archiveSize(), 20u + 30 * 3);
+
+        settings.seed = 99;
+        DreamZs other(target.priors, settings);
+        sample(other, target.priors, target.logLikelihood);
+        EXPECT_NE(other.state(), straight.state());
     }
-    EXPECT_EQ(interrupted.state(), straight.state());
-    EXPECT_EQ(straight.generation(), 300u);
-    EXPECT_EQ(straight.samples().size(), 301u * 3);
-    EXPECT_EQ(straight.archiveSize(), 20u + 30 * 3);
-
-    settings.seed = 99;
-    DreamZs other(target.priors, settings);
-    sample(other, target.priors, target.logLikelihood);
-    EXPECT_NE(other.state(), straight.state());
 }
 
-// A density with its mass against a bound: many proposals fall outside and are never run.
+// Many proposals fall outside and are never run. The chains go on by themselves through them,
+// so that a round still asks for a run of nearly every chain, and none goes further ahead of
+// the slowest than it may.
 TEST(DreamZs, RejectsProposalsOutsideThePriorWithoutRunningThem)
 {
-    const std::vector<FactorPrior> priors{uniform(0, 1), {"y", PriorShape::Normal, 0, 1}};
-    DreamZsSettings settings;
+    const Target target = againstABound();
+    const std::vector<FactorPrior>& priors = target.priors;
+    DreamZsSettings settings = target.settings;
     settings.generations = 500;
     DreamZs dream(priors, settings);
-    const Sampling run = sample(dream, priors, [](std::span<const double> x) { return -50 * x[0]; });
-    EXPECT_TRUE(run.allInsidePriors);
-    EXPECT_LT(run.evaluations, 3u + 500 * 3);
+    std::size_t evaluations = 0;
+    std::size_t rounds = 0;
+    std::size_t fullRounds = 0;
+    std::vector<double> values;
+    while (!dream.pending().empty()) {
+        values.clear();
+        for (const std::vector<double>& x : dream.pending()) {
+            EXPECT_TRUE(priors[0].contains(x[0]));
+            values.push_back(target.logLikelihood(x));
+        }
+        evaluations += values.size();
+        ++rounds;
+        fullRounds += values.size() == settings.chains ? 1 : 0;
+        dream.tell(values);
+        for (std::size_t c = 0; c < settings.chains; ++c) {
+            EXPECT_GE(dream.chainGeneration(c), dream.generation());
+            EXPECT_LE(dream.chainGeneration(c), dream.generation() + dream.mostAhead());
+        }
+    }
+    EXPECT_LT(evaluations, 3u + 500 * 3 * 3 / 4);
+    EXPECT_GT(fullRounds, rounds * 9 / 10);
     EXPECT_EQ(dream.samples().size(), 501u * 3);
     // Failed runs are rejected too.
     DreamZs failing(priors, settings);

@@ -64,16 +64,21 @@ TEST(PosteriorSummary, SummarisesTheDrawsAfterBurnIn)
     ASSERT_EQ(summary.size(), 2u);
     for (const FactorSummary& f : summary) {
         SCOPED_TRACE(f.name);
-        EXPECT_NEAR(f.mean, 0, 0.1);
-        EXPECT_NEAR(f.sd, 1, 0.1);
-        EXPECT_NEAR(f.q2_5, -1.96, 0.2);
-        EXPECT_NEAR(f.q25, -0.674, 0.1);
-        EXPECT_NEAR(f.q50, 0, 0.1);
-        EXPECT_NEAR(f.q75, 0.674, 0.1);
-        EXPECT_NEAR(f.q97_5, 1.96, 0.2);
         EXPECT_LT(f.rhat, 1.05);
         EXPECT_GT(f.ess, 200);
         EXPECT_LT(f.ess, 3.0 * 3000);
+        // Each estimate within four of its Monte Carlo standard errors, from the effective sample
+        // size; a quantile's is sqrt(p (1 - p) / ess) over the density there.
+        const auto quantileError = [&](double p, double z) {
+            return 4 * std::sqrt(p * (1 - p) / f.ess) / (std::exp(-0.5 * z * z) / std::sqrt(2 * M_PI));
+        };
+        EXPECT_NEAR(f.mean, 0, 4 / std::sqrt(f.ess));
+        EXPECT_NEAR(f.sd, 1, 0.1);
+        EXPECT_NEAR(f.q2_5, -1.96, quantileError(0.025, 1.96));
+        EXPECT_NEAR(f.q25, -0.674, quantileError(0.25, 0.674));
+        EXPECT_NEAR(f.q50, 0, quantileError(0.5, 0));
+        EXPECT_NEAR(f.q75, 0.674, quantileError(0.75, 0.674));
+        EXPECT_NEAR(f.q97_5, 1.96, quantileError(0.975, 1.96));
     }
     EXPECT_EQ(summary[0].lower, -10);
     EXPECT_EQ(summary[0].upper, 10);
