@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A fit run as an ensemble's generations (workers forked once for the run, each evaluation stored
-// as a record, the search's state stored after every generation), in evaluations a second,
+// as a record, the search's state stored after every generation; a sampler's chains each given
+// its next run as soon as its last is told), in evaluations a second,
 // beside the same runs bare: BM_FitPaceBesideBareRuns runs both side by side, and a fit's
 // evaluations must keep at least 90 % of the bare runs' pace per core. A generation smaller than
 // the workers leaves some idle whatever is done: `slots_filled` is the share of the workers'
@@ -33,10 +34,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fit's folder of the example calibration's gf and gr: 100 evaluations by SCE-UA of
-// `complexes`, or DREAM(ZS) of `chains` chains over 25 generations with the errors fitted.
+// `complexes`, or DREAM(ZS) of `chains` chains over `generations` with the errors fitted.
 class ExampleFit {
 public:
-    explicit ExampleFit(std::size_t complexes, std::size_t chains = 0)
+    explicit ExampleFit(std::size_t complexes, std::size_t chains = 0, std::size_t generations = 25)
     {
         startModel();
         fs::remove_all(mRoot);
@@ -52,7 +53,7 @@ public:
         if (chains > 0) {
             request.setup.method = "dream";
             request.setup.chains = chains;
-            request.setup.generations = 25;
+            request.setup.generations = generations;
         }
         createFitFolder(request);
         folder.load();
@@ -67,9 +68,12 @@ public:
 };
 
 // The share of `jobs` workers' turns that the generations told can fill: a generation of n
-// members takes ceil(n / jobs) turns of every worker.
+// members takes ceil(n / jobs) turns of every worker. A sampler's chains do not go by
+// generations, each chain's next run given to a worker as soon as its last is done: 1.
 double slotsFilled(const FitGenerations& generations, std::size_t measures, std::size_t jobs)
 {
+    if (generations.chainRuns())
+        return 1.0;
     std::map<std::size_t, std::size_t> sizes;
     for (const FitEvaluationRecord& evaluation : generations.history(measures))
         ++sizes[evaluation.generation];
@@ -92,6 +96,7 @@ void runFit(benchmark::State& state, ExampleFit& fit, int jobs)
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(fs::path(folder.path()) / "generations");
+        fs::remove_all(fs::path(folder.path()) / "chains");
         fs::remove(folder.searchFile());
         fs::remove(folder.searchRowsFile());
         FitGenerations generations(folder, factors);
@@ -227,7 +232,8 @@ public:
 
 // Side by side, so that the machine's changing load falls on both alike: each iteration runs a
 // fit from an empty folder on state.range(1) workers (SCE-UA of state.range(2) complexes, or
-// DREAM(ZS) of as many chains when state.range(0) is 1), then the very points it evaluated bare
+// DREAM(ZS) of as many chains over state.range(3) generations when state.range(0) is 1: long
+// enough that the chains' ending one after another weighs little), then the very points it evaluated bare
 // on as many workers forked once (no records, no generations, no search). `pace` is the fit's
 // evaluations a second over the bare runs', the figure that is to reach 90 %; `slots_filled` is
 // the ceiling its generations' sizes allow.
@@ -236,7 +242,7 @@ void BM_FitPaceBesideBareRuns(benchmark::State& state)
     const bool dream = state.range(0) == 1;
     const int jobs = static_cast<int>(state.range(1));
     const auto size = static_cast<std::size_t>(state.range(2));
-    ExampleFit fit(dream ? 4 : size, dream ? size : 0);
+    ExampleFit fit(dream ? 4 : size, dream ? size : 0, static_cast<std::size_t>(state.range(3)));
     const FitFolder& folder = fit.folder;
     FitProblem& problem = *fit.problem;
     const std::vector<FactorPrior> factors = folder.factors(problem.errorFactorPriors());
@@ -247,6 +253,7 @@ void BM_FitPaceBesideBareRuns(benchmark::State& state)
     double filled = 0.0;
     for (auto _ : state) {
         fs::remove_all(fs::path(folder.path()) / "generations");
+        fs::remove_all(fs::path(folder.path()) / "chains");
         fs::remove(folder.searchFile());
         fs::remove(folder.searchRowsFile());
         FitGenerations generations(folder, factors);
@@ -268,13 +275,13 @@ void BM_FitPaceBesideBareRuns(benchmark::State& state)
     state.counters["slots_filled"] = filled;
 }
 BENCHMARK(BM_FitPaceBesideBareRuns)
-    ->Args({0, 1, 4})
-    ->Args({0, 4, 4})
-    ->Args({0, 4, 16})
-    ->Args({1, 1, 4})
-    ->Args({1, 4, 4})
-    ->Args({1, 4, 16})
-    ->ArgNames({"dream", "jobs", "size"})
+    ->Args({0, 1, 4, 0})
+    ->Args({0, 4, 4, 0})
+    ->Args({0, 4, 16, 0})
+    ->Args({1, 1, 4, 25})
+    ->Args({1, 4, 4, 1000})
+    ->Args({1, 4, 16, 250})
+    ->ArgNames({"dream", "jobs", "size", "generations"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

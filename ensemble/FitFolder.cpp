@@ -104,6 +104,13 @@ std::string FitFolder::generationFolder(std::size_t generation) const
     return file(name);
 }
 
+std::string FitFolder::chainRunFolder(std::size_t chain, std::size_t run) const
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "chains/%03zu/%06zu", chain + 1, run);
+    return file(name);
+}
+
 void FitFolder::load()
 {
     const std::string text = readFileText(setupFile());

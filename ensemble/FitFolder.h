@@ -33,6 +33,8 @@ public:
     std::string searchRowsFile() const { return file("search-rows.txt"); }
     // Generation g's members and their results/ (generations count from 1).
     std::string generationFolder(std::size_t generation) const;
+    // A sampler's runs go chain by chain: the folder of one chain's (from 0) run (from 1).
+    std::string chainRunFolder(std::size_t chain, std::size_t run) const;
     // Held by the process that tells the search, so that no two advance one generation.
     std::string lockFile() const { return file("search.lock"); }
 

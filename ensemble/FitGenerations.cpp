@@ -2,6 +2,7 @@
 // Running a fit's generations on the workers and keeping each one's results.
 #include "ensemble/FitGenerations.h"
 
+#include "ensemble/DreamChainRuns.h"
 #include "ensemble/EnsembleFolder.h"
 #include "ensemble/EnsembleWorkers.h"
 #include "ensemble/FitProblem.h"
@@ -51,10 +52,19 @@ FitGenerations::FitGenerations(const FitFolder& folder, std::vector<FactorPrior>
 {
     if (!mStore.exists()) {
         mSearch = startSearch(folder.setup(), mFactors);
-        return;
+    } else {
+        mGeneration = mStore.read(folder.setup(), mSearch);
+        mStoredGeneration = mGeneration;
     }
-    mGeneration = mStore.read(folder.setup(), mSearch);
-    mStoredGeneration = mGeneration;
+    if (auto* dream = dynamic_cast<DreamSearch*>(mSearch.get()))
+        mChainRuns = std::make_unique<DreamChainRuns>(mFolder, mFactors, *dream);
+}
+
+std::size_t FitGenerations::generation() const
+{
+    if (const auto* dream = dynamic_cast<const DreamSearch*>(mSearch.get()))
+        return dream->sampler().generation() + 1;
+    return mGeneration;
 }
 
 std::optional<StoredSearch> readStoredSearch(const FitFolder& folder)
@@ -71,6 +81,7 @@ FitGenerations::~FitGenerations() = default;
 
 void FitGenerations::store()
 {
+    mGeneration = generation();
     mStore.write(mGeneration, *mSearch);
     mStoredGeneration = mGeneration;
 }
@@ -121,6 +132,8 @@ void FitGenerations::followWorkerContext(WorkerGeneration& current, std::string_
 
 FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::function<void()>& told)
 {
+    if (mChainRuns)
+        return mChainRuns->run(problem, jobs, [&] { store(); }, told);
     FitRunOutcome outcome;
     const std::vector<int> indices = mFolder.paramIndices();
     // The workers are forked at the first generation with members to run and serve every
@@ -143,7 +156,7 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
         const bool pointsKept = std::filesystem::exists(pointsFile(mGeneration), error);
         const auto keep = [&] {
             if (!pointsKept)
-                writeFileAtomically(pointsFile(mGeneration), EnsembleFolder::formatDesign(*design, columnNames()));
+                writeFileAtomically(pointsFile(mGeneration), EnsembleFolder::formatDesign(*design, factorColumns(mFactors)));
             if (mStoredGeneration != mGeneration)
                 store();
         };
@@ -196,6 +209,8 @@ FitRunOutcome FitGenerations::run(FitProblem& problem, int jobs, const std::func
 
 std::vector<FitEvaluationRecord> FitGenerations::history(std::size_t measures) const
 {
+    if (mChainRuns)
+        return mChainRuns->history(measures);
     std::vector<FitEvaluationRecord> evaluations;
     for (std::size_t generation = 1; generation < mGeneration; ++generation) {
         std::vector<FitEvaluationRecord> told = generationHistory(generation, measures);
@@ -224,14 +239,19 @@ std::vector<FitEvaluationRecord> FitGenerations::generationHistory(std::size_t g
     return evaluations;
 }
 
-std::vector<std::size_t> FitGenerations::tellFinished(std::size_t measures)
+std::vector<FitMemberToRun> FitGenerations::tellFinished(std::size_t measures)
 {
+    if (mChainRuns) {
+        std::vector<FitMemberToRun> pending = mChainRuns->tellFinished(measures);
+        store();
+        return pending;
+    }
     while (!mSearch->ended()) {
         const auto design = std::make_shared<const UnitDesign>(designOf(mSearch->pending()));
         makePendingGenerationFolder();
         std::error_code error;
         if (!std::filesystem::exists(pointsFile(mGeneration), error))
-            writeFileAtomically(pointsFile(mGeneration), EnsembleFolder::formatDesign(*design, columnNames()));
+            writeFileAtomically(pointsFile(mGeneration), EnsembleFolder::formatDesign(*design, factorColumns(mFactors)));
         std::unique_ptr<ResultStore> results = storeOf(mGeneration, measures, design);
         results->removeOwnLeftovers();
         results->refresh();
@@ -246,7 +266,10 @@ std::vector<std::size_t> FitGenerations::tellFinished(std::size_t measures)
         if (!missing.empty()) {
             if (mStoredGeneration != mGeneration)
                 store();
-            return missing;
+            std::vector<FitMemberToRun> pending;
+            for (const std::size_t member : missing)
+                pending.push_back({mGeneration, member});
+            return pending;
         }
         mSearch->tell(values);
         ++mGeneration;
@@ -287,12 +310,11 @@ FitRunOutcome FitGenerations::runMembers(FitProblem& problem, const std::vector<
     return outcome;
 }
 
-// The factors as the columns of a design file name them.
-std::vector<ParameterRange> FitGenerations::columnNames() const
+std::vector<ParameterRange> factorColumns(const std::vector<FactorPrior>& factors)
 {
-    std::vector<ParameterRange> columns(mFactors.size());
-    for (std::size_t i = 0; i < mFactors.size(); ++i)
-        columns[i].symbol = mFactors[i].name;
+    std::vector<ParameterRange> columns(factors.size());
+    for (std::size_t i = 0; i < factors.size(); ++i)
+        columns[i].symbol = factors[i].name;
     return columns;
 }
 

@@ -44,6 +44,17 @@ struct FitRunOutcome {
     bool workerLost = false; // a worker ended before its members were done
 };
 
+// A member still to run, as `run --generation G --members M` names it.
+struct FitMemberToRun {
+    std::size_t generation = 0;
+    std::size_t member = 0;
+};
+
+// The factors as the columns of a design file name them.
+std::vector<ParameterRange> factorColumns(const std::vector<FactorPrior>& factors);
+
+class DreamChainRuns;
+
 // The search as search.txt holds it, with the generation pending then.
 struct StoredSearch {
     std::size_t generation = 1;
@@ -62,8 +73,10 @@ public:
     FitGenerations(const FitFolder& folder, std::vector<FactorPrior> factors);
     ~FitGenerations();
 
-    // The generation pending (from 1); the generations told are those before it.
-    std::size_t generation() const { return mGeneration; }
+    // The generation pending (from 1); the generations told are those before it. A sampler's
+    // runs go chain by chain (DreamChainRuns), its generation pending the one after those that
+    // every chain has done.
+    std::size_t generation() const;
     const GenerationalSearch& search() const { return *mSearch; }
     const std::vector<FactorPrior>& factors() const { return mFactors; }
 
@@ -74,14 +87,17 @@ public:
     // For an engine that runs a generation's members in processes of its own (GNU parallel):
     // tells the search each pending generation whose members all have a result, running none,
     // and keeps each generation's points and, last, the state that asks for the pending one, as
-    // run does. Returns the pending generation's members still without a result; none once the
-    // search has ended. Two processes must not do this at once (the caller holds the fit's lock).
-    std::vector<std::size_t> tellFinished(std::size_t measures);
+    // run does. Returns the members still without a result, of the pending generation (a
+    // sampler's: the pending run of each chain waiting for one); none once the search has
+    // ended. Two processes must not do this at once (the caller holds the fit's lock).
+    std::vector<FitMemberToRun> tellFinished(std::size_t measures);
     // True when search.txt asks for the pending generation, whose points are then kept.
     bool pendingStored() const { return mStoredGeneration == mGeneration; }
     // Runs those of `members` of the pending generation, which must be stored, that have no
     // result yet, on `jobs` workers, without telling the search.
     FitRunOutcome runMembers(FitProblem& problem, const std::vector<std::size_t>& members, int jobs);
+    // A sampler's runs go chain by chain; nothing for an optimiser.
+    DreamChainRuns* chainRuns() const { return mChainRuns.get(); }
 
     // Every evaluation of the generations told, in order, read from their records; `measures`
     // is how many measures a record holds (FitProblem::measureCount). Throws EFileError when a
@@ -103,7 +119,6 @@ private:
     // The pending generation's folder, made when missing; throws EFileError.
     void makePendingGenerationFolder() const;
     std::string pointsFile(std::size_t generation) const;
-    std::vector<ParameterRange> columnNames() const;
 
     const FitFolder& mFolder;
     std::vector<FactorPrior> mFactors;
@@ -111,6 +126,7 @@ private:
     std::size_t mStoredGeneration = 0; // the generation search.txt holds, 0 before it is written
     SearchStore mStore;
     std::unique_ptr<GenerationalSearch> mSearch;
+    std::unique_ptr<DreamChainRuns> mChainRuns;
 };
 
 } // namespace kestrin

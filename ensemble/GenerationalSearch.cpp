@@ -54,6 +54,12 @@ void DreamSearch::tell(std::span<const double> values)
     findBest();
 }
 
+void DreamSearch::tellChain(std::size_t chain, double value)
+{
+    mDream.tellChain(chain, value);
+    findBest();
+}
+
 // Only the samples added since are looked at: the first of the best stays the best.
 void DreamSearch::findBest()
 {

@@ -53,6 +53,8 @@ public:
 
     const std::vector<std::vector<double>>& pending() const override { return mDream.pending(); }
     void tell(std::span<const double> values) override;
+    // The log-likelihood of one chain's pending proposal (DreamZs::tellChain).
+    void tellChain(std::size_t chain, double value);
     bool ended() const override { return mDream.stop() != DreamStop::Running; }
     std::string ending() const override;
     std::size_t evaluations() const override { return mDream.samples().size(); }

@@ -2,6 +2,7 @@
 // Forking the pool's workers once, feeding them members over their sockets, and ending them.
 #include "ensemble/WorkerPool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -245,6 +246,70 @@ WorkerOutcome WorkerPool::run(std::string_view context, const std::vector<std::s
     outcome.stopped = stopRequested() != 0;
     outcome.stopSignal = stopRequested();
     return outcome;
+}
+
+bool WorkerPool::hasFreeWorker() const
+{
+    return std::any_of(mWorkers.begin(), mWorkers.end(),
+                       [](const Worker& worker) { return worker.socket >= 0 && !worker.busy; });
+}
+
+bool WorkerPool::give(std::string_view context, std::size_t member, std::size_t tag, WorkerOutcome& outcome)
+{
+    const auto free = std::find_if(mWorkers.begin(), mWorkers.end(),
+                                   [](const Worker& worker) { return worker.socket >= 0 && !worker.busy; });
+    if (free == mWorkers.end())
+        return false;
+    const std::uint64_t number = member;
+    if (!send(*free, kContext, context) ||
+        !send(*free, kMember, {reinterpret_cast<const char*>(&number), sizeof number})) {
+        lose(*free, outcome);
+        return false;
+    }
+    free->busy = true;
+    free->tag = tag;
+    return true;
+}
+
+std::optional<WorkerPool::Ended> WorkerPool::waitForOne(WorkerOutcome& outcome)
+{
+    for (;;) {
+        if (stopRequested() && !mStopPassedOn) {
+            for (const Worker& worker : mWorkers)
+                if (worker.socket >= 0)
+                    ::kill(worker.pid, SIGTERM);
+            mStopPassedOn = true;
+        }
+        mWaiting.clear();
+        mWaitingFor.clear();
+        for (Worker& worker : mWorkers)
+            if (worker.busy) {
+                mWaiting.push_back({worker.socket, POLLIN, 0});
+                mWaitingFor.push_back(&worker);
+            }
+        if (mWaiting.empty())
+            return std::nullopt;
+        if (::poll(mWaiting.data(), mWaiting.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < mWaiting.size(); ++i) {
+            if (mWaiting[i].revents == 0)
+                continue;
+            Worker& worker = *mWaitingFor[i];
+            char report = 0;
+            const ssize_t got = ::recv(worker.socket, &report, 1, 0);
+            if (got == 1) {
+                worker.busy = false;
+                ++outcome.finished;
+                outcome.failed += report == 'f' ? 1 : 0;
+                return Ended{worker.tag, report == 'o'};
+            }
+            if (got == 0 || errno != EINTR)
+                lose(worker, outcome); // ended before its member was done
+        }
+    }
 }
 
 } // namespace kestrin

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <poll.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -42,11 +44,27 @@ public:
     WorkerOutcome run(std::string_view context, const std::vector<std::size_t>& members, WorkerObserver& observer,
                       const std::function<void()>& whileRunning);
 
+    // For members handed out one at a time as they become ready, each with a context of its own
+    // (a sampler's chains, each going on as soon as its last run is done): gives `context`, then
+    // `member`, to a free worker, to be known again by `tag`. Returns false when no worker is
+    // free, or when the one given to ended (outcome.workerLost is then set).
+    bool give(std::string_view context, std::size_t member, std::size_t tag, WorkerOutcome& outcome);
+    bool hasFreeWorker() const;
+    struct Ended {
+        std::size_t tag = 0;
+        bool ok = false; // the member ran to its end
+    };
+    // Waits for one member given to be done: its tag, or nothing once none is running. A stop
+    // (SIGINT or SIGTERM) is passed on to the workers; a worker that ends before its member is
+    // done sets outcome.workerLost, and its member is not reported.
+    std::optional<Ended> waitForOne(WorkerOutcome& outcome);
+
 private:
     struct Worker {
         pid_t pid = -1;
         int socket = -1; // this process's end
         bool busy = false;
+        std::size_t tag = 0;
     };
 
     bool send(Worker& worker, char kind, std::string_view bytes);
@@ -55,6 +73,9 @@ private:
     RunMember mRunMember;
     std::vector<Worker> mWorkers;
     std::string mMessage; // the message being sent, kept to allocate once
+    bool mStopPassedOn = false;
+    std::vector<pollfd> mWaiting;
+    std::vector<Worker*> mWaitingFor;
 };
 
 } // namespace kestrin

@@ -40,7 +40,7 @@ double sampleSpread(const std::vector<double>& values)
 } // namespace
 
 DreamZs::DreamZs(std::vector<FactorPrior> priors, const DreamZsSettings& settings)
-    : mPriors(std::move(priors)), mSettings(settings), mRandom(settings.seed)
+    : mPriors(std::move(priors)), mSettings(settings)
 {
     const std::size_t d = mPriors.size();
     if (d == 0)
@@ -56,14 +56,15 @@ DreamZs::DreamZs(std::vector<FactorPrior> priors, const DreamZsSettings& setting
             throw std::invalid_argument("the prior of " + prior.name + " has its lower bound above its upper one");
 
     // A Latin hypercube: each factor takes one value in each of `rows` strata of its prior.
+    FitRandom random(mSettings.seed);
     mArchive.assign(rows * d, 0.0);
     std::vector<std::size_t> strata(rows);
     for (std::size_t j = 0; j < d; ++j) {
         std::iota(strata.begin(), strata.end(), std::size_t{0});
         for (std::size_t i = rows - 1; i > 0; --i)
-            std::swap(strata[i], strata[mRandom.below(i + 1)]);
+            std::swap(strata[i], strata[random.below(i + 1)]);
         for (std::size_t i = 0; i < rows; ++i) {
-            const double u = (static_cast<double>(strata[i]) + mRandom.uniform()) / static_cast<double>(rows);
+            const double u = (static_cast<double>(strata[i]) + random.uniform()) / static_cast<double>(rows);
             mArchive[i * d + j] = mPriors[j].quantile(u);
         }
     }
@@ -74,13 +75,14 @@ DreamZs::DreamZs(std::vector<FactorPrior> priors, const DreamZsSettings& setting
         const double spread = sampleSpread(column);
         mNoiseScale.push_back(spread > 0.0 ? spread : 1.0);
     }
-    // The chains start at the archive's last draws.
+    // The chains start at the archive's last draws: their first runs.
+    mChains.resize(mSettings.chains);
     for (std::size_t c = 0; c < mSettings.chains; ++c) {
         const double* row = archiveRow(rows - mSettings.chains + c);
-        mPending.emplace_back(row, row + d);
-        mPendingChains.push_back(c);
-        mPendingCorrections.push_back(0.0);
+        mChains[c].proposed = true;
+        mChains[c].proposal.assign(row, row + d);
     }
+    listPending();
 }
 
 double DreamZs::logPrior(std::span<const double> x) const
@@ -91,71 +93,92 @@ double DreamZs::logPrior(std::span<const double> x) const
     return sum;
 }
 
-void DreamZs::distinctArchiveRows(std::size_t count, std::vector<std::size_t>& rows)
+FitRandom DreamZs::streamOf(std::size_t chain, std::size_t generation, std::uint64_t use) const
 {
-    rows.clear();
-    while (rows.size() < count) {
-        const std::size_t row = mRandom.below(archiveSize());
-        if (std::find(rows.begin(), rows.end(), row) == rows.end())
-            rows.push_back(row);
+    return FitRandom(mixedSeed(mSettings.seed, {chain, generation, use}));
+}
+
+std::size_t DreamZs::archiveUpdatesSeen(std::size_t generation) const
+{
+    const std::size_t updates = generation / mSettings.archiveEvery;
+    return updates > kArchiveBehind ? updates - kArchiveBehind : 0;
+}
+
+std::size_t DreamZs::archiveUpdatesMade() const
+{
+    return mComplete > 0 ? (mComplete - 1) / mSettings.archiveEvery : 0;
+}
+
+void DreamZs::distinctArchiveRows(FitRandom& random, std::size_t rows, std::size_t count,
+                                  std::vector<std::size_t>& chosen)
+{
+    chosen.clear();
+    while (chosen.size() < count) {
+        const std::size_t row = random.below(rows);
+        if (std::find(chosen.begin(), chosen.end(), row) == chosen.end())
+            chosen.push_back(row);
     }
 }
 
-void DreamZs::propose(std::size_t chain, std::vector<double>& x, double& logCorrection)
+void DreamZs::propose(std::size_t chain)
 {
-    x = mCurrent[chain].x;
-    logCorrection = 0.0;
-    if (mRandom.uniform() < mSettings.snookerProbability)
-        proposeSnooker(chain, x, logCorrection);
+    Chain& state = mChains[chain];
+    const std::size_t generation = state.states - 1;
+    FitRandom random = streamOf(chain, generation, 0);
+    const std::size_t rows = startingArchiveRows() + mSettings.chains * archiveUpdatesSeen(generation);
+    state.proposal = state.current.x;
+    state.correction = 0.0;
+    if (random.uniform() < mSettings.snookerProbability)
+        proposeSnooker(random, rows, state.current.x, state.proposal, state.correction);
     else
-        proposeDifferences(chain, x);
+        proposeDifferences(random, rows, generation, state.current.x, state.proposal);
 }
 
 // A jump along the difference of 2 delta archive states, in a random subset of the factors.
-void DreamZs::proposeDifferences(std::size_t chain, std::vector<double>& x)
+void DreamZs::proposeDifferences(FitRandom& random, std::size_t rows, std::size_t generation,
+                                 const std::vector<double>& current, std::vector<double>& x)
 {
     const std::size_t d = dimensions();
-    const std::size_t delta = 1 + mRandom.below(mSettings.pairs);
+    const std::size_t delta = 1 + random.below(mSettings.pairs);
     const double crossover =
-        static_cast<double>(1 + mRandom.below(mSettings.crossoverValues)) / static_cast<double>(mSettings.crossoverValues);
+        static_cast<double>(1 + random.below(mSettings.crossoverValues)) / static_cast<double>(mSettings.crossoverValues);
     std::vector<bool>& moved = mMoved;
     moved.assign(d, false);
     std::size_t movedCount = 0;
     for (std::size_t j = 0; j < d; ++j)
-        if (mRandom.uniform() < crossover) {
+        if (random.uniform() < crossover) {
             moved[j] = true;
             ++movedCount;
         }
     if (movedCount == 0) {
-        moved[mRandom.below(d)] = true;
+        moved[random.below(d)] = true;
         movedCount = 1;
     }
-    const bool modeJump = (mChainGeneration[chain] + 1) % mSettings.jumpOneEvery == 0;
+    const bool modeJump = (generation + 1) % mSettings.jumpOneEvery == 0;
     const double gamma =
         modeJump ? 1.0 : 2.38 / std::sqrt(2.0 * static_cast<double>(delta) * static_cast<double>(movedCount));
-    distinctArchiveRows(2 * delta, mRows);
-    const std::vector<double>& current = mCurrent[chain].x;
+    distinctArchiveRows(random, rows, 2 * delta, mRows);
     for (std::size_t j = 0; j < d; ++j) {
         if (!moved[j])
             continue;
         double difference = 0.0;
         for (std::size_t k = 0; k < delta; ++k)
             difference += archiveRow(mRows[2 * k])[j] - archiveRow(mRows[2 * k + 1])[j];
-        const double lambda = mRandom.uniform(-kJumpSpread, kJumpSpread);
-        x[j] = current[j] + (1.0 + lambda) * gamma * difference + kNoise * mNoiseScale[j] * mRandom.normal();
+        const double lambda = random.uniform(-kJumpSpread, kJumpSpread);
+        x[j] = current[j] + (1.0 + lambda) * gamma * difference + kNoise * mNoiseScale[j] * random.normal();
     }
 }
 
 // A jump along the line through the chain's state and an archive state z, by the difference of
 // two other archive states projected on that line.
-void DreamZs::proposeSnooker(std::size_t chain, std::vector<double>& x, double& logCorrection)
+void DreamZs::proposeSnooker(FitRandom& random, std::size_t rows, const std::vector<double>& current,
+                             std::vector<double>& x, double& logCorrection)
 {
     const std::size_t d = dimensions();
-    distinctArchiveRows(3, mRows);
+    distinctArchiveRows(random, rows, 3, mRows);
     const double* z = archiveRow(mRows[0]);
     const double* z1 = archiveRow(mRows[1]);
     const double* z2 = archiveRow(mRows[2]);
-    const std::vector<double>& current = mCurrent[chain].x;
     double lengthSquared = 0.0;
     double projection = 0.0;
     for (std::size_t j = 0; j < d; ++j) {
@@ -163,7 +186,7 @@ void DreamZs::proposeSnooker(std::size_t chain, std::vector<double>& x, double& 
         lengthSquared += u * u;
         projection += (z1[j] - z2[j]) * u;
     }
-    const double gamma = mRandom.uniform(kSnookerLeast, kSnookerMost);
+    const double gamma = random.uniform(kSnookerLeast, kSnookerMost);
     if (!(lengthSquared > 0.0)) {
         // The chain sits on z: there is no line; a proposal of not-a-number is rejected unrun.
         std::fill(x.begin(), x.end(), std::nan(""));
@@ -178,52 +201,47 @@ void DreamZs::proposeSnooker(std::size_t chain, std::vector<double>& x, double& 
     logCorrection = 0.5 * static_cast<double>(d - 1) * (std::log(newLengthSquared) - std::log(lengthSquared));
 }
 
-bool DreamZs::asked(std::size_t chain) const
-{
-    return std::find(mPendingChains.begin(), mPendingChains.end(), chain) != mPendingChains.end();
-}
-
 bool DreamZs::mayGoOn(std::size_t chain) const
 {
-    const std::size_t generation = mChainGeneration[chain];
-    return generation < mSettings.generations && generation < mGeneration + mostAhead();
+    const Chain& state = mChains[chain];
+    if (mStop != DreamStop::Running || state.proposed || state.states == 0)
+        return false;
+    const std::size_t generation = state.states - 1;
+    return generation < mSettings.generations && archiveUpdatesSeen(generation) <= archiveUpdatesMade();
 }
 
-void DreamZs::stepChain(std::size_t chain, bool accepted)
+void DreamZs::stepChain(std::size_t chain, bool ran)
 {
-    mCurrent[chain].accepted = accepted;
-    ++mChainGeneration[chain];
-    mAhead[chain].push_back(mCurrent[chain]);
-}
-
-void DreamZs::clearPending()
-{
-    mPending.clear();
-    mPendingChains.clear();
-    mPendingCorrections.clear();
+    Chain& state = mChains[chain];
+    ++state.states;
+    state.ahead.push_back(state.current);
+    state.aheadRan.push_back(ran);
 }
 
 void DreamZs::completeGenerations()
 {
     const std::size_t chains = mSettings.chains;
     while (mStop == DreamStop::Running &&
-           std::all_of(mChainGeneration.begin(), mChainGeneration.end(), [&](std::size_t g) { return g > mGeneration; })) {
-        ++mGeneration;
-        for (std::size_t c = 0; c < chains; ++c) {
-            mSamples.push_back(std::move(mAhead[c].front()));
-            mAhead[c].erase(mAhead[c].begin());
-            ++mProposals;
-            mAccepted += mSamples.back().accepted ? 1 : 0;
+           std::all_of(mChains.begin(), mChains.end(), [&](const Chain& chain) { return chain.states > mComplete; })) {
+        for (Chain& chain : mChains) {
+            mSamples.push_back(std::move(chain.ahead.front()));
+            chain.ahead.erase(chain.ahead.begin());
+            chain.aheadRan.erase(chain.aheadRan.begin());
+            if (mComplete > 0) {
+                ++mProposals;
+                mAccepted += mSamples.back().accepted ? 1 : 0;
+            }
         }
-        if (mGeneration % mSettings.archiveEvery == 0)
+        const std::size_t done = mComplete++;
+        if (done > 0 && done % mSettings.archiveEvery == 0)
             for (std::size_t c = 0; c < chains; ++c) {
-                const std::vector<double>& x = mSamples[mGeneration * chains + c].x;
+                const std::vector<double>& x = mSamples[done * chains + c].x;
                 mArchive.insert(mArchive.end(), x.begin(), x.end());
             }
-        if (mGeneration >= mSettings.generations) {
+        if (done >= mSettings.generations) {
             mStop = DreamStop::Generations;
-        } else if (mSettings.untilRhat > 1.0 && mGeneration % mSettings.archiveEvery == 0 &&
-                   (mGeneration + 1) / 2 >= kLeastStatesForRhat) {
+        } else if (mSettings.untilRhat > 1.0 && done > 0 && done % mSettings.archiveEvery == 0 &&
+                   (done + 1) / 2 >= kLeastStatesForRhat) {
             const std::vector<double> rhats = rhat();
             if (std::all_of(rhats.begin(), rhats.end(), [&](double r) { return r < mSettings.untilRhat; }))
                 mStop = DreamStop::Converged;
@@ -232,85 +250,93 @@ void DreamZs::completeGenerations()
     if (mStop == DreamStop::Running)
         return;
     // The chains end together: what a chain did beyond the last generation is dropped, so that
-    // the samples do not depend on how far ahead it had gone.
-    clearPending();
+    // neither the samples nor the runs counted depend on how far ahead it had gone.
     for (std::size_t c = 0; c < chains; ++c) {
-        mAhead[c].clear();
-        mCurrent[c] = mSamples[mGeneration * chains + c];
-        mChainGeneration[c] = mGeneration;
+        Chain& chain = mChains[c];
+        chain.runs -= static_cast<std::size_t>(std::count(chain.aheadRan.begin(), chain.aheadRan.end(), true));
+        chain.ahead.clear();
+        chain.aheadRan.clear();
+        chain.states = mComplete;
+        chain.current = mSamples[(mComplete - 1) * chains + c];
+        chain.proposed = false;
+        chain.proposal.clear();
+        chain.correction = 0.0;
     }
 }
 
-// Every chain that may go on and has no proposal pending goes on through the proposals that
-// fall outside its prior, until it has one to run. A chain that moves may let the slowest
-// generation complete and so free those that waited for it, hence the passes until none moves.
-void DreamZs::startRound()
+// A chain that moves may let the slowest generation complete and so free chains that waited for
+// the archive's update, hence the passes until none moves.
+void DreamZs::goOn()
 {
-    clearPending();
-    std::vector<double>& x = mProposal;
     for (bool moved = true; moved && mStop == DreamStop::Running;) {
         moved = false;
         for (std::size_t c = 0; c < mSettings.chains && mStop == DreamStop::Running; ++c) {
-            if (asked(c) || !mayGoOn(c))
+            if (!mayGoOn(c))
                 continue;
-            double correction = 0.0;
-            propose(c, x, correction);
-            const double prior = logPrior(x);
+            propose(c);
+            Chain& chain = mChains[c];
+            const double prior = logPrior(chain.proposal);
             if (prior == kImpossible || std::isnan(prior)) {
+                // Rejected unrun: the chain stays where it is for this generation.
+                chain.current.accepted = false;
                 stepChain(c, false);
                 completeGenerations();
                 moved = true;
                 continue;
             }
-            mPending.push_back(x);
-            mPendingChains.push_back(c);
-            mPendingCorrections.push_back(correction);
+            chain.proposed = true;
         }
     }
+    listPending();
+}
+
+void DreamZs::listPending()
+{
+    mPending.clear();
+    mPendingChains.clear();
+    for (std::size_t c = 0; c < mChains.size(); ++c)
+        if (mChains[c].proposed) {
+            mPending.push_back(mChains[c].proposal);
+            mPendingChains.push_back(c);
+        }
+}
+
+void DreamZs::tellChain(std::size_t chain, double logLikelihood)
+{
+    if (chain >= mChains.size() || !mChains[chain].proposed)
+        throw std::invalid_argument("DREAM(ZS) was told of a chain without a proposal");
+    Chain& state = mChains[chain];
+    state.proposed = false;
+    ++state.runs;
+    if (state.states == 0) {
+        state.current = {state.proposal, std::isnan(logLikelihood) ? kImpossible : logLikelihood,
+                         logPrior(state.proposal), false};
+    } else {
+        const double proposedPrior = logPrior(state.proposal);
+        const double logRatio = logLikelihood + proposedPrior - (state.current.logLikelihood + state.current.logPrior)
+                                + state.correction;
+        const double u = streamOf(chain, state.states - 1, 1).uniform();
+        state.current.accepted = !std::isnan(logLikelihood) && !std::isnan(logRatio) && std::log(u) < logRatio;
+        if (state.current.accepted) {
+            state.current.x = state.proposal;
+            state.current.logLikelihood = logLikelihood;
+            state.current.logPrior = proposedPrior;
+        }
+    }
+    stepChain(chain, true);
+    completeGenerations();
+    goOn();
 }
 
 void DreamZs::tell(std::span<const double> logLikelihoods)
 {
     if (logLikelihoods.size() != mPending.size())
         throw std::invalid_argument("DREAM(ZS) was told a different number of values than it asked for");
-    if (mPending.empty())
-        return;
-    if (mStarting) {
-        mStarting = false;
-        for (std::size_t c = 0; c < mPending.size(); ++c) {
-            const double logLikelihood = std::isnan(logLikelihoods[c]) ? kImpossible : logLikelihoods[c];
-            mCurrent.push_back({mPending[c], logLikelihood, logPrior(mPending[c]), false});
-        }
-        mSamples = mCurrent;
-        mChainGeneration.assign(mSettings.chains, 0);
-        mAhead.assign(mSettings.chains, {});
-        if (mSettings.generations == 0) {
-            mStop = DreamStop::Generations;
-            clearPending();
-            return;
-        }
-        startRound();
-        return;
-    }
-    for (std::size_t i = 0; i < mPending.size(); ++i) {
-        const std::size_t c = mPendingChains[i];
-        ChainSample& chain = mCurrent[c];
-        const double logLikelihood = logLikelihoods[i];
-        const double proposedPrior = logPrior(mPending[i]);
-        const double logRatio =
-            logLikelihood + proposedPrior - (chain.logLikelihood + chain.logPrior) + mPendingCorrections[i];
-        const double u = mRandom.uniform();
-        const bool accepted = !std::isnan(logLikelihood) && !std::isnan(logRatio) && std::log(u) < logRatio;
-        if (accepted) {
-            chain.x = mPending[i];
-            chain.logLikelihood = logLikelihood;
-            chain.logPrior = proposedPrior;
-        }
-        stepChain(c, accepted);
-    }
-    completeGenerations();
-    if (mStop == DreamStop::Running)
-        startRound();
+    // Each chain told goes on at once; the others' proposals stay as they were, unless a chain
+    // told ends the run.
+    const std::vector<std::size_t> chains = mPendingChains;
+    for (std::size_t i = 0; i < chains.size() && mStop == DreamStop::Running; ++i)
+        tellChain(chains[i], logLikelihoods[i]);
 }
 
 double DreamZs::acceptanceRate() const
@@ -384,41 +410,40 @@ std::string DreamZs::stateText(bool withSamples) const
         out.put("archive", mArchive);
     else
         out.put("archive", std::span<const double>(mArchive).first(startingArchiveRows() * dimensions()));
-    out.put("progress", std::vector<std::int64_t>{static_cast<std::int64_t>(mGeneration), std::int64_t{mStarting},
-                                                  static_cast<std::int64_t>(mStop), static_cast<std::int64_t>(mAccepted),
+    out.put("progress", std::vector<std::int64_t>{static_cast<std::int64_t>(mComplete), static_cast<std::int64_t>(mStop),
+                                                  static_cast<std::int64_t>(mAccepted),
                                                   static_cast<std::int64_t>(mProposals)});
-    const auto putSample = [&](const ChainSample& sample) {
+    const auto putSample = [&](std::string_view key, const ChainSample& sample, std::span<const double> more) {
         std::vector<double> values = sample.x;
-        values.push_back(sample.logLikelihood);
-        values.push_back(sample.logPrior);
-        values.push_back(sample.accepted ? 1.0 : 0.0);
-        out.put("s", values);
+        values.insert(values.end(), {sample.logLikelihood, sample.logPrior, sample.accepted ? 1.0 : 0.0});
+        values.insert(values.end(), more.begin(), more.end());
+        out.put(key, values);
     };
-    out.put("current", static_cast<std::int64_t>(mCurrent.size()));
-    for (const ChainSample& sample : mCurrent)
-        putSample(sample);
-    out.put("chain-generations", std::vector<std::int64_t>(mChainGeneration.begin(), mChainGeneration.end()));
-    std::size_t ahead = 0;
-    for (const std::vector<ChainSample>& chain : mAhead)
-        ahead += chain.size();
-    out.put("ahead", static_cast<std::int64_t>(ahead));
-    for (const std::vector<ChainSample>& chain : mAhead)
-        for (const ChainSample& sample : chain)
-            putSample(sample);
+    // Each chain: how far it is, where it is, its states beyond the generations all have done,
+    // and the proposal it waits for.
+    for (const Chain& chain : mChains) {
+        out.put("chain", std::vector<std::int64_t>{static_cast<std::int64_t>(chain.states),
+                                                   static_cast<std::int64_t>(chain.runs),
+                                                   static_cast<std::int64_t>(chain.ahead.size()),
+                                                   std::int64_t{chain.proposed}});
+        if (chain.states > 0)
+            putSample("s", chain.current, {});
+        for (std::size_t i = 0; i < chain.ahead.size(); ++i) {
+            const double ran = chain.aheadRan[i] ? 1.0 : 0.0;
+            putSample("a", chain.ahead[i], std::span<const double>(&ran, 1));
+        }
+        if (chain.proposed) {
+            out.put("x", chain.proposal);
+            out.put("correction", chain.correction);
+        }
+    }
     if (withSamples) {
         out.put("samples", static_cast<std::int64_t>(mSamples.size()));
         for (const ChainSample& sample : mSamples)
-            putSample(sample);
+            putSample("s", sample, {});
     } else {
         out.put("samples-apart", static_cast<std::int64_t>(mSamples.size()));
     }
-    out.put("pending", static_cast<std::int64_t>(mPending.size()));
-    for (const std::vector<double>& x : mPending)
-        out.put("x", x);
-    std::vector<std::int64_t> chains(mPendingChains.begin(), mPendingChains.end());
-    out.put("pending-chains", chains);
-    out.put("pending-corrections", mPendingCorrections);
-    out.put("random", mRandom.state());
     out.finish();
     return out.text();
 }
@@ -452,6 +477,47 @@ void DreamZs::readSampleRows(std::size_t count, std::string_view rows)
         mSamples.push_back({{values.begin() + 2, values.begin() + 2 + static_cast<std::ptrdiff_t>(d)}, values[d + 2],
                             values[d + 3], values[d + 4] != 0.0});
         position = end + 1;
+    }
+}
+
+void DreamZs::readChain(StateReader& in, Chain& chain) const
+{
+    const std::size_t d = dimensions();
+    const std::vector<std::int64_t> counts = in.integers("chain");
+    if (counts.size() != 4 || std::any_of(counts.begin(), counts.end(), [](std::int64_t v) { return v < 0; }))
+        throw StateTextError("a DREAM(ZS) state with a broken chain");
+    chain.states = static_cast<std::size_t>(counts[0]);
+    chain.runs = static_cast<std::size_t>(counts[1]);
+    const auto ahead = static_cast<std::size_t>(counts[2]);
+    chain.proposed = counts[3] != 0;
+    // A chain has every generation all have done, and is at most mostAhead() beyond them.
+    const bool inReach = chain.states >= mComplete && chain.states - mComplete == ahead &&
+                         ahead <= mostAhead() + 1 && chain.states <= mSettings.generations + 1 &&
+                         chain.runs <= chain.states && (mStop == DreamStop::Running || (ahead == 0 && !chain.proposed));
+    if (!inReach)
+        throw StateTextError("a DREAM(ZS) state whose chains are not within reach of each other");
+    const auto sampleOf = [&](const std::vector<double>& values) {
+        return ChainSample{{values.begin(), values.begin() + static_cast<std::ptrdiff_t>(d)}, values[d], values[d + 1],
+                           values[d + 2] != 0.0};
+    };
+    if (chain.states > 0) {
+        const std::vector<double> values = in.numbers("s");
+        if (values.size() != d + 3)
+            throw StateTextError("a DREAM(ZS) state with a sample of the wrong size");
+        chain.current = sampleOf(values);
+    }
+    for (std::size_t i = 0; i < ahead; ++i) {
+        const std::vector<double> values = in.numbers("a");
+        if (values.size() != d + 4)
+            throw StateTextError("a DREAM(ZS) state with a sample of the wrong size");
+        chain.ahead.push_back(sampleOf(values));
+        chain.aheadRan.push_back(values[d + 3] != 0.0);
+    }
+    if (chain.proposed) {
+        chain.proposal = in.numbers("x");
+        chain.correction = in.number("correction");
+        if (chain.proposal.size() != d)
+            throw StateTextError("a DREAM(ZS) state with a proposal of the wrong size");
     }
 }
 
@@ -498,89 +564,46 @@ DreamZs DreamZs::read(std::string_view text, const std::string_view* sampleRows)
     if (dream.mNoiseScale.size() != d || dream.mArchive.size() % d != 0 || dream.mArchive.size() / d < 3)
         throw StateTextError("a DREAM(ZS) state with a broken archive");
     const std::vector<std::int64_t> progress = in.integers("progress");
-    if (progress.size() != 5 || std::any_of(progress.begin(), progress.end(), [](std::int64_t v) { return v < 0; }) ||
-        progress[2] > static_cast<std::int64_t>(DreamStop::Converged))
+    if (progress.size() != 4 || std::any_of(progress.begin(), progress.end(), [](std::int64_t v) { return v < 0; }) ||
+        progress[1] > static_cast<std::int64_t>(DreamStop::Converged) || progress[0] > settings[1] + 1)
         throw StateTextError("a DREAM(ZS) state with a broken progress");
-    dream.mGeneration = static_cast<std::size_t>(progress[0]);
-    dream.mStarting = progress[1] != 0;
-    dream.mStop = static_cast<DreamStop>(progress[2]);
-    dream.mAccepted = static_cast<std::size_t>(progress[3]);
-    dream.mProposals = static_cast<std::size_t>(progress[4]);
-    const auto readSamples = [&](std::string_view key, std::vector<ChainSample>& samples) {
-        const std::int64_t count = in.integer(key);
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::vector<double> values = in.numbers("s");
-            if (values.size() != d + 3)
-                throw StateTextError("a DREAM(ZS) state with a sample of the wrong size");
-            samples.push_back({{values.begin(), values.begin() + static_cast<std::ptrdiff_t>(d)}, values[d],
-                               values[d + 1], values[d + 2] != 0.0});
-        }
-    };
-    readSamples("current", dream.mCurrent);
-    for (const std::int64_t generation : in.integers("chain-generations")) {
-        if (generation < 0)
-            throw StateTextError("a DREAM(ZS) state with a chain before its start");
-        dream.mChainGeneration.push_back(static_cast<std::size_t>(generation));
-    }
-    std::vector<ChainSample> ahead;
-    readSamples("ahead", ahead);
-    if (!dream.mStarting) {
-        std::size_t aheadCounted = 0;
-        bool inReach = dream.mChainGeneration.size() == s.chains;
-        for (std::size_t c = 0; inReach && c < s.chains; ++c) {
-            const std::size_t generation = dream.mChainGeneration[c];
-            inReach = generation >= dream.mGeneration && generation <= dream.mGeneration + dream.mostAhead() &&
-                      generation <= s.generations;
-            aheadCounted += generation - dream.mGeneration;
-        }
-        if (!inReach || aheadCounted != ahead.size())
-            throw StateTextError("a DREAM(ZS) state whose chains are not within reach of each other");
-        dream.mAhead.resize(s.chains);
-        auto next = ahead.begin();
-        for (std::size_t c = 0; c < s.chains; ++c) {
-            const auto count = static_cast<std::ptrdiff_t>(dream.mChainGeneration[c] - dream.mGeneration);
-            dream.mAhead[c].assign(std::make_move_iterator(next), std::make_move_iterator(next + count));
-            next += count;
-        }
-    } else if (!dream.mChainGeneration.empty() || !ahead.empty()) {
-        throw StateTextError("a DREAM(ZS) state whose chains go on before they have started");
-    }
+    dream.mComplete = static_cast<std::size_t>(progress[0]);
+    dream.mStop = static_cast<DreamStop>(progress[1]);
+    dream.mAccepted = static_cast<std::size_t>(progress[2]);
+    dream.mProposals = static_cast<std::size_t>(progress[3]);
+    dream.mChains.resize(s.chains);
+    for (Chain& chain : dream.mChains)
+        dream.readChain(in, chain);
     if (in.nextIs("samples-apart")) {
         const std::int64_t count = in.integer("samples-apart");
         if (!sampleRows)
             throw StateTextError("a DREAM(ZS) state whose samples are kept apart, without them");
-        if (count != static_cast<std::int64_t>(dream.mStarting ? 0 : (dream.mGeneration + 1) * s.chains))
+        if (count != static_cast<std::int64_t>(dream.mComplete * s.chains))
             throw StateTextError("a DREAM(ZS) state whose samples kept apart are not those of its generations");
         if (dream.archiveSize() != dream.startingArchiveRows())
             throw StateTextError("a DREAM(ZS) state whose archive is not its first draws");
         dream.readSampleRows(static_cast<std::size_t>(count), *sampleRows);
         // The archive's later rows: the chains at every archiveEvery-th generation.
-        for (std::size_t g = s.archiveEvery; g <= dream.mGeneration; g += s.archiveEvery)
+        for (std::size_t g = s.archiveEvery; g < dream.mComplete; g += s.archiveEvery)
             for (std::size_t c = 0; c < s.chains; ++c) {
                 const std::vector<double>& x = dream.mSamples[g * s.chains + c].x;
                 dream.mArchive.insert(dream.mArchive.end(), x.begin(), x.end());
             }
     } else {
-        readSamples("samples", dream.mSamples);
+        const std::int64_t count = in.integer("samples");
+        if (count != static_cast<std::int64_t>(dream.mComplete * s.chains))
+            throw StateTextError("a DREAM(ZS) state whose samples are not those of its generations");
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::vector<double> values = in.numbers("s");
+            if (values.size() != d + 3)
+                throw StateTextError("a DREAM(ZS) state with a sample of the wrong size");
+            dream.mSamples.push_back({{values.begin(), values.begin() + static_cast<std::ptrdiff_t>(d)}, values[d],
+                                      values[d + 1], values[d + 2] != 0.0});
+        }
     }
-    const std::int64_t pending = in.integer("pending");
-    for (std::int64_t i = 0; i < pending; ++i)
-        dream.mPending.push_back(in.numbers("x"));
-    for (const std::int64_t chain : in.integers("pending-chains")) {
-        if (chain < 0 || static_cast<std::size_t>(chain) >= s.chains || dream.asked(static_cast<std::size_t>(chain)))
-            throw StateTextError("a DREAM(ZS) state asking for a chain it does not have, or twice");
-        dream.mPendingChains.push_back(static_cast<std::size_t>(chain));
-    }
-    dream.mPendingCorrections = in.numbers("pending-corrections");
-    if (dream.mPendingChains.size() != dream.mPending.size() ||
-        dream.mPendingCorrections.size() != dream.mPending.size() ||
-        (!dream.mStarting && dream.mCurrent.size() != s.chains))
-        throw StateTextError("a DREAM(ZS) state whose pending proposals do not match its chains");
-    try {
-        dream.mRandom.restore(in.rest("random"));
-    } catch (const std::runtime_error& error) {
-        throw StateTextError(error.what());
-    }
+    if (dream.archiveSize() != dream.startingArchiveRows() + s.chains * dream.archiveUpdatesMade())
+        throw StateTextError("a DREAM(ZS) state whose archive is not that of its generations");
+    dream.listPending();
     in.finish();
     return dream;
 }

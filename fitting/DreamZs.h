@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // DREAM(ZS), the differential-evolution adaptive Metropolis sampler with an archive of past
-// states (ter Braak and Vrugt 2008; Vrugt 2016), as a sampler that asks for batches of
-// log-likelihoods. Proposals outside a bounded prior are rejected without an evaluation, so a
-// batch of one generation would often hold fewer proposals than there are chains; instead each
-// batch (a round) holds the next proposal of every chain that may go on that needs a run, a chain
-// going on by itself through the proposals its prior rejects. A chain goes at most mostAhead()
-// generations ahead of the slowest one, and the archive takes the chains' states at every
-// archiveEvery-th generation once all of them are there. Its whole state can be written and read
-// back, and the same priors, settings and seed give the same chains however the batches are
-// evaluated or the run is interrupted.
+// states (ter Braak and Vrugt 2008; Vrugt 2016), as a sampler told log-likelihoods chain by
+// chain. Proposals outside a bounded prior are rejected without an evaluation, and each chain
+// goes on by itself through them, so that every chain has a proposal to run nearly all the time
+// and the runs of several chains can be made at once, each chain's as soon as its last is done.
+// That needs a chain's proposals to depend on nothing that the order of the runs changes: each
+// chain draws its random numbers from streams of its own generation by generation, and its jumps
+// come from the archive as it was kArchiveBehind updates before the chain's own generation, the
+// archive taking the chains' states at every archiveEvery-th generation once all of them are
+// there. Its whole state can be written and read back, and the same priors, settings and seed
+// give the same chains however the runs are made, in what order, and however often the run is
+// interrupted.
 #pragma once
 
 #include "fitting/FactorPrior.h"
 #include "fitting/FitRandom.h"
+#include "fitting/StateText.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -57,18 +60,33 @@ public:
     // cannot work.
     DreamZs(std::vector<FactorPrior> priors, const DreamZsSettings& settings);
 
-    // The points whose log-likelihoods are asked for; empty once stopped.
+    // The proposals waiting for their runs' log-likelihoods, one at most a chain, in the order of
+    // the chains pendingChains() names; empty once stopped.
     const std::vector<std::vector<double>>& pending() const { return mPending; }
+    const std::vector<std::size_t>& pendingChains() const { return mPendingChains; }
     // The log-likelihoods at pending(), in its order; a value that is not a number (a failed
     // run) rejects its proposal.
     void tell(std::span<const double> logLikelihoods);
+    // The log-likelihood at one chain's pending proposal; the chain, and those that waited for
+    // it, then go on to their next proposals to run.
+    void tellChain(std::size_t chain, double logLikelihood);
+    // The runs told of one chain: its pending proposal is its run chainRuns(chain) + 1.
+    std::size_t chainRuns(std::size_t chain) const { return mChains[chain].runs; }
+    // The chain's pending proposal, or nothing.
+    const std::vector<double>* proposal(std::size_t chain) const
+    {
+        return mChains[chain].proposed ? &mChains[chain].proposal : nullptr;
+    }
 
     DreamStop stop() const { return mStop; }
     // Generations every chain has done after the starting points (generation 0).
-    std::size_t generation() const { return mGeneration; }
+    std::size_t generation() const { return mComplete > 0 ? mComplete - 1 : 0; }
     // Generations one chain has done, from generation() to generation() + mostAhead().
-    std::size_t chainGeneration(std::size_t chain) const { return mStarting ? 0 : mChainGeneration[chain]; }
-    std::size_t mostAhead() const { return kBlocksAhead * mSettings.archiveEvery; }
+    std::size_t chainGeneration(std::size_t chain) const
+    {
+        return mChains[chain].states > 0 ? mChains[chain].states - 1 : 0;
+    }
+    std::size_t mostAhead() const { return (kArchiveBehind + 1) * mSettings.archiveEvery; }
     std::size_t dimensions() const { return mPriors.size(); }
     const std::vector<FactorPrior>& priors() const { return mPriors; }
     std::size_t chainCount() const { return mSettings.chains; }
@@ -97,56 +115,72 @@ public:
     static DreamZs fromState(std::string_view text, std::string_view sampleRows);
 
 private:
-    // How many of the archive's updates a chain may go ahead of the slowest one.
-    static constexpr std::size_t kBlocksAhead = 3;
+    // How many of the archive's updates a chain's jumps lag behind its own generation: as many
+    // as the chains may be apart, less one.
+    static constexpr std::size_t kArchiveBehind = 4;
+
+    struct Chain {
+        std::size_t states = 0; // its generations and its start; 0 before its start is told
+        std::size_t runs = 0;   // runs told
+        ChainSample current;
+        // Its states after the generations every chain has done, and whether each one's
+        // proposal was run.
+        std::vector<ChainSample> ahead;
+        std::vector<bool> aheadRan;
+        bool proposed = false;
+        std::vector<double> proposal;
+        double correction = 0.0;
+    };
 
     DreamZs() = default;
     std::string stateText(bool withSamples) const;
     static DreamZs read(std::string_view text, const std::string_view* sampleRows);
     void readSampleRows(std::size_t count, std::string_view rows);
+    void readChain(StateReader& in, Chain& chain) const;
     double logPrior(std::span<const double> x) const;
     // The Latin hypercube's draws the archive starts with; every later row is a sample.
     std::size_t startingArchiveRows() const
     {
         return std::max(mSettings.archiveStartPerFactor * dimensions(), mSettings.chains);
     }
+    // The archive's updates a chain's jumps from its generation `generation` draw on.
+    std::size_t archiveUpdatesSeen(std::size_t generation) const;
+    std::size_t archiveUpdatesMade() const;
     const double* archiveRow(std::size_t row) const { return &mArchive[row * dimensions()]; }
-    void distinctArchiveRows(std::size_t count, std::vector<std::size_t>& rows);
-    void propose(std::size_t chain, std::vector<double>& x, double& logCorrection);
-    void proposeSnooker(std::size_t chain, std::vector<double>& x, double& logCorrection);
-    void proposeDifferences(std::size_t chain, std::vector<double>& x);
-    bool asked(std::size_t chain) const;
+    void distinctArchiveRows(FitRandom& random, std::size_t rows, std::size_t count, std::vector<std::size_t>& chosen);
+    // The random numbers of one chain's proposal (0) or acceptance (1) at one generation.
+    FitRandom streamOf(std::size_t chain, std::size_t generation, std::uint64_t use) const;
+    void propose(std::size_t chain);
+    void proposeSnooker(FitRandom& random, std::size_t rows, const std::vector<double>& current,
+                        std::vector<double>& x, double& logCorrection);
+    void proposeDifferences(FitRandom& random, std::size_t rows, std::size_t generation,
+                            const std::vector<double>& current, std::vector<double>& x);
     bool mayGoOn(std::size_t chain) const;
     // The chain's state after its proposal for its next generation, taken or not.
-    void stepChain(std::size_t chain, bool accepted);
+    void stepChain(std::size_t chain, bool ran);
     // Moves every generation that all chains have done into the samples and the archive, and
     // stops when the run is done.
     void completeGenerations();
-    void startRound();
-    void clearPending();
+    // Every chain that may go on and has no proposal goes on through the proposals outside its
+    // prior until it has one to run.
+    void goOn();
+    void listPending();
 
     std::vector<FactorPrior> mPriors;
     DreamZsSettings mSettings;
-    FitRandom mRandom{1};
     std::vector<double> mNoiseScale; // per factor, for the small normal term of a jump
     std::vector<double> mArchive;    // rows of dimensions() values
-    std::vector<ChainSample> mCurrent;
+    std::vector<Chain> mChains;
     std::vector<ChainSample> mSamples;
-    std::size_t mGeneration = 0;
-    std::vector<std::size_t> mChainGeneration;
-    // Per chain, its states at the generations after generation(), in order.
-    std::vector<std::vector<ChainSample>> mAhead;
-    bool mStarting = true; // the starting points are pending
+    std::size_t mComplete = 0; // the states every chain has: generations done and the start
     DreamStop mStop = DreamStop::Running;
     std::size_t mAccepted = 0;
     std::size_t mProposals = 0;
     std::vector<std::vector<double>> mPending;
     std::vector<std::size_t> mPendingChains;
-    std::vector<double> mPendingCorrections;
     // Scratch of the proposals, kept so that a generation allocates little.
     std::vector<std::size_t> mRows;
     std::vector<bool> mMoved;
-    std::vector<double> mProposal;
 };
 
 } // namespace kestrin

@@ -11,6 +11,26 @@
 
 namespace kestrin {
 
+namespace {
+
+std::uint64_t splitMix64(std::uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111eb;
+    return x ^ (x >> 31);
+}
+
+} // namespace
+
+std::uint64_t mixedSeed(std::uint64_t seed, std::initializer_list<std::uint64_t> keys)
+{
+    std::uint64_t mixed = splitMix64(seed);
+    for (const std::uint64_t key : keys)
+        mixed = splitMix64(mixed ^ key);
+    return mixed;
+}
+
 std::size_t FitRandom::below(std::size_t count)
 {
     return boost::random::uniform_int_distribution<std::size_t>(0, count - 1)(mEngine);

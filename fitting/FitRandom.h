@@ -6,10 +6,16 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace kestrin {
+
+// A seed of its own for each use of one run's seed, such as one chain's draws at one generation:
+// the keys mixed into it by SplitMix64 (Steele, Lea and Flood 2014), so that nearby keys give
+// seeds that share nothing.
+std::uint64_t mixedSeed(std::uint64_t seed, std::initializer_list<std::uint64_t> keys);
 
 class FitRandom {
 public:

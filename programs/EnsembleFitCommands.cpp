@@ -3,6 +3,7 @@
 #include "programs/EnsembleFitCommands.h"
 
 #include "engine/ModelStartUp.h"
+#include "ensemble/DreamChainRuns.h"
 #include "ensemble/EnsembleWorkers.h"
 #include "ensemble/FitAnalysis.h"
 #include "ensemble/FitFolder.h"
@@ -167,6 +168,10 @@ void printEnding(const FitFolder& folder, const FitGenerations& generations)
                   << " at " << valuesText(folder, search.best()) << ".\n";
 }
 
+int runChainMembers(const EnsembleRunLine& line, const FitFolder& folder, const FitGenerations& generations,
+                    DreamChainRuns& chains, FitProblem& problem);
+int reportMembersRun(const EnsembleRunLine& line, const FitRunOutcome& outcome, const std::string& unit);
+
 // `run DIR --generation G --members LIST`: those members of the pending generation, untold.
 int runGenerationMembers(const EnsembleRunLine& line, const FitFolder& folder, FitProblem& problem)
 {
@@ -177,6 +182,8 @@ int runGenerationMembers(const EnsembleRunLine& line, const FitFolder& folder, F
                          "of one generation, as run --tell prints them.");
     FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
     const std::size_t asked = line.generation;
+    if (DreamChainRuns* chains = generations.chainRuns())
+        return runChainMembers(line, folder, generations, *chains, problem);
     const std::size_t pending = generations.generation();
     const std::string name = "Generation " + std::to_string(asked);
     if (asked < pending) {
@@ -197,7 +204,29 @@ int runGenerationMembers(const EnsembleRunLine& line, const FitFolder& folder, F
         throw UsageError("--members: generation " + std::to_string(asked) + " has members 1 to "
                          + std::to_string(count) + ".");
     installStopHandlers();
-    const FitRunOutcome outcome = generations.runMembers(problem, membersOf(line.members), jobsOf(line));
+    return reportMembersRun(line, generations.runMembers(problem, membersOf(line.members), jobsOf(line)),
+                            "generation");
+}
+
+// `run DIR --generation K --members CHAINS` of a sampler: run K of those chains, untold.
+int runChainMembers(const EnsembleRunLine& line, const FitFolder& folder, const FitGenerations& generations,
+                    DreamChainRuns& chains, FitProblem& problem)
+{
+    if (generations.search().ended()) {
+        if (!line.quiet)
+            std::cerr << "The fit has ended; nothing to run.\n";
+        return 0;
+    }
+    if (!generations.pendingStored())
+        throw std::runtime_error("The chains' runs are not made yet. ostrel-ensemble run " + shellQuoted(folder.path())
+                                 + " --tell makes them and prints them.");
+    installStopHandlers();
+    return reportMembersRun(line, chains.runPending(problem, line.generation, membersOf(line.members), jobsOf(line)),
+                            "run");
+}
+
+int reportMembersRun(const EnsembleRunLine& line, const FitRunOutcome& outcome, const std::string& unit)
+{
     if (outcome.stopped) {
         std::cerr << "Stopped after the evaluations in progress; run again to go on with the missing ones.\n";
         return 128 + outcome.stopSignal;
@@ -207,7 +236,7 @@ int runGenerationMembers(const EnsembleRunLine& line, const FitFolder& folder, F
         return kExitFailed;
     }
     if (!line.quiet)
-        std::cerr << outcome.evaluated << " evaluations of generation " << asked << " run.\n";
+        std::cerr << outcome.evaluated << " evaluations of " << unit << ' ' << line.generation << " run.\n";
     return 0;
 }
 
@@ -220,15 +249,18 @@ int tellFinished(const EnsembleRunLine& line, const FitFolder& folder, FitProble
     FileLock lock(folder.lockFile());
     takeLock(lock, line.quiet);
     FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
-    const std::vector<std::size_t> missing = generations.tellFinished(problem.measureCount());
+    const std::vector<FitMemberToRun> missing = generations.tellFinished(problem.measureCount());
     std::string lines;
-    for (const std::size_t member : missing)
-        lines += std::to_string(generations.generation()) + " " + std::to_string(member) + "\n";
+    for (const FitMemberToRun& member : missing)
+        lines += std::to_string(member.generation) + " " + std::to_string(member.member) + "\n";
     std::cout << lines << std::flush;
     if (line.quiet)
         return 0;
     if (missing.empty())
         printEnding(folder, generations);
+    else if (generations.chainRuns())
+        std::cerr << missing.size() << " chains' runs to make; every chain has done " << generations.generation() - 1
+                  << " generations.\n";
     else
         std::cerr << "Generation " << generations.generation() << ": " << missing.size() << " of "
                   << generations.search().pending().size() << " members to run, "

@@ -135,7 +135,10 @@ int runFitOnSlurm(const EnsembleSlurmLine& line, const FitFolder& folder, bool e
     const std::size_t evaluations = evaluationsAtOnce(folder);
     if (!line.cpusGiven)
         job.cpusPerTask = evaluations;
-    else if (job.cpusPerTask > evaluations || evaluations % job.cpusPerTask != 0)
+    else if (folder.setup().method == "dream" && job.cpusPerTask > evaluations)
+        std::cerr << "The sampler's " << evaluations << " chains run one evaluation each at a time: on "
+                  << job.cpusPerTask << " CPUs, " << job.cpusPerTask - evaluations << " of them idle.\n";
+    else if (folder.setup().method != "dream" && (job.cpusPerTask > evaluations || evaluations % job.cpusPerTask != 0))
         std::cerr << "A generation has " << evaluations << " evaluations: on " << job.cpusPerTask
                   << " CPUs some of them idle while the last evaluations run; " << evaluations
                   << " CPUs, or a number that divides " << evaluations << ", keeps every one busy.\n";
@@ -210,8 +213,9 @@ int printFitParallelCommand(const EnsembleParallelLine& line, const FitFolder& f
                   << (line.sshLogins.empty() && line.sshLoginFile.empty()
                           ? ""
                           : " (the other machines must see this folder and this program at these paths)")
-                  << ". A generation has " << evaluationsAtOnce(folder)
-                  << " evaluations" << (folder.setup().method == "dream" ? "" : " (the first, the initial sample, more)")
+                  << (folder.setup().method == "dream" ? ". The chains ask for at most " : ". A generation has ")
+                  << evaluationsAtOnce(folder)
+                  << (folder.setup().method == "dream" ? " evaluations at once, one each" : " evaluations (the first, the initial sample, more)")
                   << ": more jobs than that, on every machine together, idle. Run the command below here or inside one allocation; stop it with Ctrl-C and run it "
                      "again to go on.\n";
     // A subshell, so that its exit ends it and not the shell it is pasted into.

@@ -63,7 +63,7 @@ set -m
 bash -c "$command" < /dev/null 2> /dev/null & loop=$!
 set +m
 for _ in $(seq 3000); do
-    [ -d "$fits/long interrupted/generations/000006" ] && break
+    [ -d "$fits/long interrupted/chains/001/000006" ] && break
     sleep 0.1
 done
 kill -INT -- -$loop

@@ -71,7 +71,7 @@ grep -q "^Last step: The fit ended in job $dream_job at " <<< "$status" || fail 
 # resubmits itself, stops after the evaluations in progress, and the next job ends the fit.
 long_job=$(submit "$fits/long on slurm" --time 10 --warning 60)
 for _ in $(seq 3000); do
-    [ -d "$fits/long on slurm/generations/000020" ] && break
+    [ -d "$fits/long on slurm/chains/001/000020" ] && break
     sleep 0.1
 done
 scancel --signal=USR1 --batch "$long_job" || fail "scancel --signal"

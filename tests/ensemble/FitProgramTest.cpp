@@ -404,7 +404,7 @@ TEST_F(FitProgramTest, ASamplersChainsAreTheSameWhateverTheWorkersOrAKill)
     ASSERT_EQ(ensemble("run " + path("three") + " --jobs 3 --quiet"), 0) << mErrors;
     const std::string killed = path("killed");
     const std::string script = "(" + std::string(OSTREL_ENSEMBLE) + " run " + killed + " --jobs 2 --quiet & pid=$!;"
-                               + " while [ ! -d " + killed + "/generations/000005 ]; do sleep 0.01; done;"
+                               + " while ! ls -d " + killed + "/chains/*/000005 >/dev/null 2>&1; do sleep 0.01; done;"
                                + " kill -KILL $pid; wait $pid; true)";
     ASSERT_EQ(std::system(script.c_str()), 0);
     ASSERT_EQ(ensemble("status " + killed), 0);

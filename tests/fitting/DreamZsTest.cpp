@@ -349,6 +349,39 @@ TEST(DreamZs, ResumesFromItsStateWithTheSameChains)
     }
 }
 
+// Runs made as a calibration's workers end them, in no order: each time, one chain's pending
+// proposal, chosen at random, is told, and whoever goes on then asks for its next run.
+void sampleOutOfOrder(DreamZs& dream, const LogDensity& logLikelihood, std::uint64_t seed)
+{
+    FitRandom order(seed);
+    while (!dream.pending().empty()) {
+        const std::size_t i = order.below(dream.pending().size());
+        dream.tellChain(dream.pendingChains()[i], logLikelihood(dream.pending()[i]));
+    }
+}
+
+// Whichever chain's run ends first, the chains are the same: their draws and jumps depend on
+// nothing the order changes, and where the chains converge, what went beyond is dropped.
+TEST(DreamZs, GivesTheSameChainsWhateverOrderTheRunsEndIn)
+{
+    for (const Target& target : {againstABound(), correlatedGaussian()}) {
+        SCOPED_TRACE(target.name);
+        for (const double untilRhat : {0.0, 1.1}) {
+            DreamZsSettings settings = target.settings;
+            settings.generations = 400;
+            settings.untilRhat = untilRhat;
+            DreamZs inBatches(target.priors, settings);
+            sample(inBatches, target.priors, target.logLikelihood);
+            EXPECT_EQ(inBatches.stop(), untilRhat > 1.0 ? DreamStop::Converged : DreamStop::Generations);
+            for (const std::uint64_t seed : {1, 2}) {
+                DreamZs outOfOrder(target.priors, settings);
+                sampleOutOfOrder(outOfOrder, target.logLikelihood, seed);
+                EXPECT_EQ(outOfOrder.state(), inBatches.state()) << "until R-hat " << untilRhat << ", order " << seed;
+            }
+        }
+    }
+}
+
 // Many proposals fall outside and are never run. The chains go on by themselves through them,
 // so that a round still asks for a run of nearly every chain, and none goes further ahead of
 // the slowest than it may.
@@ -357,7 +390,7 @@ TEST(DreamZs, RejectsProposalsOutsideThePriorWithoutRunningThem)
     const Target target = againstABound();
     const std::vector<FactorPrior>& priors = target.priors;
     DreamZsSettings settings = target.settings;
-    settings.generations = 500;
+    settings.generations = 2000;
     DreamZs dream(priors, settings);
     std::size_t evaluations = 0;
     std::size_t rounds = 0;
@@ -378,9 +411,9 @@ TEST(DreamZs, RejectsProposalsOutsideThePriorWithoutRunningThem)
             EXPECT_LE(dream.chainGeneration(c), dream.generation() + dream.mostAhead());
         }
     }
-    EXPECT_LT(evaluations, 3u + 500 * 3 * 3 / 4);
+    EXPECT_LT(evaluations, 3u + 2000 * 3 * 3 / 4);
     EXPECT_GT(fullRounds, rounds * 9 / 10);
-    EXPECT_EQ(dream.samples().size(), 501u * 3);
+    EXPECT_EQ(dream.samples().size(), 2001u * 3);
     // Failed runs are rejected too.
     DreamZs failing(priors, settings);
     sample(failing, priors, [](std::span<const double> x) { return x[0] > 0.5 ? std::nan("") : 0.0; });

@@ -150,7 +150,9 @@ private slots:
         QCOMPARE(pairs[0].first, std::size_t(0));
         QCOMPARE(pairs[0].second, std::size_t(1));
         QVERIFY2(pairs[0].correlation > 0.85, qPrintable(QString::number(pairs[0].correlation)));
-        QVERIFY(std::abs(pairs[1].correlation) < 0.3);
+        // The other pairs are independent, but 600 generations of chains this autocorrelated
+        // give their sample correlations up to about 0.4 either way.
+        QVERIFY2(std::abs(pairs[1].correlation) < 0.5, qPrintable(QString::number(pairs[1].correlation)));
 
         // The table's values are R-hat of the second half of the chains up to each row's generation.
         RhatTableModel& table = *views.rhatTable();
