@@ -79,13 +79,9 @@ std::string DreamChainRuns::fingerprintOf(std::size_t chain, std::size_t run) co
     return mFolder.setupChecksum() + "-chain-" + std::to_string(chain + 1) + "-" + std::to_string(run);
 }
 
-std::optional<double> DreamChainRuns::storedValue(std::size_t chain, std::size_t run, const std::vector<double>& point,
-                                                  std::size_t measures) const
+RecordIdentity DreamChainRuns::identityOf(std::size_t chain, std::size_t run, std::size_t measures,
+                                          const std::vector<double>& point) const
 {
-    const std::string folder = mFolder.chainRunFolder(chain, run);
-    std::error_code error;
-    if (!std::filesystem::exists(folder + "/results", error))
-        return std::nullopt;
     RecordIdentity identity;
     identity.fingerprint = fingerprintOf(chain, run);
     identity.members = 1;
@@ -93,7 +89,17 @@ std::optional<double> DreamChainRuns::storedValue(std::size_t chain, std::size_t
     identity.series = 0;
     identity.values = point;
     identity.columns = point.size();
-    ResultStore results(folder, identity, designOf(point));
+    return identity;
+}
+
+std::optional<double> DreamChainRuns::storedValue(std::size_t chain, std::size_t run, const std::vector<double>& point,
+                                                  std::size_t measures) const
+{
+    const std::string folder = mFolder.chainRunFolder(chain, run);
+    std::error_code error;
+    if (!std::filesystem::exists(folder + "/results", error))
+        return std::nullopt;
+    ResultStore results(folder, identityOf(chain, run, measures, point), designOf(point));
     results.removeOwnLeftovers();
     results.refresh();
     const auto& head = results.head(1);
@@ -268,9 +274,8 @@ FitRunOutcome DreamChainRuns::runPending(FitProblem& problem, std::size_t run, c
         if (!storedValue(chain, run, *sampler.proposal(chain), problem.measureCount()))
             toRun.push_back(member);
     }
-    FitRunOutcome outcome;
     if (toRun.empty())
-        return outcome;
+        return {};
     const std::vector<int> indices = mFolder.paramIndices();
     QuietObserver quiet;
     const WorkerOutcome workers = runOnWorkers(
@@ -281,11 +286,7 @@ FitRunOutcome DreamChainRuns::runPending(FitProblem& problem, std::size_t run, c
             return true;
         },
         quiet);
-    outcome.evaluated = workers.finished;
-    outcome.stopped = workers.stopped;
-    outcome.stopSignal = workers.stopSignal;
-    outcome.workerLost = !workers.stopped && (workers.workerLost || workers.finished < toRun.size());
-    return outcome;
+    return outcomeOfMembers(workers, toRun.size());
 }
 
 std::vector<FitEvaluationRecord> DreamChainRuns::history(std::size_t measures) const
@@ -298,14 +299,7 @@ std::vector<FitEvaluationRecord> DreamChainRuns::history(std::size_t measures) c
             const std::string points = pointsFile(folder);
             const auto design = std::make_shared<const UnitDesign>(
                 EnsembleFolder::parseDesign(readFileText(points), points, mFactors.size()));
-            RecordIdentity identity;
-            identity.fingerprint = fingerprintOf(chain, run);
-            identity.members = 1;
-            identity.measures = measures;
-            identity.series = 0;
-            identity.values = design->values;
-            identity.columns = design->columns;
-            ResultStore results(folder, identity, design);
+            ResultStore results(folder, identityOf(chain, run, measures, design->values), design);
             results.refresh();
             const auto& head = results.head(1);
             if (!head)

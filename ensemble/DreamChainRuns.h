@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ensemble/FitGenerations.h"
+#include "ensemble/ResultRecord.h"
 
 #include <cstddef>
 #include <functional>
@@ -42,6 +43,9 @@ public:
 
 private:
     std::string fingerprintOf(std::size_t chain, std::size_t run) const;
+    // What the record of the chain's run at `point` must say.
+    RecordIdentity identityOf(std::size_t chain, std::size_t run, std::size_t measures,
+                              const std::vector<double>& point) const;
     // The chain's run's objective as its record holds it, or nothing before the record is whole.
     std::optional<double> storedValue(std::size_t chain, std::size_t run, const std::vector<double>& point,
                                       std::size_t measures) const;

@@ -39,15 +39,17 @@ std::string fitCsv(const std::vector<ParameterRange>& ranges, std::span<const do
     return text;
 }
 
-std::string evaluationsCsv(const std::vector<FactorPrior>& factors, const std::string& valueName,
+std::string evaluationsCsv(const std::vector<FactorPrior>& factors, bool sampler,
                            const std::vector<FitEvaluationRecord>& evaluations)
 {
-    std::string text = "generation,member";
+    std::string text = sampler ? "chain,run" : "generation,member";
     for (const FactorPrior& factor : factors)
         text.append(",").append(factor.name);
-    text.append(",").append(valueName).append(",status\n");
+    text.append(sampler ? ",log_likelihood" : ",objective").append(",status\n");
     for (const FitEvaluationRecord& evaluation : evaluations) {
-        text.append(std::to_string(evaluation.generation)).append(",").append(std::to_string(evaluation.member));
+        const std::size_t first = sampler ? evaluation.member : evaluation.generation;
+        const std::size_t second = sampler ? evaluation.generation : evaluation.member;
+        text.append(std::to_string(first)).append(",").append(std::to_string(second));
         for (const double value : evaluation.values)
             text.append(",").append(shortestText(value));
         text.append(",").append(shortestText(evaluation.objective)).append(evaluation.ok ? ",ok\n" : ",failed\n");
@@ -142,8 +144,8 @@ FitAnalysis analyseFit(const FitFolder& folder, FitProblem& problem, const FitGe
         analysis.written.push_back(name);
     };
     const auto* dream = dynamic_cast<const DreamSearch*>(&search);
-    write("evaluations.csv", evaluationsCsv(generations.factors(), dream ? "log_likelihood" : "objective",
-                                            generations.history(problem.measureCount())));
+    write("evaluations.csv",
+          evaluationsCsv(generations.factors(), dream != nullptr, generations.history(problem.measureCount())));
     // The values the statistics and the parameter file are made of: the parameters', then the
     // fitted errors'.
     std::vector<double> values = search.best();

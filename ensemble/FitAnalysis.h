@@ -32,9 +32,9 @@ BoundDistances boundDistances(const ParameterRange& range, double value);
 // percent of the range, so a value at a bound (0) stands out.
 std::string fitCsv(const std::vector<ParameterRange>& ranges, std::span<const double> best);
 
-// evaluations.csv: generation,member, the factors' names, then `valueName` (objective, or
-// log_likelihood) and status.
-std::string evaluationsCsv(const std::vector<FactorPrior>& factors, const std::string& valueName,
+// evaluations.csv: generation,member, the factors' names, then the objective and status; a
+// sampler's begin chain,run (its records' member and generation) and have the log_likelihood.
+std::string evaluationsCsv(const std::vector<FactorPrior>& factors, bool sampler,
                            const std::vector<FitEvaluationRecord>& evaluations);
 
 struct FitAnalysisOptions {

@@ -303,10 +303,16 @@ FitRunOutcome FitGenerations::runMembers(FitProblem& problem, const std::vector<
             return result.ok;
         },
         quiet);
+    return outcomeOfMembers(workers, missing.size());
+}
+
+FitRunOutcome outcomeOfMembers(const WorkerOutcome& workers, std::size_t members)
+{
+    FitRunOutcome outcome;
     outcome.evaluated = workers.finished;
     outcome.stopped = workers.stopped;
     outcome.stopSignal = workers.stopSignal;
-    outcome.workerLost = !workers.stopped && (workers.workerLost || workers.finished < missing.size());
+    outcome.workerLost = !workers.stopped && (workers.workerLost || workers.finished < members);
     return outcome;
 }
 

@@ -7,6 +7,7 @@
 // give the same files however many workers ran them and however often they were interrupted.
 #pragma once
 
+#include "ensemble/EnsembleWorkers.h"
 #include "ensemble/FitFolder.h"
 #include "ensemble/GenerationalSearch.h"
 #include "ensemble/ParameterRange.h"
@@ -49,6 +50,10 @@ struct FitMemberToRun {
     std::size_t generation = 0;
     std::size_t member = 0;
 };
+
+// A run of chosen members on workers as a fit's outcome: a worker lost, or members left
+// unfinished but for a stop.
+FitRunOutcome outcomeOfMembers(const WorkerOutcome& workers, std::size_t members);
 
 // The factors as the columns of a design file name them.
 std::vector<ParameterRange> factorColumns(const std::vector<FactorPrior>& factors);

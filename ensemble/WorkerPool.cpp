@@ -198,48 +198,9 @@ WorkerOutcome WorkerPool::run(std::string_view context, const std::vector<std::s
         }
     }
 
-    bool forwarded = false;
-    std::vector<pollfd> waiting;
-    std::vector<Worker*> waitingFor;
-    for (;;) {
-        // A SIGTERM sent to this process alone reaches the workers only from here; a signal
-        // that came between two polls is seen at the next turn, when a member finishes.
-        if (stopRequested() && !forwarded) {
-            for (const Worker& worker : mWorkers)
-                if (worker.socket >= 0)
-                    ::kill(worker.pid, SIGTERM);
-            forwarded = true;
-        }
-        waiting.clear();
-        waitingFor.clear();
-        for (Worker& worker : mWorkers)
-            if (worker.busy) {
-                waiting.push_back({worker.socket, POLLIN, 0});
-                waitingFor.push_back(&worker);
-            }
-        if (waiting.empty())
-            break;
-        if (::poll(waiting.data(), waiting.size(), -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        for (std::size_t i = 0; i < waiting.size(); ++i) {
-            if (waiting[i].revents == 0)
-                continue;
-            Worker& worker = *waitingFor[i];
-            char report = 0;
-            const ssize_t got = ::recv(worker.socket, &report, 1, 0);
-            if (got == 1) {
-                worker.busy = false;
-                ++outcome.finished;
-                outcome.failed += report == 'f' ? 1 : 0;
-                observer.memberFinished(report == 'o');
-                giveNext(worker);
-            } else if (got == 0 || errno != EINTR) {
-                lose(worker, outcome); // ended before its member was done
-            }
-        }
+    for (Worker* worker; (worker = waitForReport(outcome)) != nullptr;) {
+        observer.memberFinished(worker->reportedOk);
+        giveNext(*worker);
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -273,7 +234,16 @@ bool WorkerPool::give(std::string_view context, std::size_t member, std::size_t 
 
 std::optional<WorkerPool::Ended> WorkerPool::waitForOne(WorkerOutcome& outcome)
 {
+    if (const Worker* worker = waitForReport(outcome))
+        return Ended{worker->tag, worker->reportedOk};
+    return std::nullopt;
+}
+
+WorkerPool::Worker* WorkerPool::waitForReport(WorkerOutcome& outcome)
+{
     for (;;) {
+        // A SIGTERM sent to this process alone reaches the workers only from here; a signal
+        // that came between two polls is seen at the next turn, when a member finishes.
         if (stopRequested() && !mStopPassedOn) {
             for (const Worker& worker : mWorkers)
                 if (worker.socket >= 0)
@@ -288,11 +258,11 @@ std::optional<WorkerPool::Ended> WorkerPool::waitForOne(WorkerOutcome& outcome)
                 mWaitingFor.push_back(&worker);
             }
         if (mWaiting.empty())
-            return std::nullopt;
+            return nullptr;
         if (::poll(mWaiting.data(), mWaiting.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return std::nullopt;
+            return nullptr;
         }
         for (std::size_t i = 0; i < mWaiting.size(); ++i) {
             if (mWaiting[i].revents == 0)
@@ -302,9 +272,10 @@ std::optional<WorkerPool::Ended> WorkerPool::waitForOne(WorkerOutcome& outcome)
             const ssize_t got = ::recv(worker.socket, &report, 1, 0);
             if (got == 1) {
                 worker.busy = false;
+                worker.reportedOk = report == 'o';
                 ++outcome.finished;
                 outcome.failed += report == 'f' ? 1 : 0;
-                return Ended{worker.tag, report == 'o'};
+                return &worker;
             }
             if (got == 0 || errno != EINTR)
                 lose(worker, outcome); // ended before its member was done

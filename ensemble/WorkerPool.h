@@ -65,7 +65,12 @@ private:
         int socket = -1; // this process's end
         bool busy = false;
         std::size_t tag = 0;
+        bool reportedOk = false; // its last member ran to its end
     };
+
+    // Waits for a busy worker to report its member done, passing a stop on to the workers;
+    // nothing once none is busy.
+    Worker* waitForReport(WorkerOutcome& outcome);
 
     bool send(Worker& worker, char kind, std::string_view bytes);
     void lose(Worker& worker, WorkerOutcome& outcome);
