@@ -57,7 +57,8 @@ public:
     void tellChain(std::size_t chain, double value);
     bool ended() const override { return mDream.stop() != DreamStop::Running; }
     std::string ending() const override;
-    std::size_t evaluations() const override { return mDream.samples().size(); }
+    // The runs made: proposals outside the prior count as none.
+    std::size_t evaluations() const override { return mDream.runs(); }
     const std::vector<double>& best() const override { return mBest; }
     double bestValue() const override { return mBestValue; }
     std::string state() const override { return mDream.state(); }

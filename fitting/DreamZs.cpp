@@ -339,6 +339,14 @@ void DreamZs::tell(std::span<const double> logLikelihoods)
         tellChain(chains[i], logLikelihoods[i]);
 }
 
+std::size_t DreamZs::runs() const
+{
+    std::size_t runs = 0;
+    for (const Chain& chain : mChains)
+        runs += chain.runs;
+    return runs;
+}
+
 double DreamZs::acceptanceRate() const
 {
     return mProposals ? static_cast<double>(mAccepted) / static_cast<double>(mProposals) : 0.0;

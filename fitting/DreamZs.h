@@ -72,6 +72,8 @@ public:
     void tellChain(std::size_t chain, double logLikelihood);
     // The runs told of one chain: its pending proposal is its run chainRuns(chain) + 1.
     std::size_t chainRuns(std::size_t chain) const { return mChains[chain].runs; }
+    // The runs told of every chain.
+    std::size_t runs() const;
     // The chain's pending proposal, or nothing.
     const std::vector<double>* proposal(std::size_t chain) const
     {

@@ -411,6 +411,7 @@ TEST(DreamZs, RejectsProposalsOutsideThePriorWithoutRunningThem)
             EXPECT_LE(dream.chainGeneration(c), dream.generation() + dream.mostAhead());
         }
     }
+    EXPECT_EQ(dream.runs(), evaluations);
     EXPECT_LT(evaluations, 3u + 2000 * 3 * 3 / 4);
     EXPECT_GT(fullRounds, rounds * 9 / 10);
     EXPECT_EQ(dream.samples().size(), 2001u * 3);
