@@ -134,10 +134,9 @@ void DreamChainRuns::evaluateInto(FitProblem& problem, const std::vector<int>& i
     appender.append(1, result);
 }
 
-bool DreamChainRuns::tellStored(std::size_t measures, const std::vector<bool>& running)
+void DreamChainRuns::tellStored(std::size_t measures, const std::vector<bool>& running)
 {
     const DreamZs& sampler = mSearch.sampler();
-    bool toldAny = false;
     for (bool told = true; told && !mSearch.ended();) {
         told = false;
         const std::vector<std::size_t> chains = sampler.pendingChains();
@@ -149,11 +148,10 @@ bool DreamChainRuns::tellStored(std::size_t measures, const std::vector<bool>& r
             if (const std::optional<double> value = storedValue(chain, run, *point, measures)) {
                 keepPoint(chain, run, *point); // should a kill have come before it was kept
                 mSearch.tellChain(chain, *value);
-                told = toldAny = true;
+                told = true;
             }
         }
     }
-    return toldAny;
 }
 
 FitRunOutcome DreamChainRuns::run(FitProblem& problem, int jobs, const std::function<void()>& keep,

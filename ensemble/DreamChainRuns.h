@@ -54,8 +54,8 @@ private:
     void keepPoint(std::size_t chain, std::size_t run, const std::vector<double>& point) const;
     void evaluateInto(FitProblem& problem, const std::vector<int>& indices, std::size_t chain, std::size_t run,
                       const std::vector<double>& point) const;
-    // Tells each pending run that has a record, until none has; says whether any was told.
-    bool tellStored(std::size_t measures, const std::vector<bool>& running);
+    // Tells each pending run, of the chains not `running`, that has a record, until none has.
+    void tellStored(std::size_t measures, const std::vector<bool>& running);
 
     const FitFolder& mFolder;
     const std::vector<FactorPrior>& mFactors;
