@@ -70,12 +70,12 @@ public:
 // The share of `jobs` workers' turns that the generations told can fill: a generation of n
 // members takes ceil(n / jobs) turns of every worker. A sampler's chains do not go by
 // generations, each chain's next run given to a worker as soon as its last is done: 1.
-double slotsFilled(const FitGenerations& generations, std::size_t measures, std::size_t jobs)
+double slotsFilled(const FitGenerations& generations, const std::vector<FitEvaluationRecord>& told, std::size_t jobs)
 {
     if (generations.chainRuns())
         return 1.0;
     std::map<std::size_t, std::size_t> sizes;
-    for (const FitEvaluationRecord& evaluation : generations.history(measures))
+    for (const FitEvaluationRecord& evaluation : told)
         ++sizes[evaluation.generation];
     std::size_t members = 0, turns = 0;
     for (const auto& [generation, size] : sizes) {
@@ -83,6 +83,15 @@ double slotsFilled(const FitGenerations& generations, std::size_t measures, std:
         turns += (size + jobs - 1) / jobs;
     }
     return turns ? static_cast<double>(members) / static_cast<double>(turns * jobs) : 0.0;
+}
+
+// The fit's folder as created: no evaluation, no search.
+void startAfresh(const FitFolder& folder)
+{
+    fs::remove_all(fs::path(folder.path()) / "generations");
+    fs::remove_all(fs::path(folder.path()) / "chains");
+    fs::remove(folder.searchFile());
+    fs::remove(folder.searchRowsFile());
 }
 
 // A fit's evaluations from an empty folder to its end on `jobs` workers.
@@ -95,17 +104,14 @@ void runFit(benchmark::State& state, ExampleFit& fit, int jobs)
     double filled = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::remove_all(fs::path(folder.path()) / "generations");
-        fs::remove_all(fs::path(folder.path()) / "chains");
-        fs::remove(folder.searchFile());
-        fs::remove(folder.searchRowsFile());
+        startAfresh(folder);
         FitGenerations generations(folder, factors);
         state.ResumeTiming();
         generations.run(problem, jobs, {});
         state.PauseTiming();
         const std::vector<FitEvaluationRecord> told = generations.history(problem.measureCount());
         evaluations += told.size();
-        filled = slotsFilled(generations, problem.measureCount(), static_cast<std::size_t>(jobs));
+        filled = slotsFilled(generations, told, static_cast<std::size_t>(jobs));
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(evaluations));
@@ -252,10 +258,7 @@ void BM_FitPaceBesideBareRuns(benchmark::State& state)
     Clock::duration fitTime{}, bareTime{};
     double filled = 0.0;
     for (auto _ : state) {
-        fs::remove_all(fs::path(folder.path()) / "generations");
-        fs::remove_all(fs::path(folder.path()) / "chains");
-        fs::remove(folder.searchFile());
-        fs::remove(folder.searchRowsFile());
+        startAfresh(folder);
         FitGenerations generations(folder, factors);
         const auto fitStart = Clock::now();
         generations.run(problem, jobs, {});
@@ -269,7 +272,7 @@ void BM_FitPaceBesideBareRuns(benchmark::State& state)
             return true;
         }, observer);
         bareTime += Clock::now() - bareStart;
-        filled = slotsFilled(generations, problem.measureCount(), static_cast<std::size_t>(jobs));
+        filled = slotsFilled(generations, points, static_cast<std::size_t>(jobs));
     }
     state.counters["pace"] = std::chrono::duration<double>(bareTime).count() / std::chrono::duration<double>(fitTime).count();
     state.counters["slots_filled"] = filled;

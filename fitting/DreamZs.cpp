@@ -81,6 +81,7 @@ DreamZs::DreamZs(std::vector<FactorPrior> priors, const DreamZsSettings& setting
         const double* row = archiveRow(rows - mSettings.chains + c);
         mChains[c].proposed = true;
         mChains[c].proposal.assign(row, row + d);
+        mChains[c].proposalPrior = logPrior(mChains[c].proposal);
     }
     listPending();
 }
@@ -275,8 +276,8 @@ void DreamZs::goOn()
                 continue;
             propose(c);
             Chain& chain = mChains[c];
-            const double prior = logPrior(chain.proposal);
-            if (prior == kImpossible || std::isnan(prior)) {
+            chain.proposalPrior = logPrior(chain.proposal);
+            if (chain.proposalPrior == kImpossible || std::isnan(chain.proposalPrior)) {
                 // Rejected unrun: the chain stays where it is for this generation.
                 chain.current.accepted = false;
                 stepChain(c, false);
@@ -290,15 +291,16 @@ void DreamZs::goOn()
     listPending();
 }
 
+// The list is rebuilt after every chain told, into the vectors it had.
 void DreamZs::listPending()
 {
-    mPending.clear();
     mPendingChains.clear();
     for (std::size_t c = 0; c < mChains.size(); ++c)
-        if (mChains[c].proposed) {
-            mPending.push_back(mChains[c].proposal);
+        if (mChains[c].proposed)
             mPendingChains.push_back(c);
-        }
+    mPending.resize(mPendingChains.size());
+    for (std::size_t i = 0; i < mPendingChains.size(); ++i)
+        mPending[i].assign(mChains[mPendingChains[i]].proposal.begin(), mChains[mPendingChains[i]].proposal.end());
 }
 
 void DreamZs::tellChain(std::size_t chain, double logLikelihood)
@@ -310,9 +312,9 @@ void DreamZs::tellChain(std::size_t chain, double logLikelihood)
     ++state.runs;
     if (state.states == 0) {
         state.current = {state.proposal, std::isnan(logLikelihood) ? kImpossible : logLikelihood,
-                         logPrior(state.proposal), false};
+                         state.proposalPrior, false};
     } else {
-        const double proposedPrior = logPrior(state.proposal);
+        const double proposedPrior = state.proposalPrior;
         const double logRatio = logLikelihood + proposedPrior - (state.current.logLikelihood + state.current.logPrior)
                                 + state.correction;
         const double u = streamOf(chain, state.states - 1, 1).uniform();
@@ -526,6 +528,7 @@ void DreamZs::readChain(StateReader& in, Chain& chain) const
         chain.correction = in.number("correction");
         if (chain.proposal.size() != d)
             throw StateTextError("a DREAM(ZS) state with a proposal of the wrong size");
+        chain.proposalPrior = logPrior(chain.proposal);
     }
 }
 

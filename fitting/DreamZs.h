@@ -131,6 +131,7 @@ private:
         std::vector<bool> aheadRan;
         bool proposed = false;
         std::vector<double> proposal;
+        double proposalPrior = 0.0; // its log-prior, kept from the look at its bounds
         double correction = 0.0;
     };
 

@@ -4,10 +4,12 @@
 
 #include "programs/ArgumentReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace kestrin {
 
@@ -382,6 +384,11 @@ std::string ensembleUsageText()
            "  2    the command line, the folder or an input file was refused: nothing was written\n"
            "  130  the command was interrupted with Ctrl-C\n"
            "  143  the command was stopped by SIGTERM\n";
+}
+
+int jobsOrCores(int jobs)
+{
+    return jobs > 0 ? jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 } // namespace kestrin

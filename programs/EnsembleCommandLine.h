@@ -112,4 +112,7 @@ EnsemblePlotLine parsePlotLine(const std::vector<std::string>& arguments);
 
 std::string ensembleUsageText();
 
+// The workers of `--jobs N`: N, or one a core when it is not given.
+int jobsOrCores(int jobs);
+
 } // namespace kestrin

@@ -25,7 +25,6 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <unistd.h>
 
 namespace kestrin {
@@ -137,11 +136,6 @@ int createFit(const std::vector<std::string>& arguments)
 
 namespace {
 
-int jobsOf(const EnsembleRunLine& line)
-{
-    return line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // Waits for the process that holds the fit's lock, saying so unless quiet. Where the file system
 // holds no locks, goes on without, saying so: a run there worked before there was a lock.
 void takeLock(FileLock& lock, bool quiet)
@@ -204,7 +198,7 @@ int runGenerationMembers(const EnsembleRunLine& line, const FitFolder& folder, F
         throw UsageError("--members: generation " + std::to_string(asked) + " has members 1 to "
                          + std::to_string(count) + ".");
     installStopHandlers();
-    return reportMembersRun(line, generations.runMembers(problem, membersOf(line.members), jobsOf(line)),
+    return reportMembersRun(line, generations.runMembers(problem, membersOf(line.members), jobsOrCores(line.jobs)),
                             "generation");
 }
 
@@ -221,7 +215,7 @@ int runChainMembers(const EnsembleRunLine& line, const FitFolder& folder, const 
         throw std::runtime_error("The chains' runs are not made yet. ostrel-ensemble run " + shellQuoted(folder.path())
                                  + " --tell makes them and prints them.");
     installStopHandlers();
-    return reportMembersRun(line, chains.runPending(problem, line.generation, membersOf(line.members), jobsOf(line)),
+    return reportMembersRun(line, chains.runPending(problem, line.generation, membersOf(line.members), jobsOrCores(line.jobs)),
                             "run");
 }
 
@@ -281,7 +275,7 @@ int runFit(const EnsembleRunLine& line)
     FileLock lock(folder.lockFile());
     takeLock(lock, line.quiet);
     FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
-    const int jobs = jobsOf(line);
+    const int jobs = jobsOrCores(line.jobs);
     const bool show = !line.quiet && isatty(STDERR_FILENO);
     installStopHandlers();
     const FitRunOutcome outcome = generations.run(problem, jobs, [&] {
@@ -364,7 +358,7 @@ int analyseFitFolder(const EnsembleAnalyseLine& line)
     const FitGenerations generations(folder, folder.factors(problem.errorFactorPriors()));
     const GenerationalSearch& search = generations.search();
     FitAnalysisOptions options;
-    options.jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    options.jobs = jobsOrCores(line.jobs);
     if (line.predictiveDraws > 0)
         options.predictiveDraws = line.predictiveDraws;
     try {

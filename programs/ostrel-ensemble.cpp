@@ -45,7 +45,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -153,7 +152,7 @@ int runMembers(const std::vector<std::string>& arguments)
     folder.results().removeOwnLeftovers();
     const std::vector<std::size_t> members = missingMembers(folder, line.members);
     ResultAppender appender(folder); // each worker's records go to a file of its own
-    const int jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = jobsOrCores(line.jobs);
     installStopHandlers();
     WorkerOutcome outcome;
     {
