@@ -62,11 +62,6 @@ struct RunContext {
     }
 };
 
-class QuietObserver final : public WorkerObserver {
-public:
-    void memberFinished(bool) override {}
-};
-
 } // namespace
 
 DreamChainRuns::DreamChainRuns(const FitFolder& folder, const std::vector<FactorPrior>& factors, DreamSearch& search)

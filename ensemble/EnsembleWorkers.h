@@ -16,6 +16,12 @@ public:
     virtual void memberFinished(bool ok) = 0;
 };
 
+// For runs whose members' ends nobody follows.
+class QuietObserver final : public WorkerObserver {
+public:
+    void memberFinished(bool) override {}
+};
+
 struct WorkerOutcome {
     std::size_t finished = 0;
     std::size_t failed = 0;

@@ -23,11 +23,6 @@ namespace kestrin {
 
 namespace {
 
-class QuietObserver final : public WorkerObserver {
-public:
-    void memberFinished(bool) override {}
-};
-
 // What a worker is told of a generation: its number, then its points' values.
 std::string workerContext(std::size_t generation, const UnitDesign& design)
 {

@@ -5,7 +5,6 @@
 #include "ensemble/EnsembleWorkers.h"
 #include "files/FileError.h"
 #include "fitting/FitRandom.h"
-#include "fitting/PosteriorSummary.h"
 #include "model/FloatingPointFaults.h"
 #include "model/stypes.h"
 
@@ -35,11 +34,6 @@ void matchToDays(const std::vector<double>& days, const MeasuredTreatments::Dail
             out[at - days.begin()] = daily.values[i];
     }
 }
-
-class QuietObserver final : public WorkerObserver {
-public:
-    void memberFinished(bool) override {}
-};
 
 std::string shareText(std::size_t inside, std::size_t n)
 {
@@ -177,6 +171,8 @@ PosteriorPredictive posteriorPredictive(const PredictiveRuns& runs, const std::v
     std::vector<double> noisy;
     std::vector<double> column;
     std::vector<double> noisyColumn;
+    std::array<double, kPredictiveQuantiles.size()> simulated{};
+    std::array<double, kPredictiveQuantiles.size()> withError{};
     for (std::size_t s = 0; s < runs.seriesCount(); ++s) {
         PredictiveBand band;
         band.days = runs.days(s);
@@ -207,11 +203,11 @@ PosteriorPredictive posteriorPredictive(const PredictiveRuns& runs, const std::v
             }
             if (column.empty())
                 continue;
-            std::sort(column.begin(), column.end());
-            std::sort(noisyColumn.begin(), noisyColumn.end());
+            selectedQuantiles(column, kPredictiveQuantiles, simulated);
+            selectedQuantiles(noisyColumn, kPredictiveQuantiles, withError);
             for (std::size_t q = 0; q < kPredictiveQuantiles.size(); ++q) {
-                band.simulated[q][t] = sortedQuantile(column, kPredictiveQuantiles[q]);
-                band.withError[q][t] = sortedQuantile(noisyColumn, kPredictiveQuantiles[q]);
+                band.simulated[q][t] = simulated[q];
+                band.withError[q][t] = withError[q];
             }
         }
         predictive.bands.push_back(std::move(band));

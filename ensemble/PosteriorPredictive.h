@@ -5,6 +5,7 @@
 #pragma once
 
 #include "calibrator/MeasuredTreatments.h"
+#include "ensemble/EnsembleNetcdf.h"
 #include "fitting/MeasuredSeries.h"
 #include "fitting/MeasurementError.h"
 
@@ -20,7 +21,7 @@ namespace kestrin {
 inline constexpr std::size_t kPredictiveDraws = 500;
 // The predictive's quantiles, each the linear interpolation between order statistics at
 // (n - 1) p (sortedQuantile).
-inline constexpr std::array<double, 5> kPredictiveQuantiles = {0.025, 0.25, 0.5, 0.75, 0.975};
+inline constexpr std::array<double, 5> kPredictiveQuantiles = std::to_array(kSeriesQuantiles);
 
 // At most `most` of `count` draws, evenly spaced and in order: draw floor(i * count / most) for
 // i from 0 to most - 1; every draw when there are no more than `most`.

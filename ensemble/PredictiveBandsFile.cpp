@@ -2,6 +2,7 @@
 // Reading the posterior predictive bands of a sampled fit.
 #include "ensemble/PredictiveBandsFile.h"
 
+#include "ensemble/PosteriorPredictive.h"
 #include "files/FileError.h"
 
 #include <array>
@@ -14,7 +15,7 @@ namespace kestrin {
 namespace {
 
 constexpr std::string_view kWithError = "_with_error";
-constexpr std::array<double, 5> kFileQuantiles = {0.025, 0.25, 0.5, 0.75, 0.975};
+constexpr std::array<double, 5> kFileQuantiles = kPredictiveQuantiles;
 
 class PredictiveInput {
 public:
