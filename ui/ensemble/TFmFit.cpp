@@ -3,6 +3,7 @@
 #include "ui/ensemble/TFmFit.h"
 
 #include "ensemble/FitAnalysis.h"
+#include "ensemble/FitProgress.h"
 #include "ui/calibrator/SimulatedMeasuredChart.h"
 #include "ui/display/ChartFileCommands.h"
 #include "ui/ensemble/DreamViews.h"
@@ -138,13 +139,18 @@ TFmFit::TFmFit(const QString& folder, DialogService& dialogs, QWidget* parent)
     layout->addWidget(mTabs, 1);
     setCentralWidget(central);
     buildMenus();
-    connect(mTabs, &QTabWidget::currentChanged, this, [this] {
+    const auto enableChartCommands = [this] {
         const bool chart = shownChart() != nullptr;
         mMIPrintChart->setEnabled(chart);
         mMISaveChart->setEnabled(chart);
+    };
+    connect(mTabs, &QTabWidget::currentChanged, this, [this, enableChartCommands] {
+        enableChartCommands();
         // The runs are made when a view that shows them is looked at, not at every refresh.
         refreshRuns();
     });
+    if (mDreamViews)
+        connect(mDreamViews, &QTabWidget::currentChanged, this, enableChartCommands);
 
     mSoonRefresh = new QTimer(this);
     mSoonRefresh->setSingleShot(true);
@@ -344,9 +350,7 @@ void TFmFit::showStanding()
     QString text;
     if (const auto* dream = dynamic_cast<const DreamSearch*>(&search)) {
         const DreamZs& chains = dream->sampler();
-        double largest = 0;
-        for (const double rhat : chains.rhat())
-            largest = std::isnan(rhat) || std::isnan(largest) ? std::nan("") : std::max(largest, rhat);
+        const double largest = largestRhat(chains);
         text = QString("DREAM(ZS) of %1 factors with %2 chains: %3 of %4 generations, %5 evaluations, acceptance "
                        "rate %6, largest R-hat %7.")
                    .arg(mShape.factors.size())
@@ -553,6 +557,9 @@ QCustomPlot* TFmFit::shownChart()
         return mObjectiveChart;
     if (shown == mSimulatedPage)
         return mSimulatedChart;
+    // The chains' views hold their charts in pages of their own.
+    if (mDreamViews && shown == mDreamViews)
+        return mDreamViews->shownChart();
     // A view added from elsewhere: a chart, or tabs of charts.
     if (auto* chart = qobject_cast<QCustomPlot*>(shown))
         return chart;

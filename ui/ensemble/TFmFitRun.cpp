@@ -84,7 +84,7 @@ void TFmFitRun::showProgress()
     const std::size_t done = mRunner.progress() ? mRunner.progress()->generation : 0;
     mPbGenerations->setRange(0, static_cast<int>(std::max<std::size_t>(mRunner.generations(), 1)));
     mPbGenerations->setValue(static_cast<int>(std::min(done, mRunner.generations())));
-    mPbGenerations->setFormat(QString("generation %1 of %2").arg(done).arg(mRunner.generations()));
+    mPbGenerations->setFormat(mRunner.generationText());
     mLblGeneration->setText(generationText());
     mLblAcceptance->setText(acceptanceText());
     mLblRhat->setText(rhatText());

@@ -488,6 +488,27 @@ private slots:
         QCOMPARE(read(mFixture->path("extra.pdf")).substr(0, 4), std::string("%PDF"));
         QVERIFY(mFixture->dialogs.messages.empty());
     }
+
+    // The chains' views hold their charts in pages of their own: each saves through the
+    // window's menu, whichever of them is shown.
+    void theChainsChartsSaveFromTheWindowsMenu()
+    {
+        TFmFit* window = openFromMainWindow(fitPath("dream"));
+        QVERIFY(window);
+        auto* chains = qobject_cast<QTabWidget*>(window->views().widget(window->views().count() - 1));
+        QVERIFY(chains);
+        window->views().setCurrentWidget(chains);
+        QAction* save = window->findChild<QAction*>("MISaveChartAs");
+        for (int page = 0; page < chains->count(); ++page) {
+            chains->setCurrentIndex(page);
+            QVERIFY2(save->isEnabled(), qPrintable(chains->tabText(page)));
+            const std::string file = mFixture->path("chains-" + std::to_string(page) + ".png");
+            mFixture->dialogs.fileNames = {QString::fromStdString(file)};
+            save->trigger();
+            QCOMPARE(read(file).substr(0, 4), std::string("\x89PNG"));
+        }
+        QVERIFY(mFixture->dialogs.messages.empty());
+    }
 };
 
 QTEST_MAIN(FitWindowTest)
